@@ -1,0 +1,79 @@
+#pragma once
+// A data file shared by every workstation: opened with no sharing restriction,
+// binary, unbuffered, positioned I/O, so every read sees what others wrote.
+// Owns its descriptor; move-only.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/sys_calls.h"
+
+namespace platform {
+
+enum class OpenMode {
+    existing,       // open an existing file for reading and writing; fail if missing
+    createIfMissing,// open for reading and writing, creating an empty file if missing
+    readOnly,       // open an existing file for reading only
+    appendOnly,     // open for writing at the end, creating it if missing
+};
+
+class SharedFile {
+public:
+    SharedFile() = default;
+    SharedFile(SharedFile&& other) noexcept;
+    SharedFile& operator=(SharedFile&& other) noexcept;
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+    ~SharedFile();
+
+    // Throws FileError when the file cannot be opened.
+    static SharedFile open(const std::string& path, OpenMode mode,
+                           SysCalls& sys = SysCalls::real());
+    // The same, but answers an empty (not open) SharedFile instead of throwing;
+    // errno tells why.
+    static SharedFile tryOpen(const std::string& path, OpenMode mode,
+                              SysCalls& sys = SysCalls::real()) noexcept;
+
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    explicit operator bool() const noexcept { return isOpen(); }
+    int fd() const noexcept { return fd_; }
+    const std::string& path() const noexcept { return path_; }
+    SysCalls& sys() const noexcept { return *sys_; }
+
+    // Reads up to buffer.size() bytes at offset; retries EINTR and short reads
+    // until the buffer is full or the end of the file. Answers the bytes read.
+    // Throws FileError on an I/O error.
+    std::size_t readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
+    // Writes all of data at offset (retrying EINTR and short writes).
+    // Throws FileError when not all could be written (ENOSPC, EIO, ...).
+    void writeAt(std::uint64_t offset, std::span<const std::byte> data);
+    // Appends all of data at the current end (appendOnly files).
+    void append(std::span<const std::byte> data);
+    // fdatasync: what was written survives a crash. Throws FileError.
+    void flush();
+    // The current length of the file. Throws FileError.
+    std::uint64_t size() const;
+    // True when this handle and the file that path names now are one file
+    // (same device and inode); false when the name was replaced or removed.
+    bool isSameFileAs(const std::string& path) const;
+    // Closes now (the destructor does it otherwise). Not while a lock is held.
+    void close() noexcept;
+
+private:
+    SharedFile(int fd, std::string path, SysCalls* sys) : fd_(fd), path_(std::move(path)), sys_(sys) {}
+    int fd_ = -1;
+    std::string path_;
+    SysCalls* sys_ = &SysCalls::real();
+};
+
+// Convenience for byte spans over trivially copyable records.
+template <class T> std::span<std::byte> bytesOf(T& record) {
+    return std::as_writable_bytes(std::span<T, 1>(&record, 1));
+}
+template <class T> std::span<const std::byte> bytesOf(const T& record) {
+    return std::as_bytes(std::span<const T, 1>(&record, 1));
+}
+
+} // namespace platform

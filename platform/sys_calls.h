@@ -1,0 +1,35 @@
+#pragma once
+// The one interface through which the file layer makes its system calls.
+// Tests replace it to inject EINTR, short reads and writes, ENOSPC and EIO.
+// Every call returns what the system call returns and leaves errno set.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace platform {
+
+class SysCalls {
+public:
+    virtual ~SysCalls() = default;
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual int close(int fd);
+    virtual ssize_t pread(int fd, void* buf, std::size_t count, off_t offset);
+    virtual ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset);
+    // fcntl with a struct flock argument (F_OFD_SETLK, F_SETLK, F_OFD_GETLK, ...).
+    virtual int fcntlLock(int fd, int command, struct flock* lock);
+    virtual int fdatasync(int fd);
+    virtual int fstat(int fd, struct stat* info);
+    virtual int stat(const char* path, struct stat* info);
+    virtual int ftruncate(int fd, off_t length);
+    virtual int mkstemp(char* pathTemplate);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+
+    // The process-wide real system calls.
+    static SysCalls& real();
+};
+
+} // namespace platform

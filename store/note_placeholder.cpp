@@ -1,0 +1,1 @@
+// Placeholder until the note file lands.
