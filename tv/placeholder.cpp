@@ -1,1 +1,1 @@
-// Placeholder until the framework lands.
+// Placeholder until the framework sources land.

@@ -1,0 +1,49 @@
+#pragma once
+// Clusters of items with a 16-bit value: TCheckBoxes (bit i marks item i) and
+// TRadioButtons (the value is the index of the chosen item). Arrows move, Space
+// or a click presses, an item's hot key presses it. Data record: the 16-bit value.
+
+#include <string>
+#include <vector>
+
+#include "tv/view.h"
+
+class TCluster : public TView {
+public:
+    TCluster(const TRect& bounds, std::vector<std::string> aStrings);
+    void draw() override = 0;
+    void handleEvent(TEvent& event) override;
+    void setState(ushort aState, bool enable) override;
+    TPalette getPalette() const override;
+    ushort dataSize() override;
+    void getData(void* rec) override;
+    void setData(const void* rec) override;
+    virtual bool mark(int item) = 0;
+    virtual void press(int item) = 0;
+    virtual void movedTo(int item);
+
+    ushort value = 0;
+    int sel = 0;
+    std::vector<std::string> strings;
+
+protected:
+    void drawBox(const char* icon, char marker); // icon like " [ ] ", marker drawn at position 2
+    int findSel(TPoint local) const;
+};
+
+class TCheckBoxes : public TCluster {
+public:
+    using TCluster::TCluster;
+    void draw() override;
+    bool mark(int item) override;
+    void press(int item) override;
+};
+
+class TRadioButtons : public TCluster {
+public:
+    using TCluster::TCluster;
+    void draw() override;
+    bool mark(int item) override;
+    void press(int item) override;
+    void movedTo(int item) override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Code page 437: the byte values of the data files and of the screen cells,
+// all 256 mapped to Unicode (the glyphs of 0x00-0x1F included) and back.
+
+#include <string>
+
+#include "tv/types.h"
+
+char32_t cp437ToUnicode(uchar c);
+// The CP437 byte for a Unicode character, or -1 when it has none.
+int unicodeToCp437(char32_t u);
+// UTF-8 text of a CP437 byte string.
+std::string cp437ToUtf8(std::string_view cp437);

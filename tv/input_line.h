@@ -1,0 +1,30 @@
+#pragma once
+// TInputLine: a one-line text field of a fixed capacity (maxLen bytes
+// including the terminating NUL, so at most maxLen - 1 characters). Insert and
+// overwrite mode (Ins), Home/End/arrows/Del/Backspace, horizontal scrolling.
+// Data record: maxLen bytes, the NUL-terminated text.
+
+#include <string>
+
+#include "tv/view.h"
+
+class TInputLine : public TView {
+public:
+    TInputLine(const TRect& bounds, int aMaxLen);
+    void draw() override;
+    void handleEvent(TEvent& event) override;
+    void setState(ushort aState, bool enable) override;
+    TPalette getPalette() const override;
+    ushort dataSize() override;
+    void getData(void* rec) override;
+    void setData(const void* rec) override;
+
+    const std::string& text() const { return data; }
+    void setText(std::string s); // cut to maxLen - 1; cursor at the end
+    void selectAll(bool enable);
+
+    std::string data; // the text (CP437 bytes)
+    int maxLen;
+    int curPos = 0, firstPos = 0, selStart = 0, selEnd = 0;
+    bool overwrite = false;
+};

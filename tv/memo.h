@@ -1,0 +1,33 @@
+#pragma once
+// TMemo: a small multi-line editor over a fixed buffer of bufSize bytes.
+// Lines end with carriage return + line feed. Arrows, Home/End, Enter,
+// Backspace/Del, typing in insert mode; the view scrolls to keep the cursor in
+// sight. Data record: TMemoData-like (16-bit length, then bufSize bytes).
+
+#include <string>
+
+#include "tv/view.h"
+
+class TScrollBar;
+
+class TMemo : public TView {
+public:
+    TMemo(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar, ushort aBufSize);
+    void draw() override;
+    void handleEvent(TEvent& event) override;
+    void setState(ushort aState, bool enable) override;
+    TPalette getPalette() const override;
+    ushort dataSize() override;          // 2 + bufSize
+    void getData(void* rec) override;    // length (little-endian 16 bits), then the bytes
+    void setData(const void* rec) override;
+
+    const std::string& text() const { return buffer; }
+    void setText(std::string s);         // cut to bufSize
+
+    std::string buffer;
+    ushort bufSize;
+    int curPos = 0;                      // byte offset of the cursor
+    TPoint delta;                        // scroll offset
+    TScrollBar* hScrollBar;
+    TScrollBar* vScrollBar;
+};
