@@ -9,11 +9,15 @@ namespace platform {
 
 class FileError : public std::runtime_error {
 public:
+    // what() is the description followed by the system's text for error.
     FileError(std::string what, int error);
     int error() const noexcept { return error_; }
+    // The description alone ("writing /data/bl_names.dat").
+    const std::string& description() const noexcept { return description_; }
 
 private:
     int error_;
+    std::string description_;
 };
 
 } // namespace platform

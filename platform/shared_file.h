@@ -7,16 +7,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/sys_calls.h"
 
 namespace platform {
 
 enum class OpenMode {
-    existing,       // open an existing file for reading and writing; fail if missing
-    createIfMissing,// open for reading and writing, creating an empty file if missing
-    readOnly,       // open an existing file for reading only
-    appendOnly,     // open for writing at the end, creating it if missing
+    existing,        // open an existing file for reading and writing; fail if missing
+    createIfMissing, // open for reading and writing, creating an empty file if missing
+    readOnly,        // open an existing file for reading only
+    appendOnly,      // open for writing at the end, creating it if missing
 };
 
 class SharedFile {
@@ -48,8 +49,10 @@ public:
     std::size_t readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Writes all of data at offset (retrying EINTR and short writes).
     // Throws FileError when not all could be written (ENOSPC, EIO, ...).
+    // Not for appendOnly files: O_APPEND sends every write to the end.
     void writeAt(std::uint64_t offset, std::span<const std::byte> data);
-    // Appends all of data at the current end (appendOnly files).
+    // Appends all of data at the current end: in one O_APPEND write for
+    // appendOnly files; at size() for the other modes (take a lock first).
     void append(std::span<const std::byte> data);
     // fdatasync: what was written survives a crash. Throws FileError.
     void flush();
@@ -58,14 +61,20 @@ public:
     // True when this handle and the file that path names now are one file
     // (same device and inode); false when the name was replaced or removed.
     bool isSameFileAs(const std::string& path) const;
-    // Closes now (the destructor does it otherwise). Not while a lock is held.
+    // Closes now (the destructor does it otherwise). Closing releases the
+    // locks this handle holds; release its RangeLocks first. Where the system
+    // has only per-process locks, the descriptor itself stays open until no
+    // other handle of the process holds a lock on the file, since closing it
+    // would drop theirs too.
     void close() noexcept;
 
 private:
-    SharedFile(int fd, std::string path, SysCalls* sys) : fd_(fd), path_(std::move(path)), sys_(sys) {}
+    SharedFile(int fd, std::string path, SysCalls* sys, OpenMode mode)
+        : fd_(fd), path_(std::move(path)), sys_(sys), mode_(mode) {}
     int fd_ = -1;
     std::string path_;
     SysCalls* sys_ = &SysCalls::real();
+    OpenMode mode_ = OpenMode::existing;
 };
 
 // Convenience for byte spans over trivially copyable records.

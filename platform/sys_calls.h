@@ -18,6 +18,8 @@ public:
     virtual int close(int fd);
     virtual ssize_t pread(int fd, void* buf, std::size_t count, off_t offset);
     virtual ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset);
+    // write at the current position: with O_APPEND, at the end of the file.
+    virtual ssize_t write(int fd, const void* buf, std::size_t count);
     // fcntl with a struct flock argument (F_OFD_SETLK, F_SETLK, F_OFD_GETLK, ...).
     virtual int fcntlLock(int fd, int command, struct flock* lock);
     virtual int fdatasync(int fd);

@@ -1,0 +1,286 @@
+// Byte-range locks: every fcntl lock call of the program is in this file.
+//
+// Traps of POSIX locks that this module steers around:
+// - Classic F_SETLK locks belong to the process, not to the descriptor:
+//   closing ANY descriptor of a file drops ALL the process's locks on it, and
+//   two handles of one process never conflict. Where the system has them we
+//   use open-file-description locks (F_OFD_SETLK), which belong to the handle;
+//   elsewhere a table of this process's holds makes handles conflict and puts
+//   off closing a handle while another one holds a lock on the same file.
+// - F_SETLKW blocks without bound and can deadlock two workstations; it is
+//   never used. A busy range is retried with growing, jittered pauses on the
+//   monotonic clock, for a bounded time.
+// - A signal interrupts fcntl with EINTR: retried at once, it is not "busy".
+// - Busy comes back as EAGAIN or EACCES, depending on the system.
+// - ENOLCK (an NFS lock manager that is missing or full), EBADF, EINVAL and
+//   the like are errors, never a reason to go on unlocked. A lock the server
+//   lost (NFS after a reboot) shows as EIO on the next I/O, which the file
+//   handle reports as a FileError.
+// - Locks sit at lockOffsetBase + offset, past all data, so that where a
+//   share enforces them they never make a read or write of data fail.
+
+#include "platform/range_lock.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <random>
+#include <thread>
+
+#include "platform/lock_table.h"
+
+namespace platform {
+
+namespace {
+
+// BALLORUM_CLASSIC_LOCKS builds the fallback on Linux too, so that it can be
+// tested where it is not needed.
+#if defined(F_OFD_SETLK) && !defined(BALLORUM_CLASSIC_LOCKS)
+constexpr bool classicLocks = false;
+constexpr int setLockCommand = F_OFD_SETLK;
+#else
+constexpr bool classicLocks = true;
+constexpr int setLockCommand = F_SETLK;
+#endif
+
+constexpr std::uint64_t maxLockEnd = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+
+// The process's holds, for classic locks only (where the kernel's own record
+// is per process too). The mutex also makes check-then-lock one step.
+struct ProcessLocks {
+    std::mutex mutex;
+    LockTable table;
+};
+
+ProcessLocks& processLocks() {
+    static ProcessLocks locks;
+    return locks;
+}
+
+LockResult failed(int error) {
+    return LockResult{LockStatus::error, error};
+}
+
+// The file range of data bytes [offset, offset + length), or false when it is
+// empty or lies beyond what the file system can address.
+bool lockRange(std::uint64_t offset, std::uint64_t length, ByteRange& range) {
+    if (length == 0) {
+        errno = EINVAL; // fcntl would read 0 as "to the end of the file"
+        return false;
+    }
+    if (offset > maxLockEnd - lockOffsetBase || length > maxLockEnd - lockOffsetBase - offset) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    range = {lockOffsetBase + offset, lockOffsetBase + offset + length};
+    return true;
+}
+
+bool identify(const SharedFile& file, FileIdentity& id) {
+    struct stat info {};
+    if (file.sys().fstat(file.fd(), &info) != 0) return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+// One fcntl lock call, EINTR retried. Answers 0 or the errno.
+int setLock(SysCalls& sys, int fd, short type, ByteRange range) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = static_cast<off_t>(range.start);
+    request.l_len = static_cast<off_t>(range.end - range.start);
+    request.l_pid = 0; // must be 0 for open-file-description locks
+    while (sys.fcntlLock(fd, setLockCommand, &request) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+LockResult answerOf(int error) {
+    if (error == 0) return LockResult{LockStatus::acquired, 0};
+    if (error == EAGAIN || error == EACCES) return LockResult{LockStatus::busy, 0};
+    return failed(error);
+}
+
+short lockType(LockKind kind) {
+    return static_cast<short>(kind == LockKind::shared ? F_RDLCK : F_WRLCK);
+}
+
+LockResult tryClassicLock(const SharedFile& file, ByteRange range, LockKind kind) {
+    auto& locks = processLocks();
+    std::lock_guard guard(locks.mutex);
+    FileIdentity id;
+    if (!identify(file, id)) return failed(errno);
+    if (locks.table.conflicts(id, file.fd(), range, kind)) return LockResult{LockStatus::busy, 0};
+    LockResult result = answerOf(setLock(file.sys(), file.fd(), lockType(kind), range));
+    if (result.acquired()) locks.table.add(id, file.fd(), range, kind);
+    return result;
+}
+
+// Unlocks in the kernel the parts of range that no other handle holds, then
+// closes the descriptors that waited for the file to be free of locks.
+int releaseClassic(LockTable& table, const FileIdentity& id, int fd, SysCalls& sys,
+                   ByteRange range) {
+    int error = 0;
+    for (ByteRange part : table.remove(id, fd, range)) {
+        int e = setLock(sys, fd, F_UNLCK, part);
+        if (e != 0) error = e;
+    }
+    if (!table.anyHeld(id)) {
+        for (auto [deferredFd, deferredSys] : table.takeDeferred(id))
+            deferredSys->close(deferredFd);
+    }
+    return error;
+}
+
+bool unlockClassic(const SharedFile& file, ByteRange range) noexcept {
+    try {
+        auto& locks = processLocks();
+        std::lock_guard guard(locks.mutex);
+        FileIdentity id;
+        if (!identify(file, id)) return false;
+        int error = releaseClassic(locks.table, id, file.fd(), file.sys(), range);
+        errno = error;
+        return error == 0;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+}
+
+} // namespace
+
+LockResult tryLock(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
+                   LockKind kind) {
+    if (!file.isOpen()) return failed(EBADF);
+    ByteRange range;
+    if (!lockRange(offset, length, range)) return failed(errno);
+    if constexpr (classicLocks) return tryClassicLock(file, range, kind);
+    return answerOf(setLock(file.sys(), file.fd(), lockType(kind), range));
+}
+
+LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
+                    LockKind kind, const WaitPolicy& policy) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + std::max(policy.total, milliseconds{0});
+    const milliseconds maxPause = std::max(policy.maxPause, milliseconds{1});
+    milliseconds pause = std::clamp(policy.firstPause, milliseconds{1}, maxPause);
+    // The jitter keeps workstations that collided once from colliding again
+    // in step; it needs no quality, only a different seed per process.
+    std::minstd_rand jitter(static_cast<std::minstd_rand::result_type>(
+        static_cast<unsigned long>(::getpid()) ^
+        static_cast<unsigned long>(steady_clock::now().time_since_epoch().count())));
+
+    for (;;) {
+        LockResult result = tryLock(file, offset, length, kind);
+        if (result.status != LockStatus::busy) return result;
+        const auto now = steady_clock::now();
+        if (now >= deadline) return result;
+        std::uniform_int_distribution<long> extra(
+            0, std::max(1L, static_cast<long>(pause.count()) / 4));
+        const auto sleep =
+            std::min<steady_clock::duration>(pause + milliseconds{extra(jitter)}, deadline - now);
+        std::this_thread::sleep_for(sleep);
+        pause = std::min(pause * 2, maxPause);
+    }
+}
+
+bool unlock(const SharedFile& file, std::uint64_t offset, std::uint64_t length) noexcept {
+    if (!file.isOpen()) {
+        errno = EBADF;
+        return false;
+    }
+    ByteRange range;
+    if (!lockRange(offset, length, range)) return false;
+    if constexpr (classicLocks) return unlockClassic(file, range);
+    int error = setLock(file.sys(), file.fd(), F_UNLCK, range);
+    errno = error;
+    return error == 0;
+}
+
+void closeSharedHandle(int fd, SysCalls& sys) noexcept {
+    if constexpr (classicLocks) {
+        try {
+            auto& locks = processLocks();
+            std::lock_guard guard(locks.mutex);
+            struct stat info {};
+            if (sys.fstat(fd, &info) == 0) {
+                const FileIdentity id{info.st_dev, info.st_ino};
+                for (ByteRange range : locks.table.heldBy(id, fd))
+                    releaseClassic(locks.table, id, fd, sys, range);
+                if (locks.table.anyHeld(id)) {
+                    locks.table.deferClose(id, fd, &sys);
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            // Keeping the descriptor open is the safe side: closing it would
+            // drop the other handles' locks.
+            return;
+        }
+    }
+    // Never retried on EINTR: the descriptor is gone either way, and its
+    // number may already belong to another thread's file.
+    sys.close(fd);
+}
+
+// The guard.
+
+RangeLock::RangeLock(RangeLock&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), offset_(other.offset_), length_(other.length_),
+      result_(other.result_) {}
+
+RangeLock& RangeLock::operator=(RangeLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        file_ = std::exchange(other.file_, nullptr);
+        offset_ = other.offset_;
+        length_ = other.length_;
+        result_ = other.result_;
+    }
+    return *this;
+}
+
+RangeLock::~RangeLock() {
+    release();
+}
+
+RangeLock RangeLock::attempt(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
+                             LockKind kind) {
+    RangeLock lock;
+    lock.result_ = tryLock(file, offset, length, kind);
+    if (lock.result_.acquired()) {
+        lock.file_ = &file;
+        lock.offset_ = offset;
+        lock.length_ = length;
+    }
+    return lock;
+}
+
+RangeLock RangeLock::wait(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
+                          LockKind kind, const WaitPolicy& policy) {
+    RangeLock lock;
+    lock.result_ = waitLock(file, offset, length, kind, policy);
+    if (lock.result_.acquired()) {
+        lock.file_ = &file;
+        lock.offset_ = offset;
+        lock.length_ = length;
+    }
+    return lock;
+}
+
+void RangeLock::release() noexcept {
+    if (file_ == nullptr) return;
+    const int saved = errno;
+    unlock(*file_, offset_, length_);
+    errno = saved;
+    file_ = nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,183 @@
+#include "platform/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "platform/file_error.h"
+#include "platform/lock_table.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint64_t maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+// One transfer never asks for more than this, so its result fits ssize_t.
+constexpr std::size_t maxChunk = std::size_t{1} << 30;
+
+int openFlags(OpenMode mode) {
+    switch (mode) {
+    case OpenMode::existing:
+        return O_RDWR;
+    case OpenMode::createIfMissing:
+        return O_RDWR | O_CREAT;
+    case OpenMode::readOnly:
+        return O_RDONLY;
+    case OpenMode::appendOnly:
+        return O_WRONLY | O_APPEND | O_CREAT;
+    }
+    return O_RDWR;
+}
+
+// Data files are regular files. O_NONBLOCK keeps a FIFO or device planted
+// under a data file's name from hanging the open; once the file is known to
+// be regular the flag is taken off again.
+int checkRegular(SysCalls& sys, int fd) {
+    struct stat info {};
+    if (sys.fstat(fd, &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
+    return 0;
+}
+
+void checkSpan(const std::string& action, const std::string& path, std::uint64_t offset,
+               std::size_t size) {
+    if (offset > maxOffset || size > maxOffset - offset)
+        throw FileError(action + " " + path, EOVERFLOW);
+}
+
+} // namespace
+
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), sys_(other.sys_),
+      mode_(other.mode_) {}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        sys_ = other.sys_;
+        mode_ = other.mode_;
+    }
+    return *this;
+}
+
+SharedFile::~SharedFile() {
+    close();
+}
+
+SharedFile SharedFile::open(const std::string& path, OpenMode mode, SysCalls& sys) {
+    SharedFile file = tryOpen(path, mode, sys);
+    if (!file) {
+        const int error = errno;
+        throw FileError("opening " + path, error);
+    }
+    return file;
+}
+
+SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls& sys) noexcept {
+    int fd;
+    do {
+        fd = sys.open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return SharedFile();
+    if (int error = checkRegular(sys, fd); error != 0) {
+        sys.close(fd);
+        errno = error;
+        return SharedFile();
+    }
+    try {
+        return SharedFile(fd, path, &sys, mode);
+    } catch (...) { // copying the path ran out of memory
+        sys.close(fd);
+        errno = ENOMEM;
+        return SharedFile();
+    }
+}
+
+std::size_t SharedFile::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+    checkSpan("reading", path_, offset, buffer.size());
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t want = std::min(buffer.size() - done, maxChunk);
+        const ssize_t got =
+            sys_->pread(fd_, buffer.data() + done, want, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("reading " + path_, errno);
+        }
+        if (got == 0) break; // the end of the file
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void SharedFile::writeAt(std::uint64_t offset, std::span<const std::byte> data) {
+    checkSpan("writing", path_, offset, data.size());
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const std::size_t want = std::min(data.size() - done, maxChunk);
+        const ssize_t put =
+            sys_->pwrite(fd_, data.data() + done, want, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("writing " + path_, errno);
+        }
+        // A write that makes no progress would be retried for ever; the file
+        // system only does that when it has no room left.
+        if (put == 0) throw FileError("writing " + path_, ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void SharedFile::append(std::span<const std::byte> data) {
+    if (mode_ != OpenMode::appendOnly) {
+        writeAt(size(), data);
+        return;
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const std::size_t want = std::min(data.size() - done, maxChunk);
+        const ssize_t put = sys_->write(fd_, data.data() + done, want);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("appending to " + path_, errno);
+        }
+        if (put == 0) throw FileError("appending to " + path_, ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void SharedFile::flush() {
+    while (sys_->fdatasync(fd_) != 0) {
+        if (errno != EINTR) throw FileError("saving " + path_, errno);
+    }
+}
+
+std::uint64_t SharedFile::size() const {
+    struct stat info {};
+    if (sys_->fstat(fd_, &info) != 0) throw FileError("measuring " + path_, errno);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool SharedFile::isSameFileAs(const std::string& path) const {
+    struct stat mine {
+    }, named{};
+    if (!isOpen() || sys_->fstat(fd_, &mine) != 0 || sys_->stat(path.c_str(), &named) != 0)
+        return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+void SharedFile::close() noexcept {
+    if (fd_ < 0) return;
+    closeSharedHandle(std::exchange(fd_, -1), *sys_);
+}
+
+} // namespace platform

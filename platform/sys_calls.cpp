@@ -1,0 +1,59 @@
+#include "platform/sys_calls.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+int SysCalls::open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+int SysCalls::close(int fd) {
+    return ::close(fd);
+}
+ssize_t SysCalls::pread(int fd, void* buf, std::size_t count, off_t offset) {
+    return ::pread(fd, buf, count, offset);
+}
+ssize_t SysCalls::pwrite(int fd, const void* buf, std::size_t count, off_t offset) {
+    return ::pwrite(fd, buf, count, offset);
+}
+ssize_t SysCalls::write(int fd, const void* buf, std::size_t count) {
+    return ::write(fd, buf, count);
+}
+int SysCalls::fcntlLock(int fd, int command, struct flock* lock) {
+    return ::fcntl(fd, command, lock);
+}
+int SysCalls::fdatasync(int fd) {
+#if defined(__APPLE__)
+    return ::fsync(fd); // no fdatasync there; fsync is the stronger promise
+#else
+    return ::fdatasync(fd);
+#endif
+}
+int SysCalls::fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
+int SysCalls::stat(const char* path, struct stat* info) {
+    return ::stat(path, info);
+}
+int SysCalls::ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+int SysCalls::mkstemp(char* pathTemplate) {
+    return ::mkstemp(pathTemplate);
+}
+int SysCalls::rename(const char* from, const char* to) {
+    return std::rename(from, to);
+}
+int SysCalls::unlink(const char* path) {
+    return ::unlink(path);
+}
+
+SysCalls& SysCalls::real() {
+    static SysCalls calls;
+    return calls;
+}
+
+} // namespace platform
