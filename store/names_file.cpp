@@ -1,0 +1,151 @@
+#include "store/names_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/file_error.h"
+#include "store/little_endian.h"
+#include "store/scramble.h"
+
+namespace store {
+
+namespace {
+
+using platform::LockKind;
+using platform::LockStatus;
+using platform::RangeLock;
+
+constexpr std::uint64_t countOffset = 0;
+constexpr std::uint64_t largestFile = accountOffset(maxAccounts);
+
+// The accounts a file of fileBytes holding count really has.
+std::int32_t accountsPresent(std::int16_t count, std::uint64_t fileBytes) {
+    if (count <= 0 || fileBytes < accountCountSize) return 0;
+    const std::uint64_t whole = (fileBytes - accountCountSize) / accountRecordSize;
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(count)));
+}
+
+AccountRecord unscrambled(const std::byte* stored) {
+    AccountRecord record;
+    std::memcpy(&record, stored, accountRecordSize);
+    unscrambleRecord(platform::bytesOf(record));
+    return record;
+}
+
+} // namespace
+
+void NamesFile::requireOpen() const {
+    if (!file_) throw platform::FileError("the names file is not open", EBADF);
+}
+
+std::int16_t NamesFile::readCount() const {
+    sle16 count;
+    if (file_.readAt(countOffset, platform::bytesOf(count)) < accountCountSize) return 0;
+    return count;
+}
+
+// A bounded wait for an exclusive lock: busy is answered by a guard that
+// holds nothing; any other refusal is an error, never "go on unlocked".
+RangeLock NamesFile::lockRange(std::uint64_t offset, std::uint64_t length) const {
+    RangeLock lock = RangeLock::wait(file_, offset, length, LockKind::exclusive, policy_);
+    if (!lock.held() && lock.result().status != LockStatus::busy)
+        throw platform::FileError("cannot lock " + file_.path(), lock.result().error);
+    return lock;
+}
+
+void NamesFile::writeRecord(std::int32_t n, const AccountRecord& record) {
+    AccountRecord stored = record;
+    scrambleRecord(platform::bytesOf(stored));
+    file_.writeAt(accountOffset(n), platform::bytesOf(stored));
+    file_.flush();
+}
+
+void NamesFile::openNamesFile(const std::string& path) {
+    if (file_) return;
+    file_ = platform::SharedFile::open(path, platform::OpenMode::createIfMissing, *sys_);
+    try {
+        // A file without a whole count is new (or was never finished): it
+        // holds no account, so writing count 0 loses nothing. When another
+        // workstation holds the count it is doing the same.
+        if (file_.size() < accountCountSize) {
+            RangeLock lock = lockRange(countOffset, accountCountSize);
+            if (lock.held() && file_.size() < accountCountSize) {
+                const sle16 zero{0};
+                file_.writeAt(countOffset, platform::bytesOf(zero));
+                file_.flush();
+            }
+        }
+        accountCount_ = accountsPresent(readCount(), file_.size());
+    } catch (...) {
+        file_.close();
+        throw;
+    }
+}
+
+std::optional<AccountRecord> NamesFile::readAccount(std::int32_t n) const {
+    requireOpen();
+    if (n < 0 || n >= maxAccounts) return std::nullopt;
+    std::byte stored[accountRecordSize];
+    if (file_.readAt(accountOffset(n), stored) < accountRecordSize) return std::nullopt;
+    if (n >= readCount()) return std::nullopt;
+    return unscrambled(stored);
+}
+
+std::vector<AccountRecord> NamesFile::readAllAccounts() {
+    requireOpen();
+    const std::uint64_t wanted = std::min(file_.size(), largestFile);
+    auto bytes = std::make_unique_for_overwrite<std::byte[]>(wanted);
+    const std::size_t got = file_.readAt(0, std::span<std::byte>(bytes.get(), wanted));
+
+    sle16 count;
+    if (got >= accountCountSize) std::memcpy(&count, bytes.get(), accountCountSize);
+    const std::int32_t present = accountsPresent(count, got);
+
+    std::vector<AccountRecord> accounts;
+    accounts.reserve(static_cast<std::size_t>(present));
+    for (std::int32_t n = 0; n < present; ++n)
+        accounts.push_back(unscrambled(bytes.get() + accountOffset(n)));
+    accountCount_ = present;
+    return accounts;
+}
+
+AppendResult NamesFile::appendAccount(const AccountRecord& record) {
+    requireOpen();
+    RangeLock lock = lockRange(countOffset, accountCountSize);
+    if (!lock.held()) return {AppendStatus::busy};
+
+    const std::int16_t count = readCount();
+    if (count < 0) return {AppendStatus::damaged};
+    if (count >= maxAccounts) return {AppendStatus::full};
+
+    // The record first: until the raised count is written it lies beyond
+    // the accounts, so a failure here leaves the file as it was.
+    writeRecord(count, record);
+    const sle16 raised{static_cast<std::int16_t>(count + 1)};
+    file_.writeAt(countOffset, platform::bytesOf(raised));
+    file_.flush();
+    accountCount_ = count + 1;
+    return {AppendStatus::appended, count};
+}
+
+RewriteStatus NamesFile::rewriteAccount(std::int32_t n, const AccountRecord& record) {
+    return updateAccount(n, [&record](AccountRecord& held) { held = record; });
+}
+
+RewriteStatus NamesFile::updateAccount(std::int32_t n,
+                                       const std::function<void(AccountRecord&)>& change) {
+    requireOpen();
+    if (n < 0 || n >= maxAccounts) return RewriteStatus::noSuchAccount;
+    RangeLock lock = lockRange(accountOffset(n), accountRecordSize);
+    if (!lock.held()) return RewriteStatus::busy;
+
+    std::optional<AccountRecord> record = readAccount(n);
+    if (!record) return RewriteStatus::noSuchAccount;
+    change(*record);
+    writeRecord(n, *record);
+    return RewriteStatus::rewritten;
+}
+
+} // namespace store

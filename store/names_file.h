@@ -1,0 +1,109 @@
+#pragma once
+// bl_names.dat: every account of the group. Little-endian:
+//
+//   offset     | size | field
+//   -----------+------+-------------------------------------------------------
+//            0 |    2 | accountCount: signed, number of records that follow
+//   2 + 50 * n |   50 | record n: the AccountRecord of account n, scrambled
+//
+// An account's number is the index of its record; accounts are never
+// deleted or moved. Locks: bytes 0..1 guard the count and the slot after the
+// last record (appendAccount), the 50 bytes of a record guard its rewrite.
+// Readers take no lock: a record is flushed before the count that covers it
+// is written, so a count read from the file never covers an unwritten one.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "platform/sys_calls.h"
+#include "store/account_record.h"
+
+namespace store {
+
+// The 16-bit count allows accounts 0 to 32,766.
+inline constexpr std::int32_t maxAccounts = 32767;
+inline constexpr std::uint64_t accountCountSize = 2;
+
+constexpr std::uint64_t accountOffset(std::int32_t n) {
+    return accountCountSize + accountRecordSize * static_cast<std::uint64_t>(n);
+}
+
+enum class AppendStatus {
+    appended,
+    busy,    // another workstation held the count through the whole wait
+    full,    // the file already holds maxAccounts accounts
+    damaged, // the file's count is negative: no slot can be trusted
+};
+
+struct AppendResult {
+    AppendStatus status;
+    std::int16_t accountNumber = -1; // the new account's number when appended
+    bool appended() const noexcept { return status == AppendStatus::appended; }
+};
+
+enum class RewriteStatus {
+    rewritten,
+    busy,          // another workstation held the record through the whole wait
+    noSuchAccount, // n is not an account of the file
+};
+
+class NamesFile {
+public:
+    explicit NamesFile(platform::SysCalls& sys = platform::SysCalls::real(),
+                       platform::WaitPolicy policy = {})
+        : sys_(&sys), policy_(policy) {}
+
+    // Opens the file, creating it with count 0 (under the lock of bytes
+    // 0..1) when it is missing or holds no count yet, and reads the count.
+    // Does nothing once the file is open. Throws platform::FileError.
+    void openNamesFile(const std::string& path);
+    bool isOpen() const noexcept { return file_.isOpen(); }
+
+    // Account n as the file holds it now, unscrambled; none when n is not an
+    // account of the file (negative, beyond the count, or not wholly
+    // present). No lock. Throws platform::FileError.
+    std::optional<AccountRecord> readAccount(std::int32_t n) const;
+
+    // Every account present, unscrambled, in number order, from one read of
+    // the file. The count is read anew each call: a negative count gives
+    // none, one beyond the records present gives those present. Sets
+    // accountCount(). No lock. Throws platform::FileError.
+    std::vector<AccountRecord> readAllAccounts();
+
+    // Stores record after the last account: under the lock of bytes 0..1,
+    // re-reads the count, writes the record at that slot, then the raised
+    // count, flushing each. Throws platform::FileError on I/O and lock errors.
+    AppendResult appendAccount(const AccountRecord& record);
+
+    // Writes account n whole, under the lock of its 50 bytes, flushed.
+    // Throws platform::FileError.
+    RewriteStatus rewriteAccount(std::int32_t n, const AccountRecord& record);
+
+    // Reads account n under the lock of its 50 bytes, applies change and
+    // writes it back, flushed, before unlocking: fields that change does not
+    // touch keep what other workstations wrote. If change throws, nothing
+    // is written. Throws platform::FileError.
+    RewriteStatus updateAccount(std::int32_t n, const std::function<void(AccountRecord&)>& change);
+
+    // The workstation's account count: the accounts found by the last open
+    // or readAllAccounts, raised by this workstation's appends.
+    std::int32_t accountCount() const noexcept { return accountCount_; }
+
+private:
+    void requireOpen() const;
+    std::int16_t readCount() const;
+    platform::RangeLock lockRange(std::uint64_t offset, std::uint64_t length) const;
+    void writeRecord(std::int32_t n, const AccountRecord& record);
+
+    platform::SysCalls* sys_;
+    platform::WaitPolicy policy_;
+    platform::SharedFile file_;
+    std::int32_t accountCount_ = 0;
+};
+
+} // namespace store

@@ -1,0 +1,107 @@
+#include "store/password_hash.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace store {
+
+namespace {
+
+// The folded characters of a password, cleared when it goes out of scope.
+class FoldedText {
+public:
+    FoldedText(std::string_view text, std::size_t length) : length_(length) {
+        for (std::size_t i = 0; i < length; ++i) chars_[i] = fold(text[i]);
+    }
+    ~FoldedText() { OPENSSL_cleanse(chars_.data(), chars_.size()); }
+    FoldedText(const FoldedText&) = delete;
+    FoldedText& operator=(const FoldedText&) = delete;
+
+    const char* data() const noexcept { return chars_.data(); }
+    std::size_t size() const noexcept { return length_; }
+
+    static char fold(char c) noexcept {
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+
+private:
+    std::array<char, passwordFieldSize> chars_{};
+    std::size_t length_;
+};
+
+// A hash the size of the password field, cleared when it goes out of scope.
+struct HashBytes {
+    std::array<unsigned char, passwordFieldSize> bytes{};
+    ~HashBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+void hashInto(HashBytes& out, const FoldedText& text, const std::uint8_t (&salt)[saltSize],
+              const PasswordCost& cost) {
+    // scrypt needs 128 * r * N * p bytes; leave room above that so the
+    // library's own limit never refuses the configured cost.
+    const std::uint64_t memory = 128ULL * cost.r * cost.N * cost.p + (1ULL << 20);
+    if (EVP_PBE_scrypt(text.data(), text.size(), salt, saltSize, cost.N, cost.r, cost.p,
+                       memory, out.bytes.data(), out.bytes.size()) != 1)
+        throw PasswordHashError("the password hash could not be computed");
+}
+
+bool allZero(const std::uint8_t* bytes, std::size_t size) noexcept {
+    return std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; });
+}
+
+void makeSalt(std::uint8_t (&salt)[saltSize]) {
+    do {
+        if (RAND_bytes(salt, static_cast<int>(saltSize)) != 1)
+            throw PasswordHashError("no random salt could be made for the password");
+    } while (allZero(salt, saltSize));
+}
+
+bool usableLength(std::size_t length) noexcept {
+    return length >= 1 && length <= passwordMaxLength;
+}
+
+} // namespace
+
+bool isHashed(const AccountRecord& record) noexcept {
+    return !allZero(record.salt, saltSize);
+}
+
+void setPassword(AccountRecord& record, std::string_view typed, const PasswordCost& cost) {
+    if (typed.empty()) throw std::invalid_argument("a password needs at least one character");
+    const std::size_t length = std::min(typed.size(), passwordMaxLength);
+    const FoldedText folded(typed, length);
+
+    std::uint8_t salt[saltSize];
+    makeSalt(salt);
+    HashBytes hash;
+    hashInto(hash, folded, salt, cost);
+
+    record.passwordLength = static_cast<std::uint8_t>(length);
+    std::memcpy(record.password, hash.bytes.data(), passwordFieldSize);
+    std::memcpy(record.salt, salt, saltSize);
+}
+
+bool passwordMatches(const AccountRecord& record, std::string_view typed,
+                     const PasswordCost& cost) {
+    const std::size_t length = record.passwordLength;
+    if (!usableLength(length) || typed.size() < length) return false;
+    const FoldedText folded(typed, length);
+
+    if (!isHashed(record)) {
+        const FoldedText stored(std::string_view(reinterpret_cast<const char*>(record.password),
+                                                 passwordFieldSize),
+                                length);
+        return CRYPTO_memcmp(folded.data(), stored.data(), length) == 0;
+    }
+    HashBytes hash;
+    hashInto(hash, folded, record.salt, cost);
+    return CRYPTO_memcmp(hash.bytes.data(), record.password, passwordFieldSize) == 0;
+}
+
+} // namespace store

@@ -1,0 +1,136 @@
+#include "store/setup_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include "platform/file_error.h"
+#include "platform/shared_file.h"
+#include "store/scramble.h"
+
+namespace store {
+
+namespace {
+
+using platform::LockKind;
+using platform::LockStatus;
+using platform::OpenMode;
+using platform::RangeLock;
+using platform::SharedFile;
+
+constexpr std::uint64_t recordOffset = 0;
+
+// The plain record of a stored prefix. Stored byte i (i < 27) is the
+// exclusive or of plain bytes i..27, so with the missing plain bytes at
+// their defaults the present ones follow from right to left.
+SetupRecord decodeSetup(std::span<const std::byte> stored) {
+    SetupRecord record = SetupRecord::defaults();
+    std::span<std::byte> plain = platform::bytesOf(record);
+    if (stored.size() >= setupRecordSize) {
+        std::memcpy(plain.data(), stored.data(), setupRecordSize);
+        unscrambleRecord(plain);
+        return record;
+    }
+    std::byte suffix{0};
+    for (std::size_t i = stored.size(); i < setupRecordSize; ++i) suffix ^= plain[i];
+    for (std::size_t i = stored.size(); i-- > 0;) {
+        plain[i] = stored[i] ^ suffix;
+        suffix ^= plain[i];
+    }
+    return record;
+}
+
+// Needs the lock of the record (shared at least) for a consistent read.
+SetupRecord readSetup(const SharedFile& file) {
+    std::byte stored[setupRecordSize];
+    const std::size_t got = file.readAt(recordOffset, stored);
+    return decodeSetup(std::span<const std::byte>(stored, got));
+}
+
+// Needs the record's lock held exclusively.
+void writeSetup(SharedFile& file, const SetupRecord& record) {
+    SetupRecord stored = record;
+    scrambleRecord(platform::bytesOf(stored));
+    file.writeAt(recordOffset, platform::bytesOf(stored));
+    file.flush();
+}
+
+SaveStatus lockFailure(const RangeLock& lock) {
+    return lock.result().status == LockStatus::busy ? SaveStatus::busy : SaveStatus::failed;
+}
+
+enum class Creation { created, exists, failed };
+
+// Creates the file only if no file of that name exists (O_EXCL), then fills
+// it with the defaults unless another workstation has written it meanwhile.
+Creation createWithDefaults(const std::string& path, platform::SysCalls& sys) {
+    const int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? Creation::exists : Creation::failed;
+    sys.close(fd);
+    try {
+        SharedFile file = SharedFile::open(path, OpenMode::existing, sys);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize);
+        if (lock.held() && file.size() == 0) writeSetup(file, SetupRecord::defaults());
+    } catch (const platform::FileError&) {
+        // The defaults hold in memory; the next save writes the file.
+    }
+    return Creation::created;
+}
+
+} // namespace
+
+SetupRecord loadSetup(const std::string& path, platform::SysCalls& sys) {
+    // Two rounds: a file created by another workstation between our failed
+    // open and our exclusive create is read on the second.
+    for (int round = 0; round < 2; ++round) {
+        SharedFile file = SharedFile::tryOpen(path, OpenMode::readOnly, sys);
+        if (file) {
+            try {
+                // Unlocked when another workstation holds the record through
+                // the whole wait: a possibly torn read beats no settings.
+                RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::shared);
+                return readSetup(file);
+            } catch (const platform::FileError&) {
+                return SetupRecord::defaults();
+            }
+        }
+        if (errno != ENOENT) return SetupRecord::defaults();
+        if (createWithDefaults(path, sys) != Creation::exists) return SetupRecord::defaults();
+    }
+    return SetupRecord::defaults();
+}
+
+SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
+                     const platform::WaitPolicy& policy, platform::SysCalls& sys) {
+    try {
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        if (!lock.held()) return lockFailure(lock);
+        writeSetup(file, record);
+        return SaveStatus::saved;
+    } catch (const platform::FileError&) {
+        return SaveStatus::failed;
+    }
+}
+
+PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
+                                         const platform::WaitPolicy& policy,
+                                         platform::SysCalls& sys) {
+    try {
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        SetupRecord record = readSetup(file);
+        PrivilegeClaim claim{record.newAccountPrivileges, SaveStatus::saved};
+        if (!lock.held()) {
+            claim.status = lockFailure(lock);
+            return claim;
+        }
+        record.newAccountPrivileges = static_cast<std::uint16_t>(claim.privileges & managerBitsCleared);
+        writeSetup(file, record);
+        return claim;
+    } catch (const platform::FileError&) {
+        return PrivilegeClaim{loadSetup(path, sys).newAccountPrivileges, SaveStatus::failed};
+    }
+}
+
+} // namespace store

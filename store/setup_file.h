@@ -1,0 +1,51 @@
+#pragma once
+// bl_setup.dat: one scrambled SetupRecord. The file is opened and closed
+// around each use. Writers hold the lock of bytes 0..27 while they write;
+// readers take it shared, so a read never sees half a write (with the
+// scrambling chain, a torn record would be garbage in every field).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/range_lock.h"
+#include "platform/sys_calls.h"
+#include "store/setup_record.h"
+
+namespace store {
+
+enum class SaveStatus {
+    saved,  // written and flushed
+    busy,   // another workstation held the lock for the whole wait
+    failed, // the file could not be opened, locked or written
+};
+
+// The settings as the file holds them now. A missing file is created with
+// the defaults (never over an existing one, even when two workstations start
+// at once); a file that exists but cannot be read is left alone and the
+// defaults are used; a file shorter than a record takes the defaults for the
+// plain bytes it lacks. Takes the lock of bytes 0..27, shared.
+SetupRecord loadSetup(const std::string& path,
+                      platform::SysCalls& sys = platform::SysCalls::real());
+
+// Writes record (creating the file if it is missing) under the lock of
+// bytes 0..27, waiting for it as policy says, and flushes before unlocking.
+SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
+                     const platform::WaitPolicy& policy = {},
+                     platform::SysCalls& sys = platform::SysCalls::real());
+
+// What a new account receives: newAccountPrivileges as the file holds it.
+// The manager bits are then cleared in the file (AND 0xFFE7) within the
+// same hold of the lock, so two accounts created at once cannot both
+// receive them. privileges is valid whatever status says; when status is
+// not saved the file is unchanged.
+struct PrivilegeClaim {
+    std::uint16_t privileges;
+    SaveStatus status;
+};
+PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
+                                         const platform::WaitPolicy& policy = {},
+                                         platform::SysCalls& sys = platform::SysCalls::real());
+
+inline constexpr std::uint16_t managerBitsCleared = 0xFFE7;
+
+} // namespace store

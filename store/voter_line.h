@@ -1,0 +1,27 @@
+#pragma once
+// The voter line of an account: the text by which the voter list shows it and
+// other screens find its name by number.
+//
+//   position | content
+//   ---------+----------------------------------------------------------------
+//      0..25 | name, padded with blanks
+//         26 | blank
+//     27..31 | "X" or blank for 0x10, 0x08, 0x04, 0x02, 0x01, in that order
+//       32.. | account number in decimal
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "store/account_record.h"
+
+namespace store {
+
+inline constexpr std::size_t voterLineNumberPosition = 32;
+inline constexpr std::size_t voterLineRefereePosition = 29;
+
+// The voter line of account n, or an empty text when its name is empty (such
+// an account has no line).
+std::string formatVoterLine(std::int32_t n, const AccountRecord& record);
+
+} // namespace store
