@@ -1,0 +1,285 @@
+#include "platform/shared_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_error.h"
+#include "tests/platform/scratch_dir.h"
+
+namespace {
+
+using platform::FileError;
+using platform::OpenMode;
+using platform::SharedFile;
+using platform_test::ScratchDir;
+
+std::span<const std::byte> bytes(const std::string& text) {
+    return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+std::string readText(const SharedFile& file, std::uint64_t offset, std::size_t length) {
+    std::string text(length, '\0');
+    auto got = file.readAt(offset, std::as_writable_bytes(std::span(text.data(), text.size())));
+    text.resize(got);
+    return text;
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FileError& e) {
+        return e.error();
+    }
+    return 0;
+}
+
+// Real calls, with faults a test arms: at most `chunk` bytes per transfer,
+// EINTR before the first transfer, and an errno once `failAfter` bytes went.
+class FaultySysCalls : public platform::SysCalls {
+public:
+    std::size_t chunk = SIZE_MAX;
+    int interruptions = 0;
+    std::size_t failAfter = SIZE_MAX;
+    int failure = 0;
+    bool zeroWrites = false;
+    int syncFailures = 0;
+    int syncError = EINTR;
+    int calls = 0;
+
+    ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
+        if (auto fault = inject(count)) return fault;
+        return account(SysCalls::pread(fd, buf, std::min(count, chunk), offset));
+    }
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        if (auto fault = inject(count)) return fault;
+        if (zeroWrites) return 0;
+        return account(SysCalls::pwrite(fd, buf, std::min(count, chunk), offset));
+    }
+    ssize_t write(int fd, const void* buf, std::size_t count) override {
+        if (auto fault = inject(count)) return fault;
+        return account(SysCalls::write(fd, buf, std::min(count, chunk)));
+    }
+    int fdatasync(int fd) override {
+        if (syncFailures > 0) {
+            --syncFailures;
+            errno = syncError;
+            return -1;
+        }
+        return SysCalls::fdatasync(fd);
+    }
+
+private:
+    std::size_t moved_ = 0;
+
+    ssize_t inject(std::size_t) {
+        ++calls;
+        if (interruptions > 0) {
+            --interruptions;
+            errno = EINTR;
+            return -1;
+        }
+        if (moved_ >= failAfter) {
+            errno = failure;
+            return -1;
+        }
+        return 0;
+    }
+    ssize_t account(ssize_t n) {
+        if (n > 0) moved_ += static_cast<std::size_t>(n);
+        return n;
+    }
+};
+
+TEST(SharedFileOpen, ModesCreateOnlyWhereAsked) {
+    ScratchDir dir;
+    struct Case {
+        OpenMode mode;
+        bool creates;
+    } cases[] = {{OpenMode::existing, false},
+                 {OpenMode::createIfMissing, true},
+                 {OpenMode::readOnly, false},
+                 {OpenMode::appendOnly, true}};
+    int n = 0;
+    for (auto [mode, creates] : cases) {
+        const std::string path = dir.file("f" + std::to_string(n++));
+        SharedFile file = SharedFile::tryOpen(path, mode);
+        const int error = errno;
+        EXPECT_EQ(file.isOpen(), creates) << path;
+        if (!creates) {
+            EXPECT_EQ(error, ENOENT);
+            EXPECT_EQ(errorOf([&] { SharedFile::open(path, mode); }), ENOENT);
+        }
+        EXPECT_EQ(access(path.c_str(), F_OK) == 0, creates);
+    }
+}
+
+TEST(SharedFileOpen, CreatedFileHonoursUmaskAndDescriptorIsCloseOnExec) {
+    ScratchDir dir;
+    const mode_t old = umask(022);
+    SharedFile file = SharedFile::open(dir.file("data"), OpenMode::createIfMissing);
+    umask(old);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("data").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_TRUE(fcntl(file.fd(), F_GETFD) & FD_CLOEXEC);
+    EXPECT_FALSE(fcntl(file.fd(), F_GETFL) & O_NONBLOCK);
+    EXPECT_EQ(file.path(), dir.file("data"));
+}
+
+TEST(SharedFileOpen, RefusesWhatIsNotARegularFileWithoutHanging) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (OpenMode mode : {OpenMode::readOnly, OpenMode::existing, OpenMode::appendOnly}) {
+        const int error = errorOf([&] { SharedFile::open(dir.file("fifo"), mode); });
+        EXPECT_TRUE(error == EINVAL || error == ENXIO) << error;
+    }
+    EXPECT_EQ(errorOf([&] { SharedFile::open(dir.path(), OpenMode::readOnly); }), EISDIR);
+}
+
+TEST(SharedFileIo, ReadsAndWritesAtOffsetsBeyondSixteenAndThirtyTwoBits) {
+    ScratchDir dir;
+    SharedFile file = SharedFile::open(dir.file("sparse"), OpenMode::createIfMissing);
+    const std::uint64_t offsets[] = {0, 40000, (1ULL << 31) + 5, (1ULL << 32) + 7};
+    for (auto offset : offsets)
+        file.writeAt(offset, bytes("rec@" + std::to_string(offset)));
+    for (auto offset : offsets)
+        EXPECT_EQ(readText(file, offset, 64).substr(0, 4), "rec@") << offset;
+    EXPECT_EQ(readText(file, (1ULL << 32) + 7, 64), "rec@" + std::to_string((1ULL << 32) + 7));
+    EXPECT_EQ(file.size(), (1ULL << 32) + 7 + 14);
+    EXPECT_EQ(readText(file, 1ULL << 40, 8), ""); // past the end: nothing, no error
+}
+
+TEST(SharedFileIo, ReadOnlyHandleRefusesWritesAndAppendOnlyAppends) {
+    ScratchDir dir;
+    writeFile(dir.file("log"), "ab");
+    SharedFile reader = SharedFile::open(dir.file("log"), OpenMode::readOnly);
+    EXPECT_EQ(errorOf([&] { reader.writeAt(0, bytes("x")); }), EBADF);
+
+    SharedFile log = SharedFile::open(dir.file("log"), OpenMode::appendOnly);
+    log.append(bytes("cd"));
+    SharedFile::open(dir.file("log"), OpenMode::existing).append(bytes("ef"));
+    log.append(bytes("gh"));
+    EXPECT_EQ(contentsOf(dir.file("log")), "abcdefgh");
+}
+
+TEST(SharedFileIo, RetriesInterruptionsAndShortTransfers) {
+    ScratchDir dir;
+    const std::string text = "0123456789abcdefghij";
+    struct Case {
+        const char* name;
+        std::size_t chunk;
+        int interruptions;
+    } cases[] = {{"short", 3, 0}, {"interrupted", SIZE_MAX, 2}, {"both", 1, 3}};
+    for (auto [name, chunk, interruptions] : cases) {
+        FaultySysCalls sys;
+        SharedFile file = SharedFile::open(dir.file(name), OpenMode::createIfMissing, sys);
+        sys.chunk = chunk;
+        sys.interruptions = interruptions;
+        file.writeAt(100, bytes(text));
+        sys.interruptions = interruptions;
+        EXPECT_EQ(readText(file, 100, text.size() + 5), text) << name;
+        EXPECT_EQ(contentsOf(dir.file(name)).substr(100), text) << name;
+    }
+}
+
+TEST(SharedFileIo, ReportsEveryFailureAsFileError) {
+    ScratchDir dir;
+    FaultySysCalls sys;
+    SharedFile file = SharedFile::open(dir.file("data"), OpenMode::createIfMissing, sys);
+    sys.chunk = 4;
+
+    sys.failAfter = 8; // the disk fills after two chunks: never reported done
+    sys.failure = ENOSPC;
+    try {
+        file.writeAt(0, bytes("0123456789abcdef"));
+        FAIL() << "a partial write was reported as success";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.error(), ENOSPC);
+        EXPECT_EQ(e.description(), "writing " + dir.file("data"));
+        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos);
+    }
+
+    sys.failure = EIO;
+    EXPECT_EQ(errorOf([&] { readText(file, 0, 16); }), EIO);
+
+    sys.failAfter = SIZE_MAX;
+    sys.zeroWrites = true; // no progress must not loop for ever
+    EXPECT_EQ(errorOf([&] { file.writeAt(0, bytes("x")); }), ENOSPC);
+}
+
+TEST(SharedFileIo, FlushRetriesInterruptionAndReportsFailure) {
+    ScratchDir dir;
+    FaultySysCalls sys;
+    SharedFile file = SharedFile::open(dir.file("data"), OpenMode::createIfMissing, sys);
+    sys.syncFailures = 2;
+    EXPECT_NO_THROW(file.flush());
+    sys.syncFailures = 1;
+    sys.syncError = EIO;
+    EXPECT_EQ(errorOf([&] { file.flush(); }), EIO);
+}
+
+TEST(SharedFileIo, OffsetsBeyondTheFileSystemAreRefused) {
+    ScratchDir dir;
+    SharedFile file = SharedFile::open(dir.file("data"), OpenMode::createIfMissing);
+    EXPECT_EQ(errorOf([&] { readText(file, UINT64_MAX - 2, 8); }), EOVERFLOW);
+    EXPECT_EQ(errorOf([&] { file.writeAt(UINT64_MAX - 2, bytes("x")); }), EOVERFLOW);
+}
+
+TEST(SharedFileIdentity, FollowsTheNameNotTheHandle) {
+    ScratchDir dir;
+    const std::string path = dir.file("bl_note.dat");
+    writeFile(path, "old");
+    SharedFile file = SharedFile::open(path, OpenMode::existing);
+    EXPECT_TRUE(file.isSameFileAs(path));
+    ASSERT_EQ(link(path.c_str(), dir.file("alias").c_str()), 0);
+    EXPECT_TRUE(file.isSameFileAs(dir.file("alias")));
+
+    writeFile(dir.file("new"), "new");
+    ASSERT_EQ(rename(dir.file("new").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(file.isSameFileAs(path));
+    EXPECT_EQ(readText(file, 0, 8), "old"); // the handle still reads the file it opened
+
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_FALSE(file.isSameFileAs(path));
+    EXPECT_FALSE(SharedFile().isSameFileAs(dir.file("alias")));
+}
+
+TEST(SharedFileLifetime, MovesOwnershipAndClosesOnce) {
+    ScratchDir dir;
+    SharedFile a = SharedFile::open(dir.file("a"), OpenMode::createIfMissing);
+    const int fdA = a.fd();
+    SharedFile moved(std::move(a));
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_EQ(moved.fd(), fdA);
+    EXPECT_EQ(moved.path(), dir.file("a"));
+
+    moved = SharedFile::open(dir.file("b"), OpenMode::createIfMissing);
+    EXPECT_EQ(moved.path(), dir.file("b"));
+    EXPECT_EQ(fcntl(fdA, F_GETFD), -1); // assigning over it closed the first file
+    EXPECT_EQ(errno, EBADF);
+
+    const int fdB = moved.fd();
+    moved.close();
+    moved.close();
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(fcntl(fdB, F_GETFD), -1);
+}
+
+} // namespace
