@@ -1,0 +1,24 @@
+#pragma once
+// Appending notes to bl_note.dat. The main program keeps nothing of the note
+// file open: each note opens the file, appends one record under the note lock
+// and closes it again.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/note_lock.h"
+#include "store/note_record.h"
+
+namespace store {
+
+// Appends one note for account, due from dueHour, about code, to the note file
+// at notePath (created if missing). Waits a bounded time for the note lock and
+// follows a compaction that replaced the file meanwhile. The record goes out
+// in one write and is flushed before the lock is released; when anything
+// fails, the file is left as it was and the result says why, so that the
+// caller can tell the user the note was not written.
+NoteFileResult appendNote(const std::string& notePath, std::string_view dueHour,
+                          std::uint16_t account, char code, const NoteFileOptions& options = {});
+
+} // namespace store
