@@ -1,0 +1,33 @@
+#pragma once
+// blalarm's command line: [option word] account-number.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace notifier {
+
+inline constexpr std::string_view usageText =
+    "Usage:  blalarm [-ws] <id#>\n"
+    "  -w     wait for a key after each notice\n"
+    "  -s     silent: no tones, no bell\n"
+    "  <id#>  the account number; 0 also compacts the note file\n"
+    "The note file is \"${TALVOX}bl_note.dat\": TALVOX must end with \"/\".";
+
+struct Options {
+    bool wait = false;
+    bool silent = false;
+    std::uint16_t account = 0; // 0 selects compaction
+};
+
+// The leading decimal digits of text as a 16-bit value (wrapping as a 16-bit
+// counter does); no leading digits gives 0.
+std::uint16_t accountNumberOf(std::string_view text);
+
+// args are the arguments after the program name. Only a first argument that
+// begins with "-" is an option word; "w" and "s" count in either case,
+// anywhere in it. Answers nothing when the account number is missing.
+std::optional<Options> parseCommandLine(std::span<const std::string_view> args);
+
+} // namespace notifier

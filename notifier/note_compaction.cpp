@@ -1,0 +1,146 @@
+#include "notifier/note_compaction.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "notifier/note_reader.h"
+#include "notifier/notices.h"
+#include "platform/file_error.h"
+
+namespace notifier {
+
+namespace {
+
+std::string describe(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+// The new note file until it has replaced the old one: removed again on every
+// path that does not end in the rename.
+class PendingFile {
+public:
+    PendingFile(std::string pathTemplate, platform::SysCalls& sys)
+        : path_(std::move(pathTemplate)), sys_(sys) {
+        fd_ = sys_.mkstemp(path_.data());
+    }
+    ~PendingFile() {
+        const bool made = created();
+        closeFd();
+        if (made && !renamed_) sys_.unlink(path_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool created() const { return fd_ >= 0 || closed_; }
+    const std::string& path() const { return path_; }
+
+    // Others must be able to append to the new file as to the old one.
+    void takeAccessOf(const struct stat& original) {
+        ::fchmod(fd_, original.st_mode & 0777);
+        if (::fchown(fd_, static_cast<uid_t>(-1), original.st_gid) != 0) {
+            // Not a member of the file's group: the new file keeps ours.
+        }
+    }
+
+    bool write(const std::byte* data, std::size_t length) {
+        while (length > 0) {
+            const ssize_t n = sys_.pwrite(fd_, data, length, static_cast<off_t>(written_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                return false;
+            }
+            data += n;
+            length -= static_cast<std::size_t>(n);
+            written_ += static_cast<std::uint64_t>(n);
+        }
+        return true;
+    }
+
+    bool finish() {
+        if (sys_.fdatasync(fd_) != 0) return false;
+        return closeFd();
+    }
+
+    bool replace(const std::string& target) {
+        if (sys_.rename(path_.c_str(), target.c_str()) != 0) return false;
+        renamed_ = true;
+        return true;
+    }
+
+private:
+    bool closeFd() {
+        if (fd_ < 0) return true;
+        const int fd = fd_;
+        fd_ = -1;
+        closed_ = true;
+        return sys_.close(fd) == 0;
+    }
+
+    std::string path_;
+    platform::SysCalls& sys_;
+    int fd_ = -1;
+    bool closed_ = false;
+    bool renamed_ = false;
+    std::uint64_t written_ = 0;
+};
+
+// Needs the note lock held on file. Answers false with errno set.
+bool copySurvivors(const platform::SharedFile& file, std::uint16_t account, PendingFile& out) {
+    std::vector<std::byte> kept;
+    kept.reserve(recordsPerBlock * store::noteRecordSize);
+    bool ok = true;
+    forEachNote(file, [&](store::NoteRecord& note, std::uint64_t) {
+        if (!ok || !survivesCompaction(note, account)) return;
+        const auto bytes = platform::bytesOf(note);
+        kept.insert(kept.end(), bytes.begin(), bytes.end());
+        if (kept.size() == kept.capacity()) {
+            ok = out.write(kept.data(), kept.size());
+            kept.clear();
+        }
+    });
+    return ok && out.write(kept.data(), kept.size());
+}
+
+} // namespace
+
+CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t account,
+                                 const store::NoteFileOptions& options) {
+    platform::SysCalls& sys = *options.sys;
+    platform::SharedFile file;
+    platform::RangeLock lock;
+    const store::NoteFileResult locked =
+        store::lockCurrentNoteFile(file, lock, notePath, platform::OpenMode::existing, options);
+    if (!locked.ok()) {
+        if (locked.status == store::NoteFileStatus::openFailed && locked.error == ENOENT) return {};
+        if (locked.status == store::NoteFileStatus::lockBusy) {
+            return {false, "the note file stayed locked by another workstation"};
+        }
+        return {false, describe("cannot lock " + notePath, locked.error)};
+    }
+
+    struct stat original {};
+    if (sys.fstat(file.fd(), &original) != 0) return {false, describe(notePath, errno)};
+
+    PendingFile next(notePath + ".XXXXXX", sys);
+    if (!next.created()) return {false, describe("cannot create a new note file", errno)};
+    next.takeAccessOf(original);
+    try {
+        if (!copySurvivors(file, account, next)) {
+            return {false, describe("cannot write " + next.path(), errno)};
+        }
+    } catch (const platform::FileError& error) {
+        return {false, error.what()};
+    }
+    if (!next.finish()) return {false, describe("cannot write " + next.path(), errno)};
+    if (!next.replace(notePath)) {
+        return {false, describe("cannot rename " + next.path() + " to " + notePath, errno)};
+    }
+    return {true, {}};
+}
+
+} // namespace notifier
