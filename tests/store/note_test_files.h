@@ -1,0 +1,77 @@
+#pragma once
+// Note files for tests, written and read byte by byte in a temporary
+// directory, so that the layout is checked independently of NoteRecord.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace note_test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string name = (std::filesystem::temp_directory_path() / "bl_notes.XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string prefix() const { return path_.string() + "/"; } // as "TALVOX" gives it
+    std::string notePath() const { return prefix() + "bl_note.dat"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The 19 bytes of a note: the due hour in 14 bytes (NUL-padded), the account
+// low byte first, the code, CR, LF.
+inline std::string noteBytes(std::string_view dueHour, std::uint16_t account, char code) {
+    std::string bytes(14, '\0');
+    bytes.replace(0, std::min<std::size_t>(dueHour.size(), 13), dueHour.substr(0, 13));
+    bytes += static_cast<char>(account & 0xFF);
+    bytes += static_cast<char>(account >> 8);
+    bytes += code;
+    bytes += "\r\n";
+    return bytes;
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The local date-hour "YYYY/MM/DD-HH", hours from now, as blalarm computes it.
+inline std::string dateHourFromNow(int hours) {
+    const std::time_t t = std::time(nullptr) + hours * 3600;
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d-%H", &local);
+    return text;
+}
+
+inline constexpr std::string_view longAgo = "2000/01/01-00";
+inline constexpr std::string_view farAhead = "2999/12/31-23";
+
+} // namespace note_test
