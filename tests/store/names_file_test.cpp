@@ -1,0 +1,312 @@
+#include "store/names_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "platform/file_error.h"
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "store/scramble.h"
+#include "tests/store/account_test_support.h"
+
+namespace {
+
+using store::AccountRecord;
+using store::AppendStatus;
+using store::NamesFile;
+using store::RewriteStatus;
+using store_test::Bytes;
+
+const platform::WaitPolicy patient{std::chrono::milliseconds{30000}};
+
+AccountRecord account(const std::string& name, std::uint16_t privileges = 0) {
+    AccountRecord r;
+    r.setName(name);
+    r.privileges = privileges;
+    return r;
+}
+
+Bytes plainBytes(const AccountRecord& r) {
+    const auto b = platform::bytesOf(r);
+    return Bytes(reinterpret_cast<const std::uint8_t*>(b.data()),
+                 reinterpret_cast<const std::uint8_t*>(b.data()) + b.size());
+}
+
+Bytes scrambledBytes(AccountRecord r) {
+    store::scrambleRecord(platform::bytesOf(r));
+    return plainBytes(r);
+}
+
+Bytes countBytes(std::int16_t count) {
+    const auto u = static_cast<std::uint16_t>(count);
+    return {static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8)};
+}
+
+// A names file as another program would have written it.
+Bytes namesFile(std::int16_t count, const std::vector<AccountRecord>& records) {
+    Bytes b = countBytes(count);
+    for (const auto& r : records) {
+        const Bytes s = scrambledBytes(r);
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    return b;
+}
+
+std::vector<std::string> names(const std::vector<AccountRecord>& records) {
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.nameText());
+    return out;
+}
+
+class NamesFileTest : public ::testing::Test {
+protected:
+    store_test::AccountFilesDir dir;
+    std::string path = dir.file("bl_names.dat");
+
+    NamesFile opened(platform::WaitPolicy policy = {}) {
+        NamesFile f(platform::SysCalls::real(), policy);
+        f.openNamesFile(path);
+        return f;
+    }
+};
+
+TEST_F(NamesFileTest, FirstOpenCreatesAnEmptyFileAndLaterOpensDoNothing) {
+    NamesFile f = opened();
+    EXPECT_EQ(store_test::readBytes(path), countBytes(0));
+    EXPECT_EQ(f.accountCount(), 0);
+    EXPECT_TRUE(f.readAllAccounts().empty());
+
+    f.openNamesFile(dir.file("other.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("other.dat")));
+}
+
+TEST_F(NamesFileTest, OpenFailsWhereNoFileCanBe) {
+    NamesFile f;
+    EXPECT_THROW(f.openNamesFile(dir.file("missing/bl_names.dat")), platform::FileError);
+    EXPECT_FALSE(f.isOpen());
+}
+
+TEST_F(NamesFileTest, AppendsAreStoredScrambledAfterTheCount) {
+    NamesFile f = opened();
+    const std::vector<AccountRecord> written{account("Ada", 0xFFFF), account("Bob", 0x0007),
+                                             account("Cy", 0x0001)};
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const store::AppendResult r = f.appendAccount(written[i]);
+        ASSERT_TRUE(r.appended());
+        EXPECT_EQ(r.accountNumber, static_cast<std::int16_t>(i));
+    }
+    EXPECT_EQ(store_test::readBytes(path), namesFile(3, written));
+    EXPECT_EQ(store_test::readBytes(path).size(), 152u);
+    EXPECT_EQ(f.accountCount(), 3);
+
+    const std::vector<AccountRecord> read = f.readAllAccounts();
+    ASSERT_EQ(read.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(plainBytes(read[i]), plainBytes(written[i]));
+    EXPECT_EQ(plainBytes(*f.readAccount(1)), plainBytes(written[1]));
+}
+
+TEST_F(NamesFileTest, ReadAccountAnswersNoneBeyondTheAccounts) {
+    store_test::writeBytes(path, namesFile(2, {account("Ada"), account("Bob"), account("Orphan")}));
+    NamesFile f = opened();
+    EXPECT_TRUE(f.readAccount(1).has_value());
+    for (std::int32_t n : {-1, 2, 3, 32767, 100000}) EXPECT_FALSE(f.readAccount(n).has_value()) << n;
+}
+
+TEST_F(NamesFileTest, TwentyFourCharacterNameIsStoredWhole) {
+    NamesFile f = opened();
+    const std::string name(24, 'N');
+    ASSERT_TRUE(f.appendAccount(account(name)).appended());
+    Bytes stored = store_test::readBytes(path);
+    Bytes plain(stored.begin() + 2, stored.begin() + 52);
+    store::unscrambleRecord(std::as_writable_bytes(std::span(plain)));
+    EXPECT_EQ(std::string(plain.begin(), plain.begin() + 24), name);
+    EXPECT_EQ(plain[24], 0);
+    EXPECT_EQ(plain[25], 0);
+    EXPECT_EQ(f.readAccount(0)->nameText(), name);
+    EXPECT_EQ(account(std::string(30, 'L')).nameText(), std::string(24, 'L'));
+}
+
+struct DamageCase {
+    const char* what;
+    std::int16_t count;
+    std::size_t records;
+    std::size_t tailBytes; // bytes of a truncated record after the whole ones
+    std::size_t walked;
+};
+
+class NamesFileDamage : public NamesFileTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(NamesFileDamage, WalkReadsOnlyTheAccountsPresent) {
+    const DamageCase& c = GetParam();
+    std::vector<AccountRecord> records;
+    for (std::size_t i = 0; i < c.records; ++i) records.push_back(account("user" + std::to_string(i)));
+    Bytes file = namesFile(c.count, records);
+    file.insert(file.end(), c.tailBytes, 0x41);
+    store_test::writeBytes(path, file);
+
+    NamesFile f = opened();
+    const auto walked = f.readAllAccounts();
+    ASSERT_EQ(walked.size(), c.walked);
+    for (std::size_t i = 0; i < c.walked; ++i) EXPECT_EQ(walked[i].nameText(), "user" + std::to_string(i));
+    EXPECT_EQ(f.accountCount(), static_cast<std::int32_t>(c.walked));
+    EXPECT_EQ(store_test::readBytes(path), file) << "reading changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamesFile, NamesFileDamage,
+    ::testing::Values(DamageCase{"negative", -1, 2, 0, 0},
+                      DamageCase{"most negative", -32768, 2, 0, 0},
+                      DamageCase{"larger than present", 5, 2, 0, 2},
+                      DamageCase{"largest", 32767, 3, 0, 3},
+                      DamageCase{"truncated last record", 3, 2, 20, 2},
+                      DamageCase{"smaller than present", 1, 3, 0, 1}),
+    [](const ::testing::TestParamInfo<DamageCase>& param) {
+        std::string n = param.param.what;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+TEST_F(NamesFileTest, FileWithoutAWholeCountIsGivenCountZero) {
+    store_test::writeBytes(path, Bytes{0x07});
+    NamesFile f = opened();
+    EXPECT_EQ(store_test::readBytes(path), countBytes(0));
+}
+
+TEST_F(NamesFileTest, NegativeCountRefusesToAppend) {
+    const Bytes file = namesFile(-3, {account("Ada")});
+    store_test::writeBytes(path, file);
+    NamesFile f = opened();
+    EXPECT_EQ(f.appendAccount(account("New")).status, AppendStatus::damaged);
+    EXPECT_EQ(store_test::readBytes(path), file);
+}
+
+TEST_F(NamesFileTest, TheLastPossibleAccountIsTakenAndTheNextRefused) {
+    store_test::writeBytes(path, countBytes(32766));
+    NamesFile f = opened();
+    const store::AppendResult last = f.appendAccount(account("Last"));
+    ASSERT_TRUE(last.appended());
+    EXPECT_EQ(last.accountNumber, 32766);
+    EXPECT_EQ(f.readAccount(32766)->nameText(), "Last");
+    EXPECT_EQ(store_test::readBytes(path).size(), store::accountOffset(32767));
+
+    const Bytes before = store_test::readBytes(path);
+    EXPECT_EQ(f.appendAccount(account("One too many")).status, AppendStatus::full);
+    EXPECT_EQ(store_test::readBytes(path), before);
+}
+
+// Each walk and each append read the count from the file, not the count this
+// workstation saw before: accounts made elsewhere are seen and kept.
+TEST_F(NamesFileTest, EveryWalkAndAppendSeesAccountsOfOtherWorkstations) {
+    NamesFile mine = opened();
+    NamesFile theirs = opened();
+    ASSERT_TRUE(theirs.appendAccount(account("Theirs")).appended());
+
+    EXPECT_EQ(names(mine.readAllAccounts()), std::vector<std::string>{"Theirs"});
+    EXPECT_EQ(mine.accountCount(), 1);
+    ASSERT_TRUE(theirs.appendAccount(account("Theirs too")).appended());
+
+    const store::AppendResult r = mine.appendAccount(account("Mine"));
+    ASSERT_TRUE(r.appended());
+    EXPECT_EQ(r.accountNumber, 2);
+    EXPECT_EQ(mine.accountCount(), 3);
+    EXPECT_EQ(names(theirs.readAllAccounts()), (std::vector<std::string>{"Theirs", "Theirs too", "Mine"}));
+}
+
+TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
+    NamesFile f = opened(platform::WaitPolicy::noWait());
+    ASSERT_TRUE(f.appendAccount(account("Ada")).appended());
+    const Bytes before = store_test::readBytes(path);
+    platform::SharedFile other = platform::SharedFile::open(path, platform::OpenMode::existing);
+    {
+        platform::RangeLock count = platform::RangeLock::attempt(other, 0, 2);
+        ASSERT_TRUE(count.held());
+        EXPECT_EQ(f.appendAccount(account("Bob")).status, AppendStatus::busy);
+    }
+    {
+        platform::RangeLock record = platform::RangeLock::attempt(other, 2, 50);
+        ASSERT_TRUE(record.held());
+        EXPECT_EQ(f.rewriteAccount(0, account("Changed")), RewriteStatus::busy);
+    }
+    EXPECT_EQ(store_test::readBytes(path), before);
+}
+
+TEST_F(NamesFileTest, RewriteReplacesOneRecordInPlace) {
+    NamesFile f = opened();
+    for (const char* n : {"Ada", "Bob", "Cy"}) ASSERT_TRUE(f.appendAccount(account(n)).appended());
+    ASSERT_EQ(f.rewriteAccount(1, account("Robert", 0x0004)), RewriteStatus::rewritten);
+    EXPECT_EQ(store_test::readBytes(path),
+              namesFile(3, {account("Ada"), account("Robert", 0x0004), account("Cy")}));
+    for (std::int32_t n : {-1, 3}) EXPECT_EQ(f.rewriteAccount(n, account("X")), RewriteStatus::noSuchAccount);
+    EXPECT_EQ(store_test::readBytes(path).size(), 152u);
+}
+
+// A password change and a privilege edit of one account from two
+// workstations: each changes only its own field, and both survive.
+TEST_F(NamesFileTest, UpdateKeepsWhatOthersWroteMeanwhile) {
+    NamesFile password = opened();
+    NamesFile editor = opened();
+    ASSERT_TRUE(password.appendAccount(account("Ada", 0x0001)).appended());
+
+    ASSERT_EQ(editor.updateAccount(0, [](AccountRecord& r) { r.privileges = 0x0007; }),
+              RewriteStatus::rewritten);
+    ASSERT_EQ(password.updateAccount(0, [](AccountRecord& r) { r.passwordLength = 5; }),
+              RewriteStatus::rewritten);
+    const AccountRecord r = *password.readAccount(0);
+    EXPECT_EQ(r.privileges, 0x0007);
+    EXPECT_EQ(r.passwordLength, 5);
+
+    const Bytes before = store_test::readBytes(path);
+    EXPECT_THROW(password.updateAccount(0,
+                                        [](AccountRecord& held) {
+                                            held.passwordLength = 9;
+                                            throw std::runtime_error("abandoned");
+                                        }),
+                 std::runtime_error);
+    EXPECT_EQ(store_test::readBytes(path), before);
+}
+
+// Workstations creating accounts at one moment each get a slot of their own.
+TEST_F(NamesFileTest, SimultaneousAppendsGetDistinctSlots) {
+    opened();
+    struct Run {
+        int processes, appends;
+    };
+    for (const Run run : {Run{2, 1}, Run{4, 25}}) {
+        store_test::writeBytes(path, countBytes(0));
+        const auto answers = store_test::runTogether(run.processes, [&](int p) {
+            NamesFile f = opened(patient);
+            std::ostringstream numbers;
+            for (int i = 0; i < run.appends; ++i) {
+                const store::AppendResult r =
+                    f.appendAccount(account("p" + std::to_string(p) + "-" + std::to_string(i)));
+                if (!r.appended()) throw std::runtime_error("refused");
+                numbers << r.accountNumber << ' ';
+            }
+            return numbers.str();
+        });
+
+        const std::size_t total = static_cast<std::size_t>(run.processes * run.appends);
+        std::set<int> numbers;
+        for (const auto& a : answers) {
+            std::istringstream in(a);
+            for (int n; in >> n;) EXPECT_TRUE(numbers.insert(n).second) << "slot " << n << " given twice";
+        }
+        EXPECT_EQ(numbers.size(), total);
+
+        NamesFile check = opened();
+        const auto all = check.readAllAccounts();
+        EXPECT_EQ(all.size(), total);
+        EXPECT_EQ(store_test::readBytes(path).size(), store::accountOffset(static_cast<std::int32_t>(total)));
+        std::set<std::string> stored;
+        for (const auto& n : names(all)) stored.insert(n);
+        EXPECT_EQ(stored.size(), total) << "every account present once";
+    }
+}
+
+} // namespace

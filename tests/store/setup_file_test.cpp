@@ -1,0 +1,171 @@
+#include "store/setup_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "store/scramble.h"
+#include "tests/store/account_test_support.h"
+
+namespace {
+
+using store::SaveStatus;
+using store::SetupRecord;
+using store_test::Bytes;
+
+Bytes plainBytes(const SetupRecord& record) {
+    const auto b = platform::bytesOf(record);
+    return Bytes(reinterpret_cast<const std::uint8_t*>(b.data()),
+                 reinterpret_cast<const std::uint8_t*>(b.data()) + b.size());
+}
+
+Bytes scrambledBytes(SetupRecord record) {
+    store::scrambleRecord(platform::bytesOf(record));
+    return plainBytes(record);
+}
+
+Bytes unscrambledFile(const std::string& path) {
+    Bytes b = store_test::readBytes(path);
+    store::unscrambleRecord(std::as_writable_bytes(std::span(b)));
+    return b;
+}
+
+SetupRecord sample() {
+    SetupRecord r;
+    for (std::uint8_t i = 0; i < 24; ++i) r.reserved[i] = static_cast<std::uint8_t>(0xA0 + i);
+    r.newAccountPrivileges = 0x1234;
+    r.disallowNewAccounts = 1;
+    return r;
+}
+
+class SetupFile : public ::testing::Test {
+protected:
+    store_test::AccountFilesDir dir;
+    std::string path = dir.file("bl_setup.dat");
+};
+
+TEST_F(SetupFile, FirstLoadCreatesTheDefaults) {
+    const SetupRecord loaded = store::loadSetup(path);
+    EXPECT_EQ(loaded.newAccountPrivileges, 0xFFFF);
+    EXPECT_EQ(loaded.disallowNewAccounts, 0);
+
+    Bytes expected(24, 0);
+    expected.insert(expected.end(), {0xFF, 0xFF, 0x00, 0x00});
+    EXPECT_EQ(unscrambledFile(path), expected);
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(SetupRecord::defaults()));
+}
+
+TEST_F(SetupFile, ExistingFileIsReadAndLeftAsItWas) {
+    store_test::writeBytes(path, scrambledBytes(sample()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(sample()));
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
+}
+
+// A short file holds the first stored bytes; the plain bytes it lacks take
+// their defaults and those it has keep what was written.
+TEST_F(SetupFile, ShortFileTakesTheDefaultsForTheBytesItLacks) {
+    for (std::size_t kept : {0u, 1u, 10u, 24u, 26u, 27u}) {
+        SetupRecord written = SetupRecord::defaults();
+        for (std::size_t i = 0; i < std::min<std::size_t>(kept, 24); ++i)
+            written.reserved[i] = static_cast<std::uint8_t>(0x80 + i);
+        if (kept >= 26) written.newAccountPrivileges = 0x0007;
+        Bytes stored = scrambledBytes(written);
+        stored.resize(kept);
+        store_test::writeBytes(path, stored);
+
+        EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(written)) << kept << " bytes";
+        EXPECT_EQ(store_test::readBytes(path), stored) << "the file is not repaired";
+    }
+}
+
+TEST_F(SetupFile, UnreadableFileIsNotOverwritten) {
+    std::filesystem::create_directory(path); // opens, but is no data file
+    const SetupRecord loaded = store::loadSetup(path);
+    EXPECT_EQ(plainBytes(loaded), plainBytes(SetupRecord::defaults()));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(store::saveSetup(path, sample()), SaveStatus::failed);
+}
+
+struct FailingReads : platform::SysCalls {
+    ssize_t pread(int, void*, std::size_t, off_t) override {
+        errno = EIO;
+        return -1;
+    }
+};
+
+TEST_F(SetupFile, ReadErrorGivesTheDefaultsAndLeavesTheFile) {
+    store_test::writeBytes(path, scrambledBytes(sample()));
+    FailingReads failing;
+    EXPECT_EQ(plainBytes(store::loadSetup(path, failing)), plainBytes(SetupRecord::defaults()));
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
+}
+
+TEST_F(SetupFile, MissingDirectoryGivesTheDefaults) {
+    const std::string nowhere = dir.file("missing/bl_setup.dat");
+    EXPECT_EQ(plainBytes(store::loadSetup(nowhere)), plainBytes(SetupRecord::defaults()));
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST_F(SetupFile, SaveThenLoadRoundTrips) {
+    store::loadSetup(path);
+    ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved);
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(sample()));
+}
+
+TEST_F(SetupFile, SaveCreatesAMissingFile) {
+    ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved);
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
+}
+
+TEST_F(SetupFile, SaveReportsAHeldLockAndWritesNothing) {
+    store::loadSetup(path);
+    const Bytes before = store_test::readBytes(path);
+    platform::SharedFile other = platform::SharedFile::open(path, platform::OpenMode::existing);
+    platform::RangeLock held = platform::RangeLock::attempt(other, 0, 28);
+    ASSERT_TRUE(held.held());
+
+    EXPECT_EQ(store::saveSetup(path, sample(), platform::WaitPolicy::noWait()), SaveStatus::busy);
+    const store::PrivilegeClaim claim =
+        store::claimNewAccountPrivileges(path, platform::WaitPolicy::noWait());
+    EXPECT_EQ(claim.status, SaveStatus::busy);
+    EXPECT_EQ(claim.privileges, 0xFFFF);
+    EXPECT_EQ(store_test::readBytes(path), before);
+}
+
+TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
+    const store::PrivilegeClaim first = store::claimNewAccountPrivileges(path);
+    EXPECT_EQ(first.status, SaveStatus::saved);
+    EXPECT_EQ(first.privileges, 0xFFFF);
+    EXPECT_EQ(store::loadSetup(path).newAccountPrivileges, 0xFFE7);
+    EXPECT_EQ(store::claimNewAccountPrivileges(path).privileges, 0xFFE7);
+}
+
+// Workstations starting on an empty directory at one moment: the file is
+// created once, holds the defaults, and every one of them reads them.
+TEST_F(SetupFile, SimultaneousFirstLoadsCreateOneFileWithTheDefaults) {
+    const auto answers = store_test::runTogether(6, [&](int) {
+        return std::to_string(store::loadSetup(path).newAccountPrivileges);
+    });
+    for (const auto& a : answers) EXPECT_EQ(a, "65535");
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(SetupRecord::defaults()));
+}
+
+// Accounts created at one moment: only one of them receives the manager bits.
+TEST_F(SetupFile, SimultaneousClaimsGiveTheManagerBitsOnce) {
+    store::loadSetup(path);
+    const auto answers = store_test::runTogether(6, [&](int) {
+        const store::PrivilegeClaim claim = store::claimNewAccountPrivileges(
+            path, platform::WaitPolicy{std::chrono::milliseconds{30000}});
+        if (claim.status != SaveStatus::saved) throw std::runtime_error("not saved");
+        return std::to_string(claim.privileges);
+    });
+    std::multiset<std::string> got(answers.begin(), answers.end());
+    EXPECT_EQ(got.count("65535"), 1u);
+    EXPECT_EQ(got.count("65511"), 5u);
+}
+
+} // namespace
