@@ -1,0 +1,131 @@
+#pragma once
+// The real blalarm binary, run in a session of its own (no controlling
+// terminal, so a bell could only ever show up in its output), with "TALVOX"
+// set and standard input from /dev/null or from a pipe the test writes to.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace note_test {
+
+struct Finished {
+    int status = -1; // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+class BlalarmProcess {
+public:
+    // talvox unset leaves "TALVOX" out of the environment.
+    BlalarmProcess(const std::vector<std::string>& args, const std::optional<std::string>& talvox,
+                   bool keyboardPipe = false) {
+        int in[2] = {-1, -1}, out[2], err[2];
+        if ((keyboardPipe && ::pipe(in) != 0) || ::pipe(out) != 0 || ::pipe(err) != 0)
+            throw std::runtime_error("pipe failed");
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "TALVOX=", 7) != 0) env.emplace_back(*e);
+        if (talvox) env.push_back("TALVOX=" + *talvox);
+
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            ::setsid();
+            const int input = keyboardPipe ? in[0] : ::open("/dev/null", O_RDONLY);
+            ::dup2(input, 0);
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+                if (fd > 2) ::close(fd);
+            std::vector<char*> argv{const_cast<char*>(BLALARM_BIN)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (std::string& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            ::execve(BLALARM_BIN, argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        if (keyboardPipe) ::close(in[0]);
+        keys_ = in[1];
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~BlalarmProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            finish();
+        }
+    }
+    BlalarmProcess(const BlalarmProcess&) = delete;
+    BlalarmProcess& operator=(const BlalarmProcess&) = delete;
+
+    // Reads standard output until it holds text; false if it ended first.
+    bool readUntil(const std::string& text) {
+        while (output_.find(text) == std::string::npos)
+            if (!readSome(out_, output_)) return false;
+        return true;
+    }
+    void pressKey() {
+        const char key = 'k';
+        if (::write(keys_, &key, 1) != 1) throw std::runtime_error("key not sent");
+    }
+    // Closes standard input, reads all output and waits for the end.
+    Finished finish() {
+        closeFd(keys_);
+        Finished done;
+        while (readSome(out_, output_)) {
+        }
+        while (readSome(err_, errors_)) {
+        }
+        closeFd(out_);
+        closeFd(err_);
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+            done.status = WEXITSTATUS(status);
+        pid_ = -1;
+        done.out = output_;
+        done.err = errors_;
+        return done;
+    }
+
+private:
+    static bool readSome(int fd, std::string& into) {
+        if (fd < 0) return false;
+        char buffer[4096];
+        ssize_t n;
+        do {
+            n = ::read(fd, buffer, sizeof buffer);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return false;
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    static void closeFd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    pid_t pid_ = -1;
+    int keys_ = -1, out_ = -1, err_ = -1;
+    std::string output_, errors_;
+};
+
+inline Finished runBlalarm(const std::vector<std::string>& args,
+                           const std::optional<std::string>& talvox) {
+    return BlalarmProcess(args, talvox).finish();
+}
+
+} // namespace note_test
