@@ -12,6 +12,7 @@ std::time_t Clock::now() const {
 std::tm Clock::localNow() const {
     std::time_t t = now();
     std::tm local{};
+    tzset(); // localtime_r need not notice a changed zone by itself
     if (localtime_r(&t, &local) != nullptr) return local;
     // Only a time beyond what the C library can break down gets here; the
     // epoch is a harmless date-hour that compares below every real one.

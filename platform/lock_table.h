@@ -66,10 +66,6 @@ private:
     std::map<FileIdentity, std::vector<std::pair<int, SysCalls*>>> deferred_;
 };
 
-} // namespace platform
-
-namespace platform {
-
 // Closes the descriptor of a SharedFile. Where locks belong to the process,
 // first releases what this handle holds, then puts the close off while other
 // handles of the process still hold locks on the file. Defined with the lock

@@ -16,6 +16,9 @@
 //   the like are errors, never a reason to go on unlocked. A lock the server
 //   lost (NFS after a reboot) shows as EIO on the next I/O, which the file
 //   handle reports as a FileError.
+// - An open-file-description lock lives as long as any copy of the
+//   descriptor: handles are close-on-exec, so a program started from ours
+//   (the command processor) never keeps a record locked.
 // - Locks sit at lockOffsetBase + offset, past all data, so that where a
 //   share enforces them they never make a read or write of data fail.
 

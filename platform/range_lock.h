@@ -43,7 +43,9 @@ LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t 
 // Releases a range this handle holds. Answers false (errno set) on failure.
 bool unlock(const SharedFile& file, std::uint64_t offset, std::uint64_t length) noexcept;
 
-// RAII guard of one range: releases it on every path.
+// RAII guard of one range: releases it on every path. It refers to the file
+// handle, which must stay where it is (not be moved or closed) while the
+// guard holds the range.
 class RangeLock {
 public:
     RangeLock() = default;
