@@ -157,7 +157,7 @@ TEST_F(SetupFile, SimultaneousFirstLoadsCreateOneFileWithTheDefaults) {
 // Accounts created at one moment: only one of them receives the manager bits.
 TEST_F(SetupFile, SimultaneousClaimsGiveTheManagerBitsOnce) {
     store::loadSetup(path);
-    const auto answers = store_test::runTogether(6, [&](int) {
+    const auto answers = store_test::runTogether(12, [&](int) {
         const store::PrivilegeClaim claim = store::claimNewAccountPrivileges(
             path, platform::WaitPolicy{std::chrono::milliseconds{30000}});
         if (claim.status != SaveStatus::saved) throw std::runtime_error("not saved");
@@ -165,7 +165,7 @@ TEST_F(SetupFile, SimultaneousClaimsGiveTheManagerBitsOnce) {
     });
     std::multiset<std::string> got(answers.begin(), answers.end());
     EXPECT_EQ(got.count("65535"), 1u);
-    EXPECT_EQ(got.count("65511"), 5u);
+    EXPECT_EQ(got.count("65511"), 11u);
 }
 
 } // namespace
