@@ -1,0 +1,213 @@
+// Voter entries and field-wise issue changes. Entry i of an issue lies in
+// the issue itself for i < 8, else in element (i - 8) mod 64 of the
+// ((i - 8) div 64)-th extension along the chain from firstExtension.
+
+#include <algorithm>
+#include <limits>
+
+#include "store/elect_file.h"
+
+namespace store {
+
+namespace {
+
+constexpr std::size_t maxEntries = std::numeric_limits<std::uint16_t>::max();
+
+bool isPendingInvitation(const VoterEntry& entry, std::uint16_t account) {
+    return entry.account == account && entry.value == 0;
+}
+
+// Applies a user's change, keeping what only list and entry operations may
+// change: a change made to a copy held across an interaction must not carry
+// stale links or counts back into the file.
+void applyChange(IssueRecord& issue, const IssueChange& change) {
+    if (!change) return;
+    const IssueRecord kept = issue;
+    change(issue);
+    issue.prev = kept.prev;
+    issue.next = kept.next;
+    issue.verdict = kept.verdict;
+    issue.firstExtension = kept.firstExtension;
+    issue.category = kept.category;
+    issue.issueNumber = kept.issueNumber;
+    issue.entryCount = kept.entryCount;
+    issue.entries = kept.entries;
+    if (isSettled(issue) != isSettled(kept)) issue.state = kept.state;
+}
+
+} // namespace
+
+void copyIssueFields(IssueRecord& fresh, const IssueRecord& edited, IssueFields fields) {
+    if (hasField(fields, IssueFields::state) && !isSettled(fresh) &&
+        issueState(edited) != stateSettled && issueState(edited) > issueState(fresh)) {
+        setIssueState(fresh, issueState(edited));
+    }
+    if (hasField(fields, IssueFields::settings)) {
+        constexpr std::uint8_t access = flagPrivate | flagSecret;
+        fresh.kind = edited.kind;
+        fresh.referee = edited.referee;
+        fresh.flags = static_cast<std::uint8_t>((fresh.flags & ~access) | (edited.flags & access));
+        fresh.outcomeCount = edited.outcomeCount;
+        fresh.winningOutcome = edited.winningOutcome;
+        fresh.votesPerVoter = edited.votesPerVoter;
+        fresh.startHour = edited.startHour;
+        fresh.endHour = edited.endHour;
+        fresh.settleHour = edited.settleHour;
+        fresh.text = edited.text;
+    }
+}
+
+void countVote(IssueRecord& issue, std::int16_t value) {
+    if (value < 0) issue.nayCount = static_cast<std::uint16_t>(issue.nayCount + 1);
+    if (value > 0) issue.castCount = static_cast<std::uint16_t>(issue.castCount + 1);
+}
+
+// Every extension must lie within the file's records, be no record met
+// before on this walk, and say that it follows its holder: a loop, a link
+// into another chain or into the lists, or a chain cut short is a LinkError.
+ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
+                                              const ExtensionVisitor& visit) {
+    const std::uint16_t n = issue.issueNumber;
+    const std::size_t count = issue.entryCount;
+    ChainEnd end{{}, n, issue.firstExtension};
+    for (std::size_t first = inlineEntries; first < count; first += extensionEntries) {
+        const std::uint16_t r = end.after;
+        if (r == 0 || r == n || r > lastRecord ||
+            std::find(end.records.begin(), end.records.end(), r) != end.records.end()) {
+            throw LinkError();
+        }
+        readRecord(r);
+        const ExtensionRecord& extension = ElectBuffer.extension();
+        if (extension.prev != end.holder) throw LinkError();
+        end.records.push_back(r);
+        end.holder = r;
+        end.after = extension.next;
+        if (!visit(r, extension, first)) break;
+    }
+    return end;
+}
+
+bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
+                              const IssueChange& change) {
+    ElectLock lock(*this);
+    const ElectHeader header = readElectHeader();
+    IssueRecord issue = readIssue(n, header.lastRecord);
+    if (isSettled(issue)) return false;
+
+    const VoterEntry entry{account, value};
+    const std::size_t count = issue.entryCount;
+
+    // The account's first invitation not yet used takes the entry.
+    std::size_t target = count;
+    std::uint16_t targetRecord = n;
+    for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i) {
+        if (isPendingInvitation(issue.entries[i], account)) {
+            target = i;
+            break;
+        }
+    }
+    ChainEnd end;
+    if (target == count) {
+        end = walkExtensions(issue, header.lastRecord,
+                             [&](std::uint16_t r, const ExtensionRecord& extension,
+                                 std::size_t first) {
+                                 const std::size_t held =
+                                     std::min(extensionEntries, count - first);
+                                 for (std::size_t k = 0; k < held; ++k) {
+                                     if (isPendingInvitation(extension.entries[k], account)) {
+                                         target = first + k;
+                                         targetRecord = r;
+                                         return false;
+                                     }
+                                 }
+                                 return true;
+                             });
+    }
+
+    if (target == count && count >= maxEntries)
+        throw ElectFull("This issue can take no more voter entries.");
+
+    const std::size_t k = target < inlineEntries ? 0 : (target - inlineEntries) % extensionEntries;
+    if (target < inlineEntries) {
+        issue.entries[target] = entry;
+    } else if (target < count || k != 0) {
+        if (target == count) targetRecord = end.records.back();
+        readRecord(targetRecord);
+        ElectBuffer.extension().entries[k] = entry;
+        writeRecord(targetRecord);
+    } else {
+        // Entry 8, 72, 136, ... opens a new extension. A chain may already
+        // reach one past the counted entries (an append cut short before the
+        // count was written): it belongs to this issue and is used.
+        std::uint16_t r = end.after;
+        if (r != 0) {
+            if (r == n || r > header.lastRecord ||
+                std::find(end.records.begin(), end.records.end(), r) != end.records.end()) {
+                throw LinkError();
+            }
+            readRecord(r);
+            if (ElectBuffer.extension().prev != end.holder) throw LinkError();
+        } else {
+            r = allocateElectRecord();
+            ElectBuffer.clear();
+            ElectBuffer.extension().prev = end.holder;
+        }
+        ElectBuffer.extension().entries[0] = entry;
+        writeRecord(r);
+        if (end.holder == n) {
+            issue.firstExtension = r;
+        } else {
+            readRecord(end.holder);
+            ElectBuffer.extension().next = r;
+            writeNeighbour(end.holder);
+        }
+    }
+
+    // The count is written after the entry it counts, so a reader that sees
+    // the count always finds the entry.
+    applyChange(issue, change);
+    if (target == count) issue.entryCount = static_cast<std::uint16_t>(count + 1);
+    ElectBuffer.issue() = issue;
+    writeRecord(n);
+    flush();
+    return true;
+}
+
+bool ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
+    ElectLock lock(*this);
+    const ElectHeader header = readElectHeader();
+    IssueRecord issue = readIssue(n, header.lastRecord);
+    if (isSettled(issue)) return false;
+    applyChange(issue, change);
+    ElectBuffer.issue() = issue;
+    writeRecord(n);
+    flush();
+    return true;
+}
+
+bool ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited,
+                                  IssueFields fields) {
+    return updateIssue(n, [&](IssueRecord& fresh) { copyIssueFields(fresh, edited, fields); });
+}
+
+void ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
+    ElectSaveBuffer = ElectBuffer;
+    struct Restore {
+        ElectFile& file;
+        ~Restore() { file.ElectBuffer = file.ElectSaveBuffer; }
+    } restore{*this};
+
+    const IssueRecord issue = ElectSaveBuffer.issue();
+    const std::size_t count = issue.entryCount;
+    for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i) visit(i, issue.entries[i]);
+    if (count <= inlineEntries) return;
+    const std::uint16_t lastRecord = readElectHeader().lastRecord;
+    walkExtensions(issue, lastRecord,
+                   [&](std::uint16_t, const ExtensionRecord& extension, std::size_t first) {
+                       const std::size_t held = std::min(extensionEntries, count - first);
+                       for (std::size_t k = 0; k < held; ++k) visit(first + k, extension.entries[k]);
+                       return true;
+                   });
+}
+
+} // namespace store

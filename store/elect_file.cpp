@@ -1,0 +1,215 @@
+// Opening bl_elects.dat, the record primitives and the locks.
+
+#include "store/elect_file.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/file_error.h"
+
+namespace store {
+
+std::string currentDateHour(const platform::Clock& clock) {
+    return clock.dateHour();
+}
+
+void ElectFile::setCategoryCount(std::uint16_t count) noexcept {
+    categoryCount_ = count < maxCategories ? count : static_cast<std::uint16_t>(maxCategories);
+}
+
+ElectCounts ElectFile::openElectFile(const std::string& path, platform::SysCalls& sys) {
+    if (!file_.isOpen()) {
+        file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
+        if (!file_.isOpen()) {
+            file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::createIfMissing, sys);
+            if (!file_.isOpen()) throw ElectOpenError(errno);
+        }
+    }
+    {
+        // Two workstations may create the file at once: only the one that
+        // finds it still empty under the lock writes the first header.
+        ElectLock lock(*this);
+        std::uint64_t length = 0;
+        try {
+            length = file_.size();
+        } catch (const platform::FileError& e) {
+            throw ElectReadError(e.error());
+        }
+        if (length == 0) {
+            ElectBuffer.clear();
+            writeRecord(0);
+            flush();
+        }
+    }
+    const ElectHeader header = readElectHeader();
+    setCategoryCount(header.categoryCount);
+    return ElectCounts{header.activeCount, categoryCount_};
+}
+
+// Record I/O.
+
+void ElectFile::readRecord(std::uint16_t n) {
+    std::size_t got = 0;
+    try {
+        got = file_.readAt(electRecordOffset(n), ElectBuffer.bytes());
+    } catch (const platform::FileError& e) {
+        throw ElectReadError(e.error());
+    }
+    if (got != electRecordSize) throw ElectReadError();
+}
+
+void ElectFile::writeRecord(std::uint16_t n) {
+    try {
+        file_.writeAt(electRecordOffset(n), ElectBuffer.bytes());
+    } catch (const platform::FileError& e) {
+        throw ElectWriteError(e.error());
+    }
+}
+
+void ElectFile::flush() {
+    try {
+        file_.flush();
+    } catch (const platform::FileError& e) {
+        throw ElectWriteError(e.error());
+    }
+}
+
+void ElectFile::readElectRecord(std::uint16_t n) {
+    if (n != 0 || holdsHeader()) return readRecord(n);
+    // The header is written whole under the exclusive header lock; a shared
+    // hold for the read keeps us from seeing it half-written.
+    platform::RangeLock shared = platform::RangeLock::wait(
+        file_, electRecordOffset(0), electRecordSize, platform::LockKind::shared, lockWait_);
+    if (shared.result().status == platform::LockStatus::busy) throw LockBusy();
+    if (!shared.held()) throw ElectLockError(shared.result().error);
+    readRecord(0);
+}
+
+ElectHeader ElectFile::readElectHeader() {
+    readElectRecord(0);
+    return ElectBuffer.header();
+}
+
+void ElectFile::writeElectRecord(std::uint16_t n) {
+    if (n == 0) throw LinkError();
+    ElectLock lock(*this);
+    const ElectRecordBuffer record = ElectBuffer;
+    const std::uint16_t lastRecord = readElectHeader().lastRecord;
+    ElectBuffer = record;
+    if (n > lastRecord) throw LinkError();
+    writeRecord(n);
+}
+
+void ElectFile::storeCategoryCount(std::uint16_t count) {
+    requireHeaderLock();
+    readRecord(0);
+    ElectBuffer.header().categoryCount = count;
+    writeRecord(0);
+}
+
+void ElectFile::requireHeaderLock() const {
+    if (!holdsHeader()) throw std::logic_error("elect header changed without the header lock");
+}
+
+// An issue record read for a change: the record must say it is issue n.
+const IssueRecord& ElectFile::readIssue(std::uint16_t n, std::uint16_t lastRecord) {
+    if (n == 0 || n > lastRecord) throw LinkError();
+    readRecord(n);
+    if (ElectBuffer.issue().issueNumber != n) throw LinkError();
+    return ElectBuffer.issue();
+}
+
+// Writes ElectBuffer as neighbour record n of a list change. Its lock is
+// tried; when another workstation is showing that issue the write goes ahead
+// all the same: it changes the record only field by field under the header
+// lock we hold, so nothing of ours or its is lost.
+void ElectFile::writeNeighbour(std::uint16_t n) {
+    const platform::LockStatus status = holdRecord(n, platform::WaitPolicy::noWait());
+    if (status == platform::LockStatus::error) throw ElectLockError(errno);
+    try {
+        writeRecord(n);
+    } catch (...) {
+        if (status == platform::LockStatus::acquired) releaseRecord(n);
+        throw;
+    }
+    if (status == platform::LockStatus::acquired) releaseRecord(n);
+}
+
+// Counted record holds.
+
+platform::LockStatus ElectFile::holdRecord(std::uint16_t n, const platform::WaitPolicy& policy) {
+    if (auto it = held_.find(n); it != held_.end()) {
+        ++it->second.depth;
+        return platform::LockStatus::acquired;
+    }
+    platform::RangeLock lock = platform::RangeLock::wait(file_, electRecordOffset(n),
+                                                         electRecordSize,
+                                                         platform::LockKind::exclusive, policy);
+    if (!lock.held()) {
+        errno = lock.result().error;
+        return lock.result().status;
+    }
+    held_[n] = HeldRecord{std::move(lock), 1};
+    return platform::LockStatus::acquired;
+}
+
+void ElectFile::releaseRecord(std::uint16_t n) noexcept {
+    auto it = held_.find(n);
+    if (it == held_.end()) return;
+    if (--it->second.depth == 0) held_.erase(it);
+}
+
+ElectLock::ElectLock(ElectFile& file) : file_(file) {
+    switch (file_.holdRecord(0, file_.lockWait_)) {
+    case platform::LockStatus::acquired:
+        return;
+    case platform::LockStatus::busy:
+        throw LockBusy();
+    case platform::LockStatus::error:
+        throw ElectLockError(errno);
+    }
+}
+
+ElectLock::~ElectLock() {
+    file_.releaseRecord(0);
+}
+
+RecordLock ElectFile::tryVisitLock(std::uint16_t n, const platform::WaitPolicy& policy) {
+    if (n == 0) throw LinkError();
+    RecordLock answer;
+    answer.record_ = n;
+    switch (holdRecord(n, policy)) {
+    case platform::LockStatus::acquired:
+        answer.file_ = this;
+        break;
+    case platform::LockStatus::busy:
+        answer.inUse_ = true;
+        break;
+    case platform::LockStatus::error:
+        throw ElectLockError(errno);
+    }
+    return answer;
+}
+
+RecordLock::RecordLock(RecordLock&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), record_(other.record_), inUse_(other.inUse_) {}
+
+RecordLock& RecordLock::operator=(RecordLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        file_ = std::exchange(other.file_, nullptr);
+        record_ = other.record_;
+        inUse_ = other.inUse_;
+    }
+    return *this;
+}
+
+RecordLock::~RecordLock() {
+    release();
+}
+
+void RecordLock::release() noexcept {
+    if (file_ != nullptr) std::exchange(file_, nullptr)->releaseRecord(record_);
+}
+
+} // namespace store

@@ -1,0 +1,242 @@
+#pragma once
+// bl_elects.dat, the file of every issue, shared by all workstations.
+//
+// Locks: record 0 is also the header lock (ElectLock). Every write of any
+// record happens while it is held, so it serialises all changes of lists,
+// counters, entries and allocation. The lock of an issue record is the "in
+// use" mark of a workstation that shows that issue (tryVisitLock). The order
+// is always: the issue's own record, then the header, then a neighbour.
+//
+// Buffers: every record read or written passes through ElectBuffer, which
+// holds one record at a time; ElectSaveBuffer keeps an issue while its
+// extensions pass through ElectBuffer. Each operation says what ElectBuffer
+// holds when it returns.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "platform/sys_calls.h"
+#include "store/elect_errors.h"
+#include "store/elect_records.h"
+
+namespace store {
+
+inline constexpr const char* electFileName = "bl_elects.dat";
+
+// "YYYY/MM/DD-HH" of the clock's local time now.
+std::string currentDateHour(const platform::Clock& clock);
+
+struct ElectCounts {
+    std::uint16_t activeCount = 0;
+    std::uint16_t categoryCount = 0;
+};
+
+struct LinkedIssue {
+    std::uint16_t issueNumber = 0;
+    std::uint16_t activeCount = 0; // for the information panel
+};
+
+// A change a user made to an issue, applied to the copy re-read under the
+// header lock. Links, entries, the entry count, the verdict and the settled
+// state are not the change's to touch: they are restored after it.
+using IssueChange = std::function<void(IssueRecord& fresh)>;
+
+// Which fields of a held copy an interaction changed.
+enum class IssueFields : unsigned {
+    state = 1,    // the open/closed state, which only moves forward
+    settings = 2, // what the issue form sets: kind, referee, access flags,
+                  // outcomes, votes per voter, the three hours, the question
+};
+constexpr IssueFields operator|(IssueFields a, IssueFields b) {
+    return static_cast<IssueFields>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool hasField(IssueFields set, IssueFields field) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(field)) != 0;
+}
+
+// Copies the chosen fields of edited onto fresh.
+void copyIssueFields(IssueRecord& fresh, const IssueRecord& edited, IssueFields fields);
+// The counters of one vote: a nay adds to nayCount, an aye or a selection
+// vote to castCount; an invitation (0) counts nothing.
+void countVote(IssueRecord& issue, std::int16_t value);
+
+using VoterEntryVisitor = std::function<void(std::size_t index, const VoterEntry& entry)>;
+
+class ElectLock;
+class RecordLock;
+
+class ElectFile {
+public:
+    ElectFile() = default;
+    // Locks point at the handle: an open elect file stays where it is.
+    ElectFile(const ElectFile&) = delete;
+    ElectFile& operator=(const ElectFile&) = delete;
+
+    // The working record buffer and its spare copy.
+    ElectRecordBuffer ElectBuffer;
+    ElectRecordBuffer ElectSaveBuffer;
+
+    // Opens path unless the file is open already; a missing (or empty) file
+    // is created with one all-zero record 0. Then reads the header and takes
+    // its categoryCount as this workstation's category count.
+    // Throws ElectOpenError, ElectReadError, LockBusy. ElectBuffer: the header.
+    ElectCounts openElectFile(const std::string& path,
+                              platform::SysCalls& sys = platform::SysCalls::real());
+    bool isOpen() const noexcept { return file_.isOpen(); }
+
+    // This workstation's category count: categoryCount at log-in (at most 64),
+    // raised when this workstation creates a category.
+    std::uint16_t categoryCount() const noexcept { return categoryCount_; }
+    void setCategoryCount(std::uint16_t count) noexcept;
+
+    // How long ElectLock, the shared header read and waiting visits retry.
+    void setLockWait(const platform::WaitPolicy& policy) noexcept { lockWait_ = policy; }
+    const platform::WaitPolicy& lockWait() const noexcept { return lockWait_; }
+
+    // Reads record n into ElectBuffer. Record 0 read without the header lock
+    // is read under a shared lock, so it is never seen half-written.
+    // Throws ElectReadError (also beyond the end of the file), LockBusy.
+    void readElectRecord(std::uint16_t n);
+    // readElectRecord(0), answering a copy of the header.
+    ElectHeader readElectHeader();
+    // Writes ElectBuffer as record n, 1 <= n <= lastRecord, under the header
+    // lock (taken here if not held). A held copy of an issue is written with
+    // updateIssue instead. Throws LinkError (record 0 or beyond lastRecord),
+    // ElectWriteError, LockBusy.
+    void writeElectRecord(std::uint16_t n);
+    // Sets categoryCount in the header. Needs ElectLock held.
+    // ElectBuffer: the header.
+    void storeCategoryCount(std::uint16_t count);
+    // fdatasync. Throws ElectWriteError.
+    void flush();
+
+    // A record number for a new issue or extension: the oldest settled issue's
+    // record once more than ten are settled, else lastRecord + 1. Takes (or
+    // nests in) ElectLock; the caller writes record n before releasing it.
+    // Throws ElectFull past record 65,535, LinkError. ElectBuffer: the header.
+    std::uint16_t allocateElectRecord();
+
+    // Stores the new issue in ElectBuffer (category set) at the tail of its
+    // category's list. ElectBuffer: the new issue, with prev, next and
+    // issueNumber filled in. Throws LinkError, LockBusy, ElectFull.
+    LinkedIssue linkNewIssue();
+
+    // The referee's decision on issue n; moves it to the settled list.
+    // Verdict 0 changes nothing. Answers the new activeCount, or nothing when
+    // nothing changed (verdict 0, or the issue was settled meanwhile).
+    // The caller holds the visit lock of n. ElectBuffer: the header or the
+    // previous settled tail. Throws LinkError, LockBusy.
+    std::optional<std::uint16_t> settleIssue(std::uint16_t n, std::uint16_t verdict,
+                                             std::uint16_t winningOutcome);
+
+    // Fills the account's pending invitation entry of issue n or appends the
+    // entry (account, value), growing extension records as needed; change,
+    // if given, is applied to the issue in the same step (the vote's
+    // counters and state). Works on the issue re-read under the header lock.
+    // Answers false, recording nothing, when the issue was settled meanwhile.
+    // ElectBuffer: the issue. Throws LinkError, LockBusy, ElectFull.
+    bool addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
+                       const IssueChange& change = {});
+
+    // Applies change to issue n re-read under the header lock, and writes it.
+    // Answers false, writing nothing, when the issue was settled meanwhile.
+    // ElectBuffer: the issue. Throws LinkError, LockBusy.
+    bool updateIssue(std::uint16_t n, const IssueChange& change);
+    bool updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields);
+
+    // Calls visit for entries 0 to entryCount - 1 of the issue in ElectBuffer,
+    // reading its extensions. ElectBuffer: the issue again (also after an
+    // error). Throws LinkError on a broken chain, ElectReadError.
+    void forEachVoterEntry(const VoterEntryVisitor& visit);
+
+    // Tries the visit lock of issue record n (n >= 1), waiting as policy says.
+    // The answer holds the record, or says that another workstation does.
+    // Throws ElectLockError when the lock call fails.
+    RecordLock tryVisitLock(std::uint16_t n,
+                            const platform::WaitPolicy& policy = platform::WaitPolicy::noWait());
+
+private:
+    friend class ElectLock;
+    friend class RecordLock;
+
+    // Counted holds of record ranges by this handle: OFD locks do not nest,
+    // so a second hold of a range must not take it again nor its release
+    // drop the first hold.
+    struct HeldRecord {
+        platform::RangeLock lock;
+        int depth = 0;
+    };
+    platform::LockStatus holdRecord(std::uint16_t n, const platform::WaitPolicy& policy);
+    void releaseRecord(std::uint16_t n) noexcept;
+    bool holdsHeader() const noexcept { return held_.contains(0); }
+
+    // Where a walk along an issue's extensions stopped: the records visited,
+    // the last of them (or the issue) and the link it holds.
+    struct ChainEnd {
+        std::vector<std::uint16_t> records;
+        std::uint16_t holder = 0;
+        std::uint16_t after = 0;
+    };
+    // visit(record, extension, index of its first entry) answers false to stop.
+    using ExtensionVisitor =
+        std::function<bool(std::uint16_t, const ExtensionRecord&, std::size_t)>;
+    ChainEnd walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
+                            const ExtensionVisitor& visit);
+
+    void readRecord(std::uint16_t n);
+    void writeRecord(std::uint16_t n);
+    const IssueRecord& readIssue(std::uint16_t n, std::uint16_t lastRecord);
+    void writeNeighbour(std::uint16_t n);
+    void requireHeaderLock() const;
+
+    platform::SharedFile file_;
+    std::map<std::uint16_t, HeldRecord> held_;
+    platform::WaitPolicy lockWait_;
+    std::uint16_t categoryCount_ = 0;
+};
+
+// The header lock: taken on construction (a bounded wait; LockBusy when still
+// refused, ElectLockError when the call fails), released when the outermost
+// guard of this file ends. Guards nest.
+class ElectLock {
+public:
+    explicit ElectLock(ElectFile& file);
+    ~ElectLock();
+    ElectLock(const ElectLock&) = delete;
+    ElectLock& operator=(const ElectLock&) = delete;
+
+private:
+    ElectFile& file_;
+};
+
+// The visit lock of one record, or the news that another workstation holds it.
+class RecordLock {
+public:
+    RecordLock() = default;
+    RecordLock(RecordLock&& other) noexcept;
+    RecordLock& operator=(RecordLock&& other) noexcept;
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+    ~RecordLock();
+
+    bool held() const noexcept { return file_ != nullptr; }
+    bool inUse() const noexcept { return inUse_; } // another workstation holds it
+    std::uint16_t record() const noexcept { return record_; }
+    void release() noexcept;
+
+private:
+    friend class ElectFile;
+    ElectFile* file_ = nullptr;
+    std::uint16_t record_ = 0;
+    bool inUse_ = false;
+};
+
+} // namespace store

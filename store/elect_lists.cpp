@@ -1,0 +1,162 @@
+// Record allocation and the issue lists: linking a new issue at the tail of
+// its category's list, and settling, which moves an issue to the settled
+// list. Every link is checked against the header before anything is
+// written, so a damaged file ends in LinkError instead of spreading.
+
+#include <stdexcept>
+
+#include "store/elect_file.h"
+
+namespace store {
+
+namespace {
+
+// At least this many settled issues always stay listed; records are reused
+// only beyond them.
+constexpr std::uint16_t keptSettled = 10;
+
+void checkLink(std::uint16_t link, std::uint16_t lastRecord) {
+    if (link > lastRecord) throw LinkError();
+}
+
+} // namespace
+
+std::uint16_t ElectFile::allocateElectRecord() {
+    ElectLock lock(*this);
+    ElectHeader header = readElectHeader();
+    std::uint16_t n = 0;
+    if (header.settledHead != 0 && header.settledCount > keptSettled) {
+        // The oldest settled issue is discarded and its record reused; its
+        // extension records stay in the file, unreachable.
+        n = header.settledHead;
+        const IssueRecord& oldest = readIssue(n, header.lastRecord);
+        const std::uint16_t next = oldest.next;
+        if (!isSettled(oldest) || next == 0 || next == n) throw LinkError();
+        checkLink(next, header.lastRecord);
+        header.settledHead = next;
+        header.settledCount = static_cast<std::uint16_t>(header.settledCount - 1);
+    } else {
+        if (header.lastRecord >= maxElectRecord) throw ElectFull("The elect file is full.");
+        n = static_cast<std::uint16_t>(header.lastRecord + 1);
+        header.lastRecord = n;
+    }
+    ElectBuffer.header() = header;
+    writeRecord(0);
+    return n;
+}
+
+LinkedIssue ElectFile::linkNewIssue() {
+    ElectSaveBuffer = ElectBuffer;
+    const std::uint16_t c = ElectSaveBuffer.issue().category;
+    if (c >= maxCategories) throw std::invalid_argument("issue category beyond 63");
+
+    ElectLock lock(*this);
+    const ElectHeader header = readElectHeader();
+    const std::uint16_t t = header.listTail[c];
+    if (t == 0) {
+        if (header.listHead[c] != 0) throw LinkError();
+    } else {
+        const IssueRecord& tail = readIssue(t, header.lastRecord);
+        if (tail.next != 0 || tail.category != c || isSettled(tail)) throw LinkError();
+    }
+
+    const std::uint16_t n = allocateElectRecord();
+
+    // The new record is complete on disk before any link leads to it, so a
+    // workstation walking the list without the lock never meets it unwritten.
+    ElectBuffer = ElectSaveBuffer;
+    IssueRecord& issue = ElectBuffer.issue();
+    issue.prev = t;
+    issue.next = 0;
+    issue.issueNumber = n;
+    ElectSaveBuffer = ElectBuffer;
+    writeRecord(n);
+
+    if (t != 0) {
+        readRecord(t);
+        ElectBuffer.issue().next = n;
+        writeNeighbour(t);
+    }
+
+    readRecord(0);
+    ElectHeader& updated = ElectBuffer.header();
+    updated.listTail[c] = n;
+    if (t == 0) updated.listHead[c] = n;
+    updated.activeCount = static_cast<std::uint16_t>(updated.activeCount + 1);
+    const std::uint16_t activeCount = updated.activeCount;
+    writeRecord(0);
+    flush();
+
+    ElectBuffer = ElectSaveBuffer;
+    return LinkedIssue{n, activeCount};
+}
+
+std::optional<std::uint16_t> ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
+                                                    std::uint16_t winningOutcome) {
+    if (verdict == 0) return std::nullopt;
+
+    ElectLock lock(*this);
+    ElectHeader header = readElectHeader();
+    IssueRecord issue = readIssue(n, header.lastRecord);
+    // Another workstation may have settled it while it was shown here.
+    if (isSettled(issue)) return std::nullopt;
+
+    const std::uint16_t p = issue.prev, x = issue.next, c = issue.category;
+    const std::uint16_t t = header.settledTail;
+    // Check every link this change follows before writing any of them.
+    if (c >= maxCategories || p == n || x == n || t == n || header.activeCount == 0)
+        throw LinkError();
+    if (p == 0) {
+        if (header.listHead[c] != n) throw LinkError();
+    } else if (readIssue(p, header.lastRecord).next != n) {
+        throw LinkError();
+    }
+    if (x == 0) {
+        if (header.listTail[c] != n) throw LinkError();
+    } else if (readIssue(x, header.lastRecord).prev != n) {
+        throw LinkError();
+    }
+    if ((t == 0) != (header.settledHead == 0)) throw LinkError();
+    if (t != 0) {
+        const IssueRecord& tail = readIssue(t, header.lastRecord);
+        if (!isSettled(tail) || tail.next != 0) throw LinkError();
+    }
+
+    issue.verdict = verdict;
+    if (issue.kind == kindSelection) issue.winningOutcome = winningOutcome;
+    issue.next = 0;
+    setIssueState(issue, stateSettled);
+    ElectBuffer.issue() = issue;
+    writeRecord(n);
+
+    if (p != 0) {
+        readRecord(p);
+        ElectBuffer.issue().next = x;
+        writeNeighbour(p);
+    } else {
+        header.listHead[c] = x;
+    }
+    if (x != 0) {
+        readRecord(x);
+        ElectBuffer.issue().prev = p;
+        writeNeighbour(x);
+    } else {
+        header.listTail[c] = p;
+    }
+
+    header.activeCount = static_cast<std::uint16_t>(header.activeCount - 1);
+    header.settledCount = static_cast<std::uint16_t>(header.settledCount + 1);
+    header.settledTail = n;
+    if (t == 0) header.settledHead = n;
+    ElectBuffer.header() = header;
+    writeRecord(0);
+    if (t != 0) {
+        readRecord(t);
+        ElectBuffer.issue().next = n;
+        writeNeighbour(t);
+    }
+    flush();
+    return header.activeCount;
+}
+
+} // namespace store
