@@ -1,0 +1,16 @@
+#include "accounts/workstation.h"
+
+#include <utility>
+
+Workstation::Workstation(store::DataPaths dataPaths, const platform::Clock& wallClock,
+                         platform::SysCalls& sysCalls, platform::WaitPolicy lockWait)
+    : paths(std::move(dataPaths)), clock(wallClock), sys(sysCalls), waitPolicy(lockWait),
+      names(sysCalls, lockWait) {
+}
+
+const std::string& Workstation::accountLine(std::int32_t n) const {
+    static const std::string none;
+    if (n < 0 || static_cast<std::size_t>(n) >= accountLines.size())
+        return none;
+    return accountLines[static_cast<std::size_t>(n)];
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Everything one running ballorum knows: where the data lives, the settings,
+// who is logged in, the open data files and the lists built from them. The
+// application owns one; tests may hold several against one data directory,
+// as several workstations would.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "accounts/current_user.h"
+#include "platform/clock.h"
+#include "platform/range_lock.h"
+#include "platform/sys_calls.h"
+#include "store/data_paths.h"
+#include "store/names_file.h"
+#include "store/password_hash.h"
+#include "store/setup_record.h"
+#include "tv/collections.h"
+
+class Workstation {
+public:
+    Workstation(store::DataPaths dataPaths, const platform::Clock& wallClock,
+                platform::SysCalls& sysCalls = platform::SysCalls::real(),
+                platform::WaitPolicy lockWait = {});
+    // The open files' locks refer to their handles: a workstation stays put.
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
+    store::DataPaths paths;
+    const platform::Clock& clock;
+    platform::SysCalls& sys;
+    // How long a busy lock of a shared structure is waited for.
+    platform::WaitPolicy waitPolicy;
+    // Every workstation of a group must hash with the same cost; tests use a
+    // cheap one.
+    store::PasswordCost passwordCost = store::defaultPasswordCost;
+
+    store::SetupRecord setup;
+    CurrentUser currentUser;
+
+    store::NamesFile names;
+
+    // Sorted texts shown by the list boxes.
+    TStringCollection categoryList{64, 1};
+    TStringCollection voterList{64, 16};
+    TStringCollection tallyLines{16, 4};
+
+    // The voter line of each account by number; empty for an account
+    // without a name.
+    std::vector<std::string> accountLines;
+
+    // What the information panel shows.
+    std::string voterCountText;
+    std::string categoryCountText;
+    std::string issueCountText;
+
+    // Installed by the shell: asks the information panel to draw again after
+    // a count text changed.
+    std::function<void()> redrawInfoPanel = [] {};
+
+    // The voter line of account n, or an empty text when it has none.
+    const std::string& accountLine(std::int32_t n) const;
+};
