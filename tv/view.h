@@ -109,3 +109,9 @@ public:
     ushort options = 0;
     ushort eventMask = evMouseDown | evKeyDown | evCommand;
 };
+
+// Sends an event of class `what` with `command` and `infoPtr` straight to
+// receiver's handleEvent. Answers the infoPtr the handler left when it took
+// the event (clearEvent sets it to the handler), otherwise nullptr; a null
+// receiver answers nullptr.
+void* message(TView* receiver, ushort what, ushort command, void* infoPtr);
