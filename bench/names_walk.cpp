@@ -1,0 +1,106 @@
+// The log-in walk over a full names file (32,767 accounts): one read of the
+// file, every record unscrambled, every voter line formatted and put into the
+// sorted voter list and the table by number; against a plain read of the
+// same file.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/shared_file.h"
+#include "store/names_file.h"
+#include "store/scramble.h"
+#include "store/voter_line.h"
+
+namespace {
+
+class FullNamesFile {
+public:
+    FullNamesFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ballorum-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir_ = pattern;
+        path_ = dir_ + "/bl_names.dat";
+
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> letter('a', 'z'), length(3, 11), word(0, 0x1F);
+        std::ofstream out(path_, std::ios::binary);
+        const store::sle16 count{static_cast<std::int16_t>(store::maxAccounts)};
+        out.write(reinterpret_cast<const char*>(&count), sizeof count);
+        for (std::int32_t n = 0; n < store::maxAccounts; ++n) {
+            std::string name;
+            for (int part = 0; part < 2; ++part) {
+                if (part) name += ' ';
+                name += static_cast<char>(letter(rng) - 'a' + 'A');
+                for (int i = length(rng); i > 0; --i) name += static_cast<char>(letter(rng));
+            }
+            store::AccountRecord record;
+            record.setName(name);
+            record.privileges = static_cast<std::uint16_t>(word(rng));
+            store::scrambleRecord(platform::bytesOf(record));
+            out.write(reinterpret_cast<const char*>(&record), sizeof record);
+        }
+    }
+    ~FullNamesFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string dir_, path_;
+};
+
+const FullNamesFile& fullFile() {
+    static const FullNamesFile file;
+    return file;
+}
+
+void BM_LoginWalk(benchmark::State& state) {
+    store::NamesFile names;
+    names.openNamesFile(fullFile().path());
+    for (auto _ : state) {
+        const std::vector<store::AccountRecord> accounts = names.readAllAccounts();
+        std::vector<std::string> accountLines(accounts.size());
+        std::set<std::string> voterList;
+        for (std::size_t n = 0; n < accounts.size(); ++n) {
+            std::string line = store::formatVoterLine(static_cast<std::int32_t>(n), accounts[n]);
+            if (line.empty()) continue;
+            accountLines[n] = line;
+            voterList.insert(std::move(line));
+        }
+        benchmark::DoNotOptimize(voterList.size());
+    }
+    state.counters["accounts"] = static_cast<double>(names.accountCount());
+}
+BENCHMARK(BM_LoginWalk)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAllAccounts(benchmark::State& state) {
+    store::NamesFile names;
+    names.openNamesFile(fullFile().path());
+    for (auto _ : state) benchmark::DoNotOptimize(names.readAllAccounts().size());
+}
+BENCHMARK(BM_ReadAllAccounts)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead(benchmark::State& state) {
+    const platform::SharedFile file =
+        platform::SharedFile::open(fullFile().path(), platform::OpenMode::readOnly);
+    for (auto _ : state) {
+        const std::uint64_t size = file.size();
+        auto bytes = std::make_unique_for_overwrite<std::byte[]>(size);
+        benchmark::DoNotOptimize(file.readAt(0, std::span<std::byte>(bytes.get(), size)));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
