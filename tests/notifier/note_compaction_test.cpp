@@ -1,0 +1,102 @@
+#include "notifier/note_compaction.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "tests/store/note_test_files.h"
+
+namespace {
+
+using note_test::longAgo;
+using note_test::noteBytes;
+using note_test::readFile;
+using note_test::TempDir;
+using note_test::writeFile;
+using namespace std::chrono_literals;
+
+enum class Failing { mkstemp, pwrite, fdatasync, close, rename };
+
+// The real system calls, with one of the compaction's steps failing.
+class FailingSysCalls : public platform::SysCalls {
+public:
+    explicit FailingSysCalls(Failing step) : step_(step) {}
+    int mkstemp(char* pathTemplate) override {
+        return fail(Failing::mkstemp, EACCES) ? -1 : SysCalls::mkstemp(pathTemplate);
+    }
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        if (fail(Failing::pwrite, ENOSPC)) return -1;
+        return SysCalls::pwrite(fd, buf, count, offset);
+    }
+    int fdatasync(int fd) override {
+        return fail(Failing::fdatasync, EIO) ? -1 : SysCalls::fdatasync(fd);
+    }
+    int close(int fd) override {
+        const int result = SysCalls::close(fd);
+        return fail(Failing::close, EIO) && fd != lastFd_ ? -1 : result;
+    }
+    int rename(const char* from, const char* to) override {
+        return fail(Failing::rename, EXDEV) ? -1 : SysCalls::rename(from, to);
+    }
+    int open(const char* path, int flags, mode_t mode) override {
+        lastFd_ = SysCalls::open(path, flags, mode); // the note file's own handle
+        return lastFd_;
+    }
+
+private:
+    bool fail(Failing step, int error) const {
+        if (step != step_) return false;
+        errno = error;
+        return true;
+    }
+    Failing step_;
+    int lastFd_ = -1;
+};
+
+std::size_t filesIn(const std::filesystem::path& dir) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+    return count;
+}
+
+TEST(NoteCompaction, AFailingStepLeavesTheNoteFileAsItWas) {
+    for (const Failing step :
+         {Failing::mkstemp, Failing::pwrite, Failing::fdatasync, Failing::close, Failing::rename}) {
+        TempDir dir;
+        const std::string before = noteBytes(longAgo, 5, 'D') + noteBytes(longAgo, 6, 'C');
+        writeFile(dir.notePath(), before);
+        FailingSysCalls sys(step);
+        store::NoteFileOptions options;
+        options.sys = &sys;
+        const notifier::CompactionResult result = notifier::compactNoteFile(dir.notePath(), 0, options);
+        EXPECT_FALSE(result.replaced) << static_cast<int>(step);
+        EXPECT_FALSE(result.problem.empty()) << static_cast<int>(step);
+        EXPECT_EQ(readFile(dir.notePath()), before) << static_cast<int>(step);
+        EXPECT_EQ(filesIn(dir.path()), 1u) << static_cast<int>(step) << ": a stray new file";
+    }
+}
+
+TEST(NoteCompaction, ALockHeldElsewhereIsWaitedForThenTheFileIsLeftAlone) {
+    TempDir dir;
+    const std::string before = noteBytes(longAgo, 5, 'D');
+    writeFile(dir.notePath(), before);
+    platform::SharedFile other = platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
+    platform::RangeLock held = platform::RangeLock::attempt(other, 0, 18);
+    ASSERT_TRUE(held.held());
+
+    store::NoteFileOptions options;
+    options.wait = platform::WaitPolicy{40ms, 1ms, 5ms};
+    const notifier::CompactionResult result = notifier::compactNoteFile(dir.notePath(), 0, options);
+    EXPECT_FALSE(result.replaced);
+    EXPECT_NE(result.problem.find("locked"), std::string::npos) << result.problem;
+    EXPECT_EQ(readFile(dir.notePath()), before);
+
+    held.release();
+    EXPECT_TRUE(notifier::compactNoteFile(dir.notePath(), 0, options).replaced);
+    EXPECT_EQ(readFile(dir.notePath()), "");
+}
+
+} // namespace
