@@ -22,9 +22,10 @@
 namespace {
 
 class FullNamesFile {
-public:
+  public:
     FullNamesFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ballorum-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ballorum-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         dir_ = pattern;
         path_ = dir_ + "/bl_names.dat";
@@ -39,7 +40,8 @@ public:
             for (int part = 0; part < 2; ++part) {
                 if (part) name += ' ';
                 name += static_cast<char>(letter(rng) - 'a' + 'A');
-                for (int i = length(rng); i > 0; --i) name += static_cast<char>(letter(rng));
+                for (int i = length(rng); i > 0; --i)
+                    name += static_cast<char>(letter(rng));
             }
             store::AccountRecord record;
             record.setName(name);
@@ -54,7 +56,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string dir_, path_;
 };
 
@@ -85,7 +87,8 @@ BENCHMARK(BM_LoginWalk)->Unit(benchmark::kMillisecond);
 void BM_ReadAllAccounts(benchmark::State& state) {
     store::NamesFile names;
     names.openNamesFile(fullFile().path());
-    for (auto _ : state) benchmark::DoNotOptimize(names.readAllAccounts().size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(names.readAllAccounts().size());
 }
 BENCHMARK(BM_ReadAllAccounts)->Unit(benchmark::kMillisecond);
 

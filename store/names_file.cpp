@@ -24,7 +24,8 @@ constexpr std::uint64_t largestFile = accountOffset(maxAccounts);
 std::int32_t accountsPresent(std::int16_t count, std::uint64_t fileBytes) {
     if (count <= 0 || fileBytes < accountCountSize) return 0;
     const std::uint64_t whole = (fileBytes - accountCountSize) / accountRecordSize;
-    return static_cast<std::int32_t>(std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(count)));
+    return static_cast<std::int32_t>(
+        std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(count)));
 }
 
 AccountRecord unscrambled(const std::byte* stored) {

@@ -53,7 +53,7 @@ enum class RewriteStatus {
 };
 
 class NamesFile {
-public:
+  public:
     explicit NamesFile(platform::SysCalls& sys = platform::SysCalls::real(),
                        platform::WaitPolicy policy = {})
         : sys_(&sys), policy_(policy) {}
@@ -94,7 +94,7 @@ public:
     // or readAllAccounts, raised by this workstation's appends.
     std::int32_t accountCount() const noexcept { return accountCount_; }
 
-private:
+  private:
     void requireOpen() const;
     std::int16_t readCount() const;
     platform::RangeLock lockRange(std::uint64_t offset, std::uint64_t length) const;

@@ -15,9 +15,10 @@ namespace {
 
 // The folded characters of a password, cleared when it goes out of scope.
 class FoldedText {
-public:
+  public:
     FoldedText(std::string_view text, std::size_t length) : length_(length) {
-        for (std::size_t i = 0; i < length; ++i) chars_[i] = fold(text[i]);
+        for (std::size_t i = 0; i < length; ++i)
+            chars_[i] = fold(text[i]);
     }
     ~FoldedText() { OPENSSL_cleanse(chars_.data(), chars_.size()); }
     FoldedText(const FoldedText&) = delete;
@@ -30,7 +31,7 @@ public:
         return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
 
-private:
+  private:
     std::array<char, passwordFieldSize> chars_{};
     std::size_t length_;
 };
@@ -46,8 +47,8 @@ void hashInto(HashBytes& out, const FoldedText& text, const std::uint8_t (&salt)
     // scrypt needs 128 * r * N * p bytes; leave room above that so the
     // library's own limit never refuses the configured cost.
     const std::uint64_t memory = 128ULL * cost.r * cost.N * cost.p + (1ULL << 20);
-    if (EVP_PBE_scrypt(text.data(), text.size(), salt, saltSize, cost.N, cost.r, cost.p,
-                       memory, out.bytes.data(), out.bytes.size()) != 1)
+    if (EVP_PBE_scrypt(text.data(), text.size(), salt, saltSize, cost.N, cost.r, cost.p, memory,
+                       out.bytes.data(), out.bytes.size()) != 1)
         throw PasswordHashError("the password hash could not be computed");
 }
 
@@ -94,9 +95,9 @@ bool passwordMatches(const AccountRecord& record, std::string_view typed,
     const FoldedText folded(typed, length);
 
     if (!isHashed(record)) {
-        const FoldedText stored(std::string_view(reinterpret_cast<const char*>(record.password),
-                                                 passwordFieldSize),
-                                length);
+        const FoldedText stored(
+            std::string_view(reinterpret_cast<const char*>(record.password), passwordFieldSize),
+            length);
         return CRYPTO_memcmp(folded.data(), stored.data(), length) == 0;
     }
     HashBytes hash;

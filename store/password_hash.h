@@ -38,7 +38,7 @@ inline constexpr PasswordCost defaultPasswordCost{16384, 8, 1};
 
 // The hash or the random salt could not be made (out of memory, no entropy).
 class PasswordHashError : public StoreError {
-public:
+  public:
     using StoreError::StoreError;
 };
 

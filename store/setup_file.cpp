@@ -32,7 +32,8 @@ SetupRecord decodeSetup(std::span<const std::byte> stored) {
         return record;
     }
     std::byte suffix{0};
-    for (std::size_t i = stored.size(); i < setupRecordSize; ++i) suffix ^= plain[i];
+    for (std::size_t i = stored.size(); i < setupRecordSize; ++i)
+        suffix ^= plain[i];
     for (std::size_t i = stored.size(); i-- > 0;) {
         plain[i] = stored[i] ^ suffix;
         suffix ^= plain[i];
@@ -88,7 +89,8 @@ SetupRecord loadSetup(const std::string& path, platform::SysCalls& sys) {
             try {
                 // Unlocked when another workstation holds the record through
                 // the whole wait: a possibly torn read beats no settings.
-                RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::shared);
+                RangeLock lock =
+                    RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::shared);
                 return readSetup(file);
             } catch (const platform::FileError&) {
                 return SetupRecord::defaults();
@@ -104,7 +106,8 @@ SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
                      const platform::WaitPolicy& policy, platform::SysCalls& sys) {
     try {
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        RangeLock lock =
+            RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
         if (!lock.held()) return lockFailure(lock);
         writeSetup(file, record);
         return SaveStatus::saved;
@@ -118,14 +121,16 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
                                          platform::SysCalls& sys) {
     try {
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        RangeLock lock =
+            RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
         SetupRecord record = readSetup(file);
         PrivilegeClaim claim{record.newAccountPrivileges, SaveStatus::saved};
         if (!lock.held()) {
             claim.status = lockFailure(lock);
             return claim;
         }
-        record.newAccountPrivileges = static_cast<std::uint16_t>(claim.privileges & managerBitsCleared);
+        record.newAccountPrivileges =
+            static_cast<std::uint16_t>(claim.privileges & managerBitsCleared);
         writeSetup(file, record);
         return claim;
     } catch (const platform::FileError&) {

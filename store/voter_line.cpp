@@ -16,7 +16,8 @@ std::string formatVoterLine(std::int32_t n, const AccountRecord& record) {
     line.reserve(voterLineNumberPosition + 6);
     line.resize(accountNameSize, ' ');
     line += ' ';
-    for (std::uint16_t bit : markedBits) line += (word & bit) ? 'X' : ' ';
+    for (std::uint16_t bit : markedBits)
+        line += (word & bit) ? 'X' : ' ';
     line += std::to_string(n);
     return line;
 }

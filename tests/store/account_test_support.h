@@ -22,7 +22,7 @@ namespace store_test {
 using Bytes = std::vector<std::uint8_t>;
 
 class AccountFilesDir {
-public:
+  public:
     AccountFilesDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ballorum-accounts-XXXXXX").string();
@@ -39,7 +39,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -50,7 +50,8 @@ inline Bytes readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Forks one child per index; every child waits on a pipe until all are

@@ -30,15 +30,15 @@ const std::string longDir = "/srv/" + std::string(200, 'd');
 
 INSTANTIATE_TEST_SUITE_P(
     DataPaths, DataPathsTable,
-    ::testing::Values(PathCase{std::nullopt, ""},                 // unset: current directory
-                      PathCase{std::string(), ""},                // empty: the same
-                      PathCase{"/srv/vote", "/srv/vote/"},         // separator appended
-                      PathCase{"/srv/vote/", "/srv/vote/"},        // not doubled
-                      PathCase{"/", "/"},                          // the root
-                      PathCase{"data", "data/"},                   // relative
-                      PathCase{"F:", "F:/"},                       // no other separator counts
-                      PathCase{"share\\vote", "share\\vote/"},     // a backslash is no separator
-                      PathCase{longDir, longDir + "/"}));          // no length limit
+    ::testing::Values(PathCase{std::nullopt, ""},              // unset: current directory
+                      PathCase{std::string(), ""},             // empty: the same
+                      PathCase{"/srv/vote", "/srv/vote/"},     // separator appended
+                      PathCase{"/srv/vote/", "/srv/vote/"},    // not doubled
+                      PathCase{"/", "/"},                      // the root
+                      PathCase{"data", "data/"},               // relative
+                      PathCase{"F:", "F:/"},                   // no other separator counts
+                      PathCase{"share\\vote", "share\\vote/"}, // a backslash is no separator
+                      PathCase{longDir, longDir + "/"}));      // no length limit
 
 TEST(DataPaths, FromEnvironmentReadsBallorum) {
     platform::FakeEnvironment env;

@@ -60,12 +60,13 @@ Bytes namesFile(std::int16_t count, const std::vector<AccountRecord>& records) {
 
 std::vector<std::string> names(const std::vector<AccountRecord>& records) {
     std::vector<std::string> out;
-    for (const auto& r : records) out.push_back(r.nameText());
+    for (const auto& r : records)
+        out.push_back(r.nameText());
     return out;
 }
 
 class NamesFileTest : public ::testing::Test {
-protected:
+  protected:
     store_test::AccountFilesDir dir;
     std::string path = dir.file("bl_names.dat");
 
@@ -107,7 +108,8 @@ TEST_F(NamesFileTest, AppendsAreStoredScrambledAfterTheCount) {
 
     const std::vector<AccountRecord> read = f.readAllAccounts();
     ASSERT_EQ(read.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(plainBytes(read[i]), plainBytes(written[i]));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(plainBytes(read[i]), plainBytes(written[i]));
     EXPECT_EQ(plainBytes(*f.readAccount(1)), plainBytes(written[1]));
 }
 
@@ -115,7 +117,8 @@ TEST_F(NamesFileTest, ReadAccountAnswersNoneBeyondTheAccounts) {
     store_test::writeBytes(path, namesFile(2, {account("Ada"), account("Bob"), account("Orphan")}));
     NamesFile f = opened();
     EXPECT_TRUE(f.readAccount(1).has_value());
-    for (std::int32_t n : {-1, 2, 3, 32767, 100000}) EXPECT_FALSE(f.readAccount(n).has_value()) << n;
+    for (std::int32_t n : {-1, 2, 3, 32767, 100000})
+        EXPECT_FALSE(f.readAccount(n).has_value()) << n;
 }
 
 TEST_F(NamesFileTest, TwentyFourCharacterNameIsStoredWhole) {
@@ -145,7 +148,8 @@ class NamesFileDamage : public NamesFileTest, public ::testing::WithParamInterfa
 TEST_P(NamesFileDamage, WalkReadsOnlyTheAccountsPresent) {
     const DamageCase& c = GetParam();
     std::vector<AccountRecord> records;
-    for (std::size_t i = 0; i < c.records; ++i) records.push_back(account("user" + std::to_string(i)));
+    for (std::size_t i = 0; i < c.records; ++i)
+        records.push_back(account("user" + std::to_string(i)));
     Bytes file = namesFile(c.count, records);
     file.insert(file.end(), c.tailBytes, 0x41);
     store_test::writeBytes(path, file);
@@ -153,24 +157,24 @@ TEST_P(NamesFileDamage, WalkReadsOnlyTheAccountsPresent) {
     NamesFile f = opened();
     const auto walked = f.readAllAccounts();
     ASSERT_EQ(walked.size(), c.walked);
-    for (std::size_t i = 0; i < c.walked; ++i) EXPECT_EQ(walked[i].nameText(), "user" + std::to_string(i));
+    for (std::size_t i = 0; i < c.walked; ++i)
+        EXPECT_EQ(walked[i].nameText(), "user" + std::to_string(i));
     EXPECT_EQ(f.accountCount(), static_cast<std::int32_t>(c.walked));
     EXPECT_EQ(store_test::readBytes(path), file) << "reading changes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NamesFile, NamesFileDamage,
-    ::testing::Values(DamageCase{"negative", -1, 2, 0, 0},
-                      DamageCase{"most negative", -32768, 2, 0, 0},
-                      DamageCase{"larger than present", 5, 2, 0, 2},
-                      DamageCase{"largest", 32767, 3, 0, 3},
-                      DamageCase{"truncated last record", 3, 2, 20, 2},
-                      DamageCase{"smaller than present", 1, 3, 0, 1}),
-    [](const ::testing::TestParamInfo<DamageCase>& param) {
-        std::string n = param.param.what;
-        std::replace(n.begin(), n.end(), ' ', '_');
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(NamesFile, NamesFileDamage,
+                         ::testing::Values(DamageCase{"negative", -1, 2, 0, 0},
+                                           DamageCase{"most negative", -32768, 2, 0, 0},
+                                           DamageCase{"larger than present", 5, 2, 0, 2},
+                                           DamageCase{"largest", 32767, 3, 0, 3},
+                                           DamageCase{"truncated last record", 3, 2, 20, 2},
+                                           DamageCase{"smaller than present", 1, 3, 0, 1}),
+                         [](const ::testing::TestParamInfo<DamageCase>& param) {
+                             std::string n = param.param.what;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
 
 TEST_F(NamesFileTest, FileWithoutAWholeCountIsGivenCountZero) {
     store_test::writeBytes(path, Bytes{0x07});
@@ -215,7 +219,8 @@ TEST_F(NamesFileTest, EveryWalkAndAppendSeesAccountsOfOtherWorkstations) {
     ASSERT_TRUE(r.appended());
     EXPECT_EQ(r.accountNumber, 2);
     EXPECT_EQ(mine.accountCount(), 3);
-    EXPECT_EQ(names(theirs.readAllAccounts()), (std::vector<std::string>{"Theirs", "Theirs too", "Mine"}));
+    EXPECT_EQ(names(theirs.readAllAccounts()),
+              (std::vector<std::string>{"Theirs", "Theirs too", "Mine"}));
 }
 
 TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
@@ -238,11 +243,13 @@ TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
 
 TEST_F(NamesFileTest, RewriteReplacesOneRecordInPlace) {
     NamesFile f = opened();
-    for (const char* n : {"Ada", "Bob", "Cy"}) ASSERT_TRUE(f.appendAccount(account(n)).appended());
+    for (const char* n : {"Ada", "Bob", "Cy"})
+        ASSERT_TRUE(f.appendAccount(account(n)).appended());
     ASSERT_EQ(f.rewriteAccount(1, account("Robert", 0x0004)), RewriteStatus::rewritten);
     EXPECT_EQ(store_test::readBytes(path),
               namesFile(3, {account("Ada"), account("Robert", 0x0004), account("Cy")}));
-    for (std::int32_t n : {-1, 3}) EXPECT_EQ(f.rewriteAccount(n, account("X")), RewriteStatus::noSuchAccount);
+    for (std::int32_t n : {-1, 3})
+        EXPECT_EQ(f.rewriteAccount(n, account("X")), RewriteStatus::noSuchAccount);
     EXPECT_EQ(store_test::readBytes(path).size(), 152u);
 }
 
@@ -295,16 +302,19 @@ TEST_F(NamesFileTest, SimultaneousAppendsGetDistinctSlots) {
         std::set<int> numbers;
         for (const auto& a : answers) {
             std::istringstream in(a);
-            for (int n; in >> n;) EXPECT_TRUE(numbers.insert(n).second) << "slot " << n << " given twice";
+            for (int n; in >> n;)
+                EXPECT_TRUE(numbers.insert(n).second) << "slot " << n << " given twice";
         }
         EXPECT_EQ(numbers.size(), total);
 
         NamesFile check = opened();
         const auto all = check.readAllAccounts();
         EXPECT_EQ(all.size(), total);
-        EXPECT_EQ(store_test::readBytes(path).size(), store::accountOffset(static_cast<std::int32_t>(total)));
+        EXPECT_EQ(store_test::readBytes(path).size(),
+                  store::accountOffset(static_cast<std::int32_t>(total)));
         std::set<std::string> stored;
-        for (const auto& n : names(all)) stored.insert(n);
+        for (const auto& n : names(all))
+            stored.insert(n);
         EXPECT_EQ(stored.size(), total) << "every account present once";
     }
 }

@@ -46,16 +46,16 @@ struct MatchCase {
 
 const MatchCase matchCases[] = {
     {"abc", "abc", true},
-    {"abc", "ABC", true},           // a to z without regard to case
+    {"abc", "ABC", true}, // a to z without regard to case
     {"ABC", "abc", true},
     {"aBc", "AbC", true},
-    {"abc", "abcdef", true},        // a text that begins with the password
-    {"abc", "ab", false},           // shorter than the password
+    {"abc", "abcdef", true}, // a text that begins with the password
+    {"abc", "ab", false},    // shorter than the password
     {"abc", "", false},
     {"abc", "abd", false},
-    {"Pass-12", "pASS-12", true},   // digits and signs compared exactly
+    {"Pass-12", "pASS-12", true}, // digits and signs compared exactly
     {"Pass-12", "Pass_12", false},
-    {"\x84", "\x8E", false},        // only a to z are folded (CP437 umlauts)
+    {"\x84", "\x8E", false}, // only a to z are folded (CP437 umlauts)
     {"abcdefghijkl", "ABCDEFGHIJKL", true},
     {"abcdefghijkl", "abcdefghijk", false},
 };
@@ -70,7 +70,8 @@ TEST(PasswordHash, PlainRecordsOfOlderFilesStillCompareAsTheLogInDoes) {
     for (const MatchCase& c : matchCases) {
         const AccountRecord r = plainRecord(c.stored);
         ASSERT_FALSE(store::isHashed(r));
-        EXPECT_EQ(matches(r, c.typed), c.accepted) << "'" << c.stored << "' typed '" << c.typed << "'";
+        EXPECT_EQ(matches(r, c.typed), c.accepted)
+            << "'" << c.stored << "' typed '" << c.typed << "'";
     }
 }
 
@@ -87,8 +88,8 @@ TEST(PasswordHash, SettingReplacesAPlainPasswordByItsHash) {
 TEST(PasswordHash, StoredBytesAreScryptOfTheFoldedText) {
     const AccountRecord r = hashedRecord("pAss-12word");
     unsigned char expected[13];
-    ASSERT_EQ(EVP_PBE_scrypt("PASS-12WORD", 11, r.salt, sizeof r.salt, cheap.N, cheap.r, cheap.p,
-                             0, expected, sizeof expected),
+    ASSERT_EQ(EVP_PBE_scrypt("PASS-12WORD", 11, r.salt, sizeof r.salt, cheap.N, cheap.r, cheap.p, 0,
+                             expected, sizeof expected),
               1);
     EXPECT_EQ(r.passwordLength, 11);
     EXPECT_EQ(0, std::memcmp(r.password, expected, sizeof expected));
@@ -107,7 +108,8 @@ TEST(PasswordHash, SaltIsFreshAndNeverAllZero) {
     AccountRecord previous = hashedRecord("abc");
     for (int i = 0; i < 50; ++i) {
         const AccountRecord r = hashedRecord("abc");
-        EXPECT_TRUE(std::any_of(std::begin(r.salt), std::end(r.salt), [](auto b) { return b != 0; }));
+        EXPECT_TRUE(
+            std::any_of(std::begin(r.salt), std::end(r.salt), [](auto b) { return b != 0; }));
         EXPECT_NE(0, std::memcmp(r.salt, previous.salt, sizeof r.salt));
         EXPECT_NE(0, std::memcmp(r.password, previous.password, sizeof r.password));
         previous = r;
@@ -122,7 +124,8 @@ TEST(PasswordHash, PasswordTextIsNowhereInTheStoredRecord) {
         AccountRecord stored = r;
         store::scrambleRecord(platform::bytesOf(stored));
         const auto scrambled = platform::bytesOf(stored);
-        const std::string scrambledText(reinterpret_cast<const char*>(scrambled.data()), scrambled.size());
+        const std::string scrambledText(reinterpret_cast<const char*>(scrambled.data()),
+                                        scrambled.size());
 
         std::string upper = password;
         std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);

@@ -11,7 +11,8 @@ using Buffer = std::vector<std::byte>;
 
 Buffer randomBuffer(std::size_t length, std::mt19937& rng) {
     Buffer b(length);
-    for (auto& x : b) x = static_cast<std::byte>(rng() & 0xFF);
+    for (auto& x : b)
+        x = static_cast<std::byte>(rng() & 0xFF);
     return b;
 }
 

@@ -35,14 +35,15 @@ Bytes unscrambledFile(const std::string& path) {
 
 SetupRecord sample() {
     SetupRecord r;
-    for (std::uint8_t i = 0; i < 24; ++i) r.reserved[i] = static_cast<std::uint8_t>(0xA0 + i);
+    for (std::uint8_t i = 0; i < 24; ++i)
+        r.reserved[i] = static_cast<std::uint8_t>(0xA0 + i);
     r.newAccountPrivileges = 0x1234;
     r.disallowNewAccounts = 1;
     return r;
 }
 
 class SetupFile : public ::testing::Test {
-protected:
+  protected:
     store_test::AccountFilesDir dir;
     std::string path = dir.file("bl_setup.dat");
 };
@@ -147,10 +148,10 @@ TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
 // Workstations starting on an empty directory at one moment: the file is
 // created once, holds the defaults, and every one of them reads them.
 TEST_F(SetupFile, SimultaneousFirstLoadsCreateOneFileWithTheDefaults) {
-    const auto answers = store_test::runTogether(6, [&](int) {
-        return std::to_string(store::loadSetup(path).newAccountPrivileges);
-    });
-    for (const auto& a : answers) EXPECT_EQ(a, "65535");
+    const auto answers = store_test::runTogether(
+        6, [&](int) { return std::to_string(store::loadSetup(path).newAccountPrivileges); });
+    for (const auto& a : answers)
+        EXPECT_EQ(a, "65535");
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(SetupRecord::defaults()));
 }
 

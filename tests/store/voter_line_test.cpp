@@ -30,16 +30,16 @@ TEST_P(VoterLineTable, NamePaddedMarksAndNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     VoterLine, VoterLineTable,
-    ::testing::Values(
-        LineCase{0, "Ada Lovelace", 0xFFFF, pad("Ada Lovelace") + " XXXXX0"},
-        // account 7, seven-character name, word 0x0005: X at 29 and 31, 7 at 32
-        LineCase{7, "Abigail", 0x0005, "Abigail" + std::string(22, ' ') + "X X7"},
-        LineCase{3, "Bo", 0x0010, pad("Bo") + " X    3"},
-        LineCase{4, "Bo", 0x0008, pad("Bo") + "  X   4"},
-        LineCase{5, "Bo", 0x0002, pad("Bo") + "    X 5"},
-        LineCase{6, "Bo", 0xFFE0, pad("Bo") + "      6"},  // bits 5 to 15 show no mark
-        LineCase{32766, std::string(24, 'z'), 0x0001, pad(std::string(24, 'z')) + "     X32766"},
-        LineCase{9, "", 0xFFFF, ""}));                        // an empty name has no line
+    ::testing::Values(LineCase{0, "Ada Lovelace", 0xFFFF, pad("Ada Lovelace") + " XXXXX0"},
+                      // account 7, seven-character name, word 0x0005: X at 29 and 31, 7 at 32
+                      LineCase{7, "Abigail", 0x0005, "Abigail" + std::string(22, ' ') + "X X7"},
+                      LineCase{3, "Bo", 0x0010, pad("Bo") + " X    3"},
+                      LineCase{4, "Bo", 0x0008, pad("Bo") + "  X   4"},
+                      LineCase{5, "Bo", 0x0002, pad("Bo") + "    X 5"},
+                      LineCase{6, "Bo", 0xFFE0, pad("Bo") + "      6"}, // bits 5 to 15 show no mark
+                      LineCase{32766, std::string(24, 'z'), 0x0001,
+                               pad(std::string(24, 'z')) + "     X32766"},
+                      LineCase{9, "", 0xFFFF, ""})); // an empty name has no line
 
 TEST(VoterLine, PositionsOtherScreensRead) {
     store::AccountRecord r;
