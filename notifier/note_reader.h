@@ -2,8 +2,8 @@
 // Reading the note file in large blocks of whole records.
 
 #include <cstdint>
-#include <functional>
-#include <span>
+#include <cstring>
+#include <vector>
 
 #include "platform/shared_file.h"
 #include "store/note_record.h"
@@ -13,10 +13,24 @@ namespace notifier {
 // Records read per block: about 76 KiB at a time.
 inline constexpr std::size_t recordsPerBlock = 4096;
 
-// Calls visit for each whole record of file, from the first to the end, with
-// the record and its byte offset. A trailing fragment shorter than a record
-// (a damaged file) is not visited. Throws platform::FileError on a read error.
-void forEachNote(const platform::SharedFile& file,
-                 const std::function<void(store::NoteRecord&, std::uint64_t)>& visit);
+// Calls visit(note, offset) for each whole record of file, from the first to
+// the end, with the record and its byte offset. A trailing fragment shorter
+// than a record (a damaged file) is not visited. Throws platform::FileError on
+// a read error.
+template <class Visit> void forEachNote(const platform::SharedFile& file, Visit&& visit) {
+    std::vector<std::byte> block(recordsPerBlock * store::noteRecordSize);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t got = file.readAt(offset, block);
+        const std::size_t records = got / store::noteRecordSize;
+        for (std::size_t i = 0; i < records; ++i) {
+            store::NoteRecord note;
+            std::memcpy(&note, block.data() + i * store::noteRecordSize, sizeof note);
+            visit(note, offset + i * store::noteRecordSize);
+        }
+        if (got < block.size()) return;
+        offset += got;
+    }
+}
 
 } // namespace notifier

@@ -39,13 +39,6 @@ const Notice* noticeFor(char code) {
     }
 }
 
-bool showsNow(const store::NoteRecord& note, std::uint16_t account, std::string_view now) {
-    if (note.account != account) return false;
-    const Notice* notice = noticeFor(note.code);
-    if (notice == nullptr) return false;
-    return !notice->waitsForDueHour || note.dueHourText() <= now;
-}
-
 bool survivesCompaction(const store::NoteRecord& note, std::uint16_t account) {
     if (note.code == store::noteDone) return false;
     return note.account != account || noticeFor(note.code) != nullptr;

@@ -27,7 +27,11 @@ const Notice* noticeFor(char code);
 // True when a run for account at the date-hour now shows note: it is the
 // account's, has a notice, and is due ("C" and "R" once their hour has come,
 // "X" whatever its date).
-bool showsNow(const store::NoteRecord& note, std::uint16_t account, std::string_view now);
+inline bool showsNow(const store::NoteRecord& note, std::uint16_t account, std::string_view now) {
+    if (note.account != account) return false; // most notes: decided here
+    const Notice* notice = noticeFor(note.code);
+    return notice != nullptr && (!notice->waitsForDueHour || note.dueHourText() <= now);
+}
 
 // True when a compaction for account keeps note: done notes go, and so do the
 // account's own notes with a code that means nothing; all else stays.

@@ -1,0 +1,148 @@
+// blalarm on a large note file, against cat reading the same file: 100,000
+// notes for a thousand accounts, one of which has 100 due notes; silent mode.
+// Each run starts from the same file, so there are always 100 notes to mark.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int totalNotes = 100'000;
+constexpr int dueNotes = 100;
+constexpr std::uint16_t account = 777;
+
+std::string noteBytes(const std::string& dueHour, std::uint16_t forAccount, char code) {
+    std::string bytes = dueHour;
+    bytes.resize(14, '\0');
+    bytes += static_cast<char>(forAccount & 0xFF);
+    bytes += static_cast<char>(forAccount >> 8);
+    bytes += code;
+    bytes += "\r\n";
+    return bytes;
+}
+
+struct Fixture {
+    std::filesystem::path dir;
+    std::string notePath;
+    std::string pristine;
+
+    Fixture() {
+        std::string name = (std::filesystem::temp_directory_path() / "bl_bench.XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) std::abort();
+        dir = name;
+        notePath = dir.string() + "/bl_note.dat";
+        std::mt19937 random(20260101);
+        std::uniform_int_distribution<int> otherAccount(1, 1000);
+        const char codes[] = {'C', 'R', 'X', 'D', 'D'};
+        const int every = totalNotes / dueNotes;
+        for (int i = 0; i < totalNotes; ++i) {
+            if (i % every == every / 2) {
+                pristine += noteBytes("2001/02/03-04", account, 'C');
+                continue;
+            }
+            auto other = static_cast<std::uint16_t>(otherAccount(random));
+            if (other == account) other = 1;
+            pristine += noteBytes("2030/01/01-00", other, codes[random() % 5]);
+        }
+        reset();
+    }
+    ~Fixture() { std::filesystem::remove_all(dir); }
+    void reset() const { std::ofstream(notePath, std::ios::binary | std::ios::trunc) << pristine; }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Runs argv with standard output to /dev/null and "TALVOX" set; answers the
+// exit status.
+int runQuietly(const std::vector<std::string>& argv) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::setenv("TALVOX", (fixture().dir.string() + "/").c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void blalarmSilent(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture().reset();
+        state.ResumeTiming();
+        if (runQuietly({BLALARM_BIN, "-s", std::to_string(account)}) != 0)
+            state.SkipWithError("blalarm failed");
+    }
+    // What the last run did: exactly the due notes marked, nothing else touched.
+    std::ifstream in(fixture().notePath, std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(in), {}};
+    int changed = 0;
+    for (std::size_t i = 0; i < after.size() && i < fixture().pristine.size(); ++i)
+        changed += after[i] != fixture().pristine[i];
+    state.counters["marked"] = changed;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
+}
+
+void catToDevNull(benchmark::State& state) {
+    for (auto _ : state) {
+        if (runQuietly({"cat", fixture().notePath}) != 0) state.SkipWithError("cat failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
+}
+
+BENCHMARK(blalarmSilent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(catToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, and then how blalarm compares with cat.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                realTime_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto blalarm = realTime_.find("blalarmSilent");
+        const auto cat = realTime_.find("catToDevNull");
+        if (blalarm != realTime_.end() && cat != realTime_.end() && cat->second > 0)
+            std::printf("blalarm / cat: %.2f\n", blalarm->second / cat->second);
+    }
+
+private:
+    std::map<std::string, double> realTime_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
