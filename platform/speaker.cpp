@@ -26,7 +26,9 @@ void pause(unsigned milliseconds) {
 }
 
 int openTerminal(const char* path) {
-    return ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking: a serial console waiting for its carrier must not hold us up,
+    // and a bell on a stopped terminal is better lost than waited for.
+    return ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // True when fd is a console whose tone generator this process may drive: the
