@@ -1,4 +1,5 @@
-// The tunes of the notices, played on a speaker that records what it is told.
+// The notices in-process: their tunes, played on a speaker that records what
+// it is told, and what happens when they cannot be written.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -73,18 +74,35 @@ std::vector<std::string> heardFor(const std::vector<std::string_view>& args, boo
     return speaker.heard;
 }
 
-TEST(Tunes, EachNoticePlaysItsTuneOnAToneGenerator) {
+TEST(Notices, EachNoticePlaysItsTuneOnAToneGenerator) {
     const std::vector<std::string> canceled = {"440/50", "off"};
     EXPECT_EQ(heardFor({"5"}, true), falling() + rising() + canceled);
 }
 
-TEST(Tunes, WithoutAToneGeneratorEachNoticeRingsTheBellOnce) {
+TEST(Notices, WithoutAToneGeneratorEachNoticeRingsTheBellOnce) {
     EXPECT_EQ(heardFor({"-w", "5"}, false), (std::vector<std::string>{"bell", "bell", "bell"}));
 }
 
-TEST(Tunes, SilenceMeansNothingAtAll) {
+TEST(Notices, SilenceMeansNothingAtAll) {
     EXPECT_TRUE(heardFor({"-s", "5"}, true).empty());
     EXPECT_TRUE(heardFor({"-S", "5"}, false).empty());
+}
+
+TEST(Notices, ANoticeThatCannotBeWrittenLeavesItsNoteForLater) {
+    TempDir dir;
+    const std::string before = noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'X');
+    writeFile(dir.notePath(), before);
+    platform::FakeEnvironment env;
+    env.values["TALVOX"] = dir.prefix();
+    RecordingSpeaker speaker(true);
+    std::ostream unwritable(nullptr); // every write fails, as on a full disk
+    std::ostringstream err;
+    notifier::RunContext context{unwritable, err, -1, speaker, env, platform::Clock::system()};
+    const std::vector<std::string_view> args = {"5"};
+    EXPECT_EQ(notifier::runBlalarm(args, context), 0);
+    EXPECT_EQ(note_test::readFile(dir.notePath()), before);
+    EXPECT_TRUE(speaker.heard.empty());
+    EXPECT_EQ(err.str(), "blalarm: cannot write the notices\n");
 }
 
 } // namespace
