@@ -38,12 +38,13 @@ public:
     bool created() const { return fd_ >= 0 || closed_; }
     const std::string& path() const { return path_; }
 
-    // Others must be able to append to the new file as to the old one.
-    void takeAccessOf(const struct stat& original) {
-        ::fchmod(fd_, original.st_mode & 0777);
-        if (::fchown(fd_, static_cast<uid_t>(-1), original.st_gid) != 0) {
-            // Not a member of the file's group: the new file keeps ours.
-        }
+    // Others must be able to append to the new file as to the old one: it
+    // gets the old one's permission bits and, where we may give it, its group
+    // (otherwise it keeps ours).
+    bool takeAccessOf(const struct stat& original) {
+        if (::fchmod(fd_, original.st_mode & 0777) != 0) return false;
+        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), original.st_gid);
+        return true;
     }
 
     bool write(const std::byte* data, std::size_t length) {
@@ -91,14 +92,15 @@ private:
 
 // Needs the note lock held on file. Answers false with errno set.
 bool copySurvivors(const platform::SharedFile& file, std::uint16_t account, PendingFile& out) {
+    constexpr std::size_t blockBytes = recordsPerBlock * store::noteRecordSize;
     std::vector<std::byte> kept;
-    kept.reserve(recordsPerBlock * store::noteRecordSize);
+    kept.reserve(blockBytes);
     bool ok = true;
     forEachNote(file, [&](store::NoteRecord& note, std::uint64_t) {
         if (!ok || !survivesCompaction(note, account)) return;
         const auto bytes = platform::bytesOf(note);
         kept.insert(kept.end(), bytes.begin(), bytes.end());
-        if (kept.size() == kept.capacity()) {
+        if (kept.size() >= blockBytes) {
             ok = out.write(kept.data(), kept.size());
             kept.clear();
         }
@@ -120,15 +122,16 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
         if (locked.status == store::NoteFileStatus::lockBusy) {
             return {false, "the note file stayed locked by another workstation"};
         }
-        return {false, describe("cannot lock " + notePath, locked.error)};
+        const bool opened = locked.status != store::NoteFileStatus::openFailed;
+        return {false, describe((opened ? "cannot lock " : "cannot open ") + notePath, locked.error)};
     }
 
     struct stat original {};
     if (sys.fstat(file.fd(), &original) != 0) return {false, describe(notePath, errno)};
 
     PendingFile next(notePath + ".XXXXXX", sys);
-    if (!next.created()) return {false, describe("cannot create a new note file", errno)};
-    next.takeAccessOf(original);
+    if (!next.created()) return {false, describe("cannot create " + next.path(), errno)};
+    if (!next.takeAccessOf(original)) return {false, describe("cannot share " + next.path(), errno)};
     try {
         if (!copySurvivors(file, account, next)) {
             return {false, describe("cannot write " + next.path(), errno)};
