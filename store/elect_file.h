@@ -29,8 +29,6 @@
 
 namespace store {
 
-inline constexpr const char* electFileName = "bl_elects.dat";
-
 // "YYYY/MM/DD-HH" of the clock's local time now.
 std::string currentDateHour(const platform::Clock& clock);
 

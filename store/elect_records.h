@@ -218,7 +218,8 @@ public:
 
 private:
     union Views {
-        std::array<std::byte, electRecordSize> bytes{};
+        constexpr Views() noexcept : bytes{} {}
+        std::array<std::byte, electRecordSize> bytes;
         ElectHeader header;
         IssueRecord issue;
         ExtensionRecord extension;
@@ -226,5 +227,6 @@ private:
 };
 
 static_assert(sizeof(ElectRecordBuffer) == electRecordSize);
+static_assert(std::is_trivially_copyable_v<ElectRecordBuffer>);
 
 } // namespace store

@@ -1,0 +1,53 @@
+#pragma once
+// The integrity check of a data directory's elect and categories files:
+// a consistent copy of both files, and every invariant of their lists,
+// chains and counts checked on that copy. It only reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/range_lock.h"
+#include "store/categories_file.h"
+#include "store/elect_records.h"
+#include "store/store_error.h"
+
+namespace store {
+
+// Both files as they stood at one moment (the elect file read whole under a
+// shared header lock, so no change was half-way through).
+struct DataSnapshot {
+    std::vector<ElectRecordBuffer> records; // every whole record of bl_elects.dat
+    std::uint64_t electSize = 0;
+    std::vector<CategoryRecord> categories; // every whole record of bl_cats.dat
+    std::uint64_t catsSize = 0;
+};
+
+// The elect file is missing or unreadable, or stayed locked.
+class CheckUnreadable : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+// A missing categories file counts as empty.
+DataSnapshot readDataFiles(const std::string& electPath, const std::string& catsPath,
+                           const platform::WaitPolicy& lockWait = {});
+
+struct CheckResult {
+    std::vector<std::string> faults; // one line each
+    std::vector<std::uint16_t> activeIssues;  // in list order, category by category
+    std::vector<std::uint16_t> settledIssues; // oldest first
+    std::size_t extensions = 0;  // reachable extension records
+    std::size_t unreachable = 0; // records on no list and in no chain
+    bool sound() const noexcept { return faults.empty(); }
+    std::string summary() const;
+};
+
+CheckResult checkDataFiles(const DataSnapshot& snapshot);
+
+// The voter entries of listed issue n, along its chain. Use on a sound
+// snapshot; a broken chain yields what it reaches.
+std::vector<VoterEntry> snapshotEntries(const DataSnapshot& snapshot, std::uint16_t n);
+
+} // namespace store

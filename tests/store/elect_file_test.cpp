@@ -1,0 +1,575 @@
+#include "store/elect_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "elect_test_support.h"
+#include "store/elect_check.h"
+
+namespace {
+
+using namespace elect_test;
+using store::ElectFile;
+
+class ElectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        elect.openElectFile(dir.electPath());
+        elect.setLockWait(shortWait());
+    }
+    Bytes bytes() const { return readBytes(dir.electPath()); }
+    // A second workstation on the same directory.
+    void openOther(ElectFile& other) {
+        other.openElectFile(dir.electPath());
+        other.setLockWait(shortWait());
+    }
+
+    DataDir dir;
+    ElectFile elect;
+};
+
+TEST_F(ElectFileTest, NewFileHoldsOneZeroHeader) {
+    EXPECT_EQ(bytes(), Bytes(store::electRecordSize, 0));
+
+    // An existing file is opened as it is, not initialised again.
+    newIssue(elect, 0);
+    const Bytes before = bytes();
+    ElectFile other;
+    const store::ElectCounts counts = other.openElectFile(dir.electPath());
+    EXPECT_EQ(counts.activeCount, 1);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST(ElectFileOpen, EmptyFileIsInitialisedAndUncreatableFileEndsWith254) {
+    DataDir dir;
+    writeBytes(dir.electPath(), {});
+    ElectFile elect;
+    EXPECT_EQ(elect.openElectFile(dir.electPath()).activeCount, 0);
+    EXPECT_EQ(readBytes(dir.electPath()).size(), store::electRecordSize);
+
+    ElectFile nowhere;
+    try {
+        nowhere.openElectFile(dir.path() + "/missing/bl_elects.dat");
+        FAIL() << "opened a file in a missing directory";
+    } catch (const store::ElectOpenError& e) {
+        EXPECT_EQ(e.exitCode(), 254);
+    }
+}
+
+TEST_F(ElectFileTest, IssueRecordFieldsLieAtTheirOffsets) {
+    prepareIssue(elect, 5, "Is it?", store::kindSelection);
+    store::IssueRecord& issue = elect.ElectBuffer.issue();
+    issue.author = 0x0102;
+    issue.referee = 0x0304;
+    issue.flags = store::flagPrivate | store::flagSecret;
+    issue.state = 0x02;
+    issue.outcomeCount = 365;
+    issue.votesPerVoter = 3;
+    store::setDateHour(issue.startHour, "2024/02/03-04");
+    const std::uint16_t n = elect.linkNewIssue().issueNumber;
+    ASSERT_EQ(n, 1);
+
+    const Bytes b = bytes();
+    struct Field {
+        std::size_t offset;
+        std::uint16_t value;
+    };
+    for (const Field f : {Field{8, 1}, Field{10, 5}, Field{12, 1}, Field{14, 0x0102},
+                          Field{16, 0x0304}, Field{18, 0x02C0}, Field{20, 365}, Field{22, 1},
+                          Field{30, 3}}) {
+        EXPECT_EQ(u16At(b, at(n, f.offset)), f.value) << "offset " << f.offset;
+    }
+    EXPECT_EQ(std::string(b.begin() + at(n, 64), b.begin() + at(n, 78)),
+              std::string("2024/02/03-04") + '\0');
+    EXPECT_EQ(std::string(b.begin() + at(n, 106), b.begin() + at(n, 113)),
+              std::string("Is it?") + '\0');
+}
+
+TEST_F(ElectFileTest, FirstIssueTakesRecordOneAndHeadsItsList) {
+    prepareIssue(elect, 3, "First");
+    const store::LinkedIssue linked = elect.linkNewIssue();
+    EXPECT_EQ(linked.issueNumber, 1);
+    EXPECT_EQ(linked.activeCount, 1);
+    EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, 1);
+    EXPECT_EQ(store::issueText(elect.ElectBuffer.issue()), "First");
+
+    const Bytes b = bytes();
+    ASSERT_EQ(b.size(), 2 * store::electRecordSize);
+    EXPECT_EQ(u16At(b, lastRecordAt), 1);
+    EXPECT_EQ(u16At(b, listHeadAt(3)), 1);
+    EXPECT_EQ(u16At(b, listTailAt(3)), 1);
+    EXPECT_EQ(u16At(b, activeCountAt), 1);
+    EXPECT_EQ(u16At(b, at(1, 0)), 0); // prev
+    EXPECT_EQ(u16At(b, at(1, 2)), 0); // next
+}
+
+TEST_F(ElectFileTest, NewIssuesJoinTheTailOfTheirOwnCategory) {
+    newIssue(elect, 2);
+    newIssue(elect, 7);
+    newIssue(elect, 2);
+    newIssue(elect, 2);
+    const Bytes b = bytes();
+    EXPECT_EQ(u16At(b, listHeadAt(2)), 1);
+    EXPECT_EQ(u16At(b, listTailAt(2)), 4);
+    EXPECT_EQ(u16At(b, listHeadAt(7)), 2);
+    EXPECT_EQ(u16At(b, at(1, 2)), 3);
+    EXPECT_EQ(u16At(b, at(3, 0)), 1);
+    EXPECT_EQ(u16At(b, at(3, 2)), 4);
+    EXPECT_EQ(u16At(b, at(4, 0)), 3);
+    EXPECT_EQ(u16At(b, at(2, 0)), 0);
+    EXPECT_EQ(u16At(b, activeCountAt), 4);
+}
+
+TEST_F(ElectFileTest, RecordsBeyondThe16BitByteRangeLieAtTheirTrueOffsets) {
+    for (int i = 0; i < 96; ++i) newIssue(elect, 0, "Issue " + std::to_string(i + 1));
+    const Bytes b = bytes();
+    ASSERT_EQ(b.size(), 97u * 344u);
+    EXPECT_EQ(u16At(b, 33024 + 12), 96);
+    EXPECT_EQ(u16At(b, 33024 + 0), 95);
+    elect.readElectRecord(96);
+    EXPECT_EQ(store::issueText(elect.ElectBuffer.issue()), "Issue 96");
+}
+
+TEST_F(ElectFileTest, EntriesGrowIntoExtensionsAtTheNinthAndSeventyThird) {
+    const std::uint16_t n = newIssue(elect, 0);
+    for (std::uint16_t i = 0; i < 73; ++i) {
+        ASSERT_TRUE(elect.addVoterEntry(n, 1, static_cast<std::uint16_t>(100 + i)));
+        const Bytes b = bytes();
+        if (i == 7) {
+            EXPECT_EQ(u16At(b, at(n, 6)), 0) << "8 entries fit in the issue";
+            EXPECT_EQ(u16At(b, at(n, 32 + 7 * 4)), 107);
+        }
+        if (i == 8) {
+            EXPECT_EQ(u16At(b, at(n, 6)), 2) << "the 9th entry opens an extension";
+            EXPECT_EQ(u16At(b, at(2, 0)), n);
+            EXPECT_EQ(u16At(b, at(2, 4)), 108);
+            EXPECT_EQ(u16At(b, at(2, 6)), 1);
+        }
+    }
+    const Bytes b = bytes();
+    EXPECT_EQ(u16At(b, at(n, 24)), 73);
+    EXPECT_EQ(u16At(b, at(2, 2)), 3) << "the 73rd opens a second extension";
+    EXPECT_EQ(u16At(b, at(3, 0)), 2);
+    EXPECT_EQ(u16At(b, at(3, 4)), 172);
+    EXPECT_EQ(u16At(b, at(2, 4 + 63 * 4)), 171);
+    EXPECT_EQ(u16At(b, lastRecordAt), 3);
+
+    // The entries walk sees them all in order and leaves the issue in the buffer.
+    elect.readElectRecord(n);
+    std::vector<std::uint16_t> accounts;
+    elect.forEachVoterEntry(
+        [&](std::size_t, const store::VoterEntry& entry) { accounts.push_back(entry.account); });
+    ASSERT_EQ(accounts.size(), 73u);
+    for (std::size_t i = 0; i < accounts.size(); ++i) EXPECT_EQ(accounts[i], 100 + i);
+    EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, n);
+}
+
+TEST_F(ElectFileTest, FirstVoteFillsThePendingInvitation) {
+    const std::uint16_t n = newIssue(elect, 0, "Pick", store::kindSelection);
+    for (std::uint16_t a = 1; a <= 10; ++a) elect.addVoterEntry(n, 0, a);
+    elect.addVoterEntry(n, 0, 10); // invited again: the pending entry is reused
+    EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 10);
+
+    elect.addVoterEntry(n, 4, 10); // fills entry 9, in the extension
+    elect.addVoterEntry(n, 2, 3);  // fills entry 2, in the issue
+    elect.addVoterEntry(n, 5, 3);  // a second vote appends
+    const Bytes b = bytes();
+    EXPECT_EQ(u16At(b, at(n, 24)), 11);
+    EXPECT_EQ(u16At(b, at(n, 32 + 2 * 4 + 2)), 2);
+    const std::uint16_t x = u16At(b, at(n, 6));
+    EXPECT_EQ(u16At(b, at(x, 4 + 1 * 4)), 10);
+    EXPECT_EQ(u16At(b, at(x, 4 + 1 * 4 + 2)), 4);
+    EXPECT_EQ(u16At(b, at(x, 4 + 2 * 4)), 3);
+    EXPECT_EQ(u16At(b, at(x, 4 + 2 * 4 + 2)), 5);
+}
+
+TEST_F(ElectFileTest, ElevenSettledIssuesLetTheOldestRecordBeReused) {
+    for (int i = 0; i < 12; ++i) newIssue(elect, 1);
+    for (std::uint16_t n = 1; n <= 10; ++n) elect.settleIssue(n, store::verdictAyes, 1);
+    EXPECT_EQ(newIssue(elect, 1), 13) << "ten settled issues all stay";
+
+    elect.settleIssue(11, store::verdictNays, 1);
+    EXPECT_EQ(u16At(bytes(), settledCountAt), 11);
+    EXPECT_EQ(newIssue(elect, 4, "Reused"), 1);
+
+    const Bytes b = bytes();
+    EXPECT_EQ(u16At(b, settledCountAt), 10);
+    EXPECT_EQ(u16At(b, settledHeadAt), 2);
+    EXPECT_EQ(u16At(b, settledTailAt), 11);
+    EXPECT_EQ(u16At(b, lastRecordAt), 13);
+    EXPECT_EQ(u16At(b, listHeadAt(4)), 1);
+    EXPECT_EQ(store::issueText(recordIn(b, 1).issue()), "Reused");
+    EXPECT_EQ(recordIn(b, 1).issue().state, 0);
+}
+
+struct SettleCase {
+    const char* name;
+    int issues;     // in category 0
+    std::uint16_t settled;
+    std::uint16_t head, tail;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> prevNext; // of records 1..issues
+};
+
+class SettleTest : public ElectFileTest, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(SettleTest, SettlingUnlinksFromItsListAndJoinsTheSettledList) {
+    const SettleCase& c = GetParam();
+    for (int i = 0; i < c.issues; ++i) newIssue(elect, 0);
+    const auto active = elect.settleIssue(c.settled, store::verdictCanceled, 1);
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(*active, c.issues - 1);
+
+    const Bytes b = bytes();
+    EXPECT_EQ(u16At(b, listHeadAt(0)), c.head);
+    EXPECT_EQ(u16At(b, listTailAt(0)), c.tail);
+    EXPECT_EQ(u16At(b, activeCountAt), c.issues - 1);
+    EXPECT_EQ(u16At(b, settledHeadAt), c.settled);
+    EXPECT_EQ(u16At(b, settledTailAt), c.settled);
+    EXPECT_EQ(u16At(b, settledCountAt), 1);
+    for (std::uint16_t r = 1; r <= c.issues; ++r) {
+        if (r == c.settled) continue;
+        EXPECT_EQ(u16At(b, at(r, 0)), c.prevNext[r - 1].first) << "prev of " << r;
+        EXPECT_EQ(u16At(b, at(r, 2)), c.prevNext[r - 1].second) << "next of " << r;
+    }
+    const store::IssueRecord settled = recordIn(b, c.settled).issue();
+    EXPECT_EQ(settled.next, 0);
+    EXPECT_EQ(settled.verdict, store::verdictCanceled);
+    EXPECT_EQ(settled.state, store::stateSettled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SettleTest,
+    ::testing::Values(SettleCase{"Only", 1, 1, 0, 0, {}},
+                      SettleCase{"MiddleOfThree", 3, 2, 1, 3, {{0, 3}, {}, {1, 0}}},
+                      SettleCase{"FirstOfThree", 3, 1, 2, 3, {{}, {0, 3}, {2, 0}}},
+                      SettleCase{"LastOfThree", 3, 3, 1, 2, {{0, 2}, {1, 0}, {}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ElectFileTest, SettlingKeepsTheStateHighBitsAndSetsTheWinnerOfASelection) {
+    const std::uint16_t yesNo = newIssue(elect, 0);
+    prepareIssue(elect, 0, "Pick", store::kindSelection);
+    elect.ElectBuffer.issue().state = 0x52;
+    const std::uint16_t pick = elect.linkNewIssue().issueNumber;
+    elect.settleIssue(yesNo, store::verdictAyes, 4);
+    elect.settleIssue(pick, store::verdictAyes, 4);
+
+    const Bytes b = bytes();
+    EXPECT_EQ(recordIn(b, yesNo).issue().winningOutcome, 1);
+    EXPECT_EQ(recordIn(b, pick).issue().winningOutcome, 4);
+    EXPECT_EQ(recordIn(b, pick).issue().state, 0x54);
+    EXPECT_EQ(u16At(b, at(yesNo, 2)), pick) << "the settled list runs oldest first";
+    EXPECT_EQ(u16At(b, settledTailAt), pick);
+}
+
+TEST_F(ElectFileTest, SkipOrASecondSettlementChangesNothing) {
+    newIssue(elect, 0);
+    newIssue(elect, 0);
+    const Bytes before = bytes();
+    EXPECT_FALSE(elect.settleIssue(1, 0, 1).has_value());
+    EXPECT_EQ(bytes(), before);
+
+    elect.settleIssue(1, store::verdictAyes, 1);
+    const Bytes settled = bytes();
+    EXPECT_FALSE(elect.settleIssue(1, store::verdictNays, 1).has_value());
+    EXPECT_EQ(bytes(), settled);
+}
+
+TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
+    const std::uint16_t n = newIssue(elect, 0, "Old text");
+    // This workstation shows the issue and its user edits it...
+    store::RecordLock visit = elect.tryVisitLock(n);
+    elect.readElectRecord(n);
+    store::IssueRecord shown = elect.ElectBuffer.issue();
+
+    // ...while another workstation invites and votes on it.
+    ElectFile other;
+    openOther(other);
+    other.addVoterEntry(n, 0, 40);
+    other.addVoterEntry(n, -1, 41,
+                        [](store::IssueRecord& fresh) { store::countVote(fresh, -1); });
+
+    store::setIssueText(shown, "New text");
+    store::setIssueState(shown, store::stateOpen);
+    ASSERT_TRUE(elect.updateIssueFields(n, shown,
+                                        store::IssueFields::settings | store::IssueFields::state));
+    // The window's own vote, counted on the fresh copy.
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 42, [](store::IssueRecord& fresh) {
+        store::countVote(fresh, 1);
+    }));
+
+    const store::IssueRecord stored = recordIn(bytes(), n).issue();
+    EXPECT_EQ(store::issueText(stored), "New text");
+    EXPECT_EQ(store::issueState(stored), store::stateOpen);
+    EXPECT_EQ(stored.entryCount, 3);
+    EXPECT_EQ(stored.nayCount, 1);
+    EXPECT_EQ(stored.castCount, 1);
+    EXPECT_EQ(stored.entries[0].account, 40);
+    EXPECT_EQ(stored.entries[1].account, 41);
+    EXPECT_EQ(stored.entries[2].account, 42);
+}
+
+TEST_F(ElectFileTest, AChangeCannotTouchLinksEntriesOrSettlement) {
+    newIssue(elect, 0);
+    const std::uint16_t n = newIssue(elect, 0);
+    elect.addVoterEntry(n, 1, 7);
+    const Bytes before = bytes();
+    elect.updateIssue(n, [](store::IssueRecord& fresh) {
+        fresh.prev = 9;
+        fresh.next = 9;
+        fresh.entryCount = 0;
+        fresh.entries[0].account = 9;
+        fresh.issueNumber = 9;
+        store::setIssueState(fresh, store::stateSettled);
+        fresh.referee = 5;
+    });
+    Bytes expected = before;
+    setU16At(expected, at(n, 16), 5);
+    EXPECT_EQ(bytes(), expected);
+
+    // A settled issue takes no change and no entry.
+    elect.settleIssue(n, store::verdictAyes, 1);
+    const Bytes settled = bytes();
+    EXPECT_FALSE(elect.updateIssue(n, [](store::IssueRecord& fresh) { fresh.referee = 6; }));
+    EXPECT_FALSE(elect.addVoterEntry(n, 1, 8));
+    EXPECT_EQ(bytes(), settled);
+}
+
+TEST_F(ElectFileTest, EntriesFromSeveralProcessesAtOnceAllSurvive) {
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0, "Busy", store::kindSelection);
+    constexpr int processes = 4, perProcess = 40;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            char start;
+            if (read(go[0], &start, 1) != 0) _exit(3);
+            int status = 0;
+            try {
+                ElectFile mine;
+                mine.openElectFile(dir.electPath());
+                for (int i = 0; i < perProcess; ++i) {
+                    // Each account is invited, then votes: the vote fills the invitation.
+                    const auto account = static_cast<std::uint16_t>(1000 * (p + 1) + i / 2);
+                    mine.addVoterEntry(n, static_cast<std::int16_t>(i % 2 == 0 ? 0 : 1 + p),
+                                       account);
+                }
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]); // every child starts now
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const store::DataSnapshot snapshot = store::readDataFiles(dir.electPath(), dir.catsPath());
+    EXPECT_EQ(store::checkDataFiles(snapshot).faults, std::vector<std::string>{});
+    std::vector<store::VoterEntry> entries = store::snapshotEntries(snapshot, n);
+    ASSERT_EQ(entries.size(), std::size_t{processes * perProcess / 2});
+    std::vector<std::pair<int, int>> got, expected;
+    for (const auto& e : entries) got.emplace_back(e.account, e.value);
+    for (int p = 0; p < processes; ++p)
+        for (int i = 0; i < perProcess / 2; ++i) expected.emplace_back(1000 * (p + 1) + i, 1 + p);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ElectFileTest, TheHeaderLockNestsAndOnlyTheOutermostReleaseUnlocks) {
+    ElectFile other;
+    openOther(other);
+    {
+        store::ElectLock outer(elect);
+        EXPECT_EQ(elect.allocateElectRecord(), 1);
+        { store::ElectLock inner(elect); }
+        EXPECT_THROW(store::ElectLock{other}, store::LockBusy);
+    }
+    EXPECT_NO_THROW(store::ElectLock{other});
+}
+
+TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
+    const std::uint16_t n = newIssue(elect, 0);
+    ElectFile other;
+    openOther(other);
+    store::ElectLock held(other);
+    const Bytes before = bytes();
+
+    prepareIssue(elect, 0, "x");
+    EXPECT_THROW(elect.linkNewIssue(), store::LockBusy);
+    EXPECT_THROW(elect.addVoterEntry(n, 1, 1), store::LockBusy);
+    EXPECT_THROW(elect.settleIssue(n, 1, 1), store::LockBusy);
+    EXPECT_THROW(elect.updateIssue(n, {}), store::LockBusy);
+    // A lockless read of the header waits for the writer's hold, too.
+    EXPECT_THROW(elect.readElectRecord(0), store::LockBusy);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(ElectFileTest, TheVisitLockTellsWhetherAnotherWorkstationShowsTheIssue) {
+    const std::uint16_t n = newIssue(elect, 0);
+    ElectFile other;
+    openOther(other);
+    store::RecordLock mine = elect.tryVisitLock(n);
+    ASSERT_TRUE(mine.held());
+    EXPECT_FALSE(mine.inUse());
+    EXPECT_TRUE(other.tryVisitLock(n).inUse());
+
+    // Opening the first extension relinks the issue this workstation holds:
+    // that must not drop its hold.
+    for (std::uint16_t a = 0; a < 9; ++a) elect.addVoterEntry(n, 1, a);
+    EXPECT_TRUE(other.tryVisitLock(n).inUse());
+
+    mine.release();
+    store::RecordLock theirs = other.tryVisitLock(n);
+    EXPECT_TRUE(theirs.held());
+    EXPECT_THROW(elect.tryVisitLock(0), store::LinkError);
+}
+
+TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
+    newIssue(elect, 0);
+    const Bytes before = bytes();
+    elect.readElectRecord(1);
+    EXPECT_THROW(elect.writeElectRecord(0), store::LinkError);
+    EXPECT_THROW(elect.writeElectRecord(2), store::LinkError);
+    EXPECT_EQ(bytes(), before);
+}
+
+// A damaged file: every change that would follow a bad link or count stops
+// with an error before it writes anything.
+struct DamageCase {
+    const char* name;
+    void (*damage)(Bytes&); // on the fixture: issue 1 with 80 entries (extensions 2, 3), issue 4
+    void (*act)(ElectFile&);
+    enum { link, read, full } error;
+};
+
+void entriesBeyondChain(Bytes& b) { setU16At(b, at(1, 24), 200); }
+void loopingChain(Bytes& b) {
+    setU16At(b, at(1, 24), 200);
+    setU16At(b, at(3, 2), 2);
+}
+void extensionOfAnotherIssue(Bytes& b) { setU16At(b, at(1, 6), 4); }
+void chainIntoHeader(Bytes& b) {
+    setU16At(b, at(1, 6), 0);
+    setU16At(b, at(1, 24), 9);
+}
+void tailBeyondLastRecord(Bytes& b) { setU16At(b, listTailAt(0), 900); }
+void brokenPrevLink(Bytes& b) { setU16At(b, at(1, 2), 0); }
+void shortFile(Bytes& b) { b.resize(at(4, 0)); }
+void lastRecordAtLimit(Bytes& b) { setU16At(b, lastRecordAt, 65535); }
+void settledCountTooHigh(Bytes& b) {
+    setU16At(b, settledHeadAt, 4);
+    setU16At(b, settledTailAt, 4);
+    setU16At(b, settledCountAt, 11);
+    b[at(4, 19)] = store::stateSettled;
+    setU16At(b, at(1, 2), 0);
+    setU16At(b, listTailAt(0), 1);
+}
+
+void addEntry(ElectFile& e) { e.addVoterEntry(1, 1, 500); }
+void link(ElectFile& e) { newIssue(e, 0); }
+void settleLast(ElectFile& e) { e.settleIssue(4, 1, 1); }
+void readLast(ElectFile& e) { e.readElectRecord(4); }
+
+class DamageTest : public ElectFileTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamageTest, StopsWithAnErrorAndWritesNothing) {
+    const std::uint16_t n = newIssue(elect, 0);
+    for (std::uint16_t a = 0; a < 80; ++a) elect.addVoterEntry(n, 1, a);
+    newIssue(elect, 0);
+    Bytes damaged = bytes();
+    ASSERT_EQ(u16At(damaged, lastRecordAt), 4);
+    GetParam().damage(damaged);
+    writeBytes(dir.electPath(), damaged);
+
+    switch (GetParam().error) {
+    case DamageCase::link:
+        EXPECT_THROW(GetParam().act(elect), store::LinkError);
+        break;
+    case DamageCase::read:
+        EXPECT_THROW(GetParam().act(elect), store::ElectReadError);
+        break;
+    case DamageCase::full:
+        EXPECT_THROW(GetParam().act(elect), store::ElectFull);
+        break;
+    }
+    EXPECT_EQ(bytes(), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamageTest,
+    ::testing::Values(
+        DamageCase{"EntryCountBeyondChain", entriesBeyondChain, addEntry, DamageCase::link},
+        DamageCase{"LoopingChain", loopingChain, addEntry, DamageCase::link},
+        DamageCase{"ExtensionOfAnotherIssue", extensionOfAnotherIssue, addEntry,
+                   DamageCase::link},
+        DamageCase{"ChainIntoHeader", chainIntoHeader, addEntry, DamageCase::link},
+        DamageCase{"TailBeyondLastRecord", tailBeyondLastRecord, link, DamageCase::link},
+        DamageCase{"BrokenPrevLink", brokenPrevLink, settleLast, DamageCase::link},
+        DamageCase{"ShortFileRead", shortFile, readLast, DamageCase::read},
+        DamageCase{"ShortFileSettle", shortFile, settleLast, DamageCase::read},
+        DamageCase{"NoRecordNumberLeft", lastRecordAtLimit, link, DamageCase::full},
+        DamageCase{"SettledCountTooHigh", settledCountTooHigh, link, DamageCase::link}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// System calls that fail on demand.
+class FailingSysCalls : public platform::SysCalls {
+public:
+    int failWrite = 0, failRead = 0;
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        if (failWrite != 0) return errno = failWrite, -1;
+        return SysCalls::pwrite(fd, buf, count, offset);
+    }
+    ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
+        if (failRead != 0) return errno = failRead, -1;
+        return SysCalls::pread(fd, buf, count, offset);
+    }
+};
+
+TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
+    DataDir dir;
+    FailingSysCalls sys;
+    ElectFile elect;
+    elect.openElectFile(dir.electPath(), sys);
+
+    sys.failWrite = ENOSPC;
+    try {
+        newIssue(elect, 0);
+        FAIL() << "the write failure was not reported";
+    } catch (const store::ElectWriteError& e) {
+        EXPECT_STREQ(e.what(), "Unable to write elect file.");
+        EXPECT_EQ(e.exitCode(), 3);
+        EXPECT_EQ(e.error(), ENOSPC);
+    }
+    sys.failWrite = 0;
+    sys.failRead = EIO;
+    try {
+        elect.readElectRecord(0);
+        FAIL() << "the read failure was not reported";
+    } catch (const store::ElectReadError& e) {
+        EXPECT_STREQ(e.what(), "Unable to read elect file.");
+        EXPECT_EQ(e.exitCode(), 3);
+    }
+    // The header lock was released on the way out.
+    ElectFile other;
+    sys.failRead = 0;
+    other.openElectFile(dir.electPath());
+    other.setLockWait(shortWait());
+    EXPECT_NO_THROW(store::ElectLock{other});
+}
+
+} // namespace
