@@ -77,7 +77,8 @@ int runQuietly(const std::vector<std::string>& argv) {
         ::dup2(null, 1);
         ::setenv("TALVOX", (fixture().dir.string() + "/").c_str(), 1);
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());
         ::_exit(127);
@@ -102,14 +103,16 @@ void blalarmSilent(benchmark::State& state) {
     for (std::size_t i = 0; i < after.size() && i < fixture().pristine.size(); ++i)
         changed += after[i] != fixture().pristine[i];
     state.counters["marked"] = changed;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
 }
 
 void catToDevNull(benchmark::State& state) {
     for (auto _ : state) {
         if (runQuietly({"cat", fixture().notePath}) != 0) state.SkipWithError("cat failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
 }
 
 BENCHMARK(blalarmSilent)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -117,7 +120,7 @@ BENCHMARK(catToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console report, and then how blalarm compares with cat.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -133,7 +136,7 @@ public:
             std::printf("blalarm / cat: %.2f\n", blalarm->second / cat->second);
     }
 
-private:
+  private:
     std::map<std::string, double> realTime_;
 };
 

@@ -6,8 +6,7 @@ namespace {
 
 bool holdsLetter(std::string_view word, char lower) {
     const char upper = static_cast<char>(lower - 'a' + 'A');
-    return word.find(lower) != std::string_view::npos ||
-           word.find(upper) != std::string_view::npos;
+    return word.find(lower) != std::string_view::npos || word.find(upper) != std::string_view::npos;
 }
 
 } // namespace

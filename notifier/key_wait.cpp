@@ -13,7 +13,7 @@ namespace {
 // Puts a terminal into single-key mode for the life of the guard. Signals
 // keep working, so Ctrl-C still ends the program.
 class SingleKeyMode {
-public:
+  public:
     explicit SingleKeyMode(int fd) : fd_(fd) {
         termios mode{};
         if (::isatty(fd) == 0 || ::tcgetattr(fd, &mode) != 0) return;
@@ -29,7 +29,7 @@ public:
     SingleKeyMode(const SingleKeyMode&) = delete;
     SingleKeyMode& operator=(const SingleKeyMode&) = delete;
 
-private:
+  private:
     int fd_;
     std::optional<termios> saved_;
 };

@@ -4,14 +4,14 @@
 namespace notifier {
 
 class KeyWait {
-public:
+  public:
     explicit KeyWait(int fd) : fd_(fd) {}
     // Returns once a character has been read. At the end of the input (or on
     // a read error) it returns at once, now and at every later call. On a
     // terminal a single key is enough: no Enter, no echo.
     void waitForKey();
 
-private:
+  private:
     int fd_;
     bool atEnd_ = false;
 };

@@ -8,7 +8,11 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    notifier::RunContext context{std::cout, std::cerr, STDIN_FILENO, platform::systemSpeaker(),
-                                 platform::Environment::process(), platform::Clock::system()};
+    notifier::RunContext context{std::cout,
+                                 std::cerr,
+                                 STDIN_FILENO,
+                                 platform::systemSpeaker(),
+                                 platform::Environment::process(),
+                                 platform::Clock::system()};
     return notifier::runBlalarm(args, context);
 }

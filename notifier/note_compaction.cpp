@@ -22,7 +22,7 @@ std::string describe(const std::string& what, int error) {
 // The new note file until it has replaced the old one: removed again on every
 // path that does not end in the rename.
 class PendingFile {
-public:
+  public:
     PendingFile(std::string pathTemplate, platform::SysCalls& sys)
         : path_(std::move(pathTemplate)), sys_(sys) {
         fd_ = sys_.mkstemp(path_.data());
@@ -73,7 +73,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool closeFd() {
         if (fd_ < 0) return true;
         const int fd = fd_;
@@ -123,7 +123,8 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
             return {false, "the note file stayed locked by another workstation"};
         }
         const bool opened = locked.status != store::NoteFileStatus::openFailed;
-        return {false, describe((opened ? "cannot lock " : "cannot open ") + notePath, locked.error)};
+        return {false,
+                describe((opened ? "cannot lock " : "cannot open ") + notePath, locked.error)};
     }
 
     struct stat original {};
@@ -131,7 +132,8 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
 
     PendingFile next(notePath + ".XXXXXX", sys);
     if (!next.created()) return {false, describe("cannot create " + next.path(), errno)};
-    if (!next.takeAccessOf(original)) return {false, describe("cannot share " + next.path(), errno)};
+    if (!next.takeAccessOf(original))
+        return {false, describe("cannot share " + next.path(), errno)};
     try {
         if (!copySurvivors(file, account, next)) {
             return {false, describe("cannot write " + next.path(), errno)};

@@ -23,8 +23,8 @@ struct OutputFailed {};
 
 } // namespace
 
-MarkingResult showDueNotes(platform::SharedFile& file, std::uint16_t account,
-                           std::string_view now, NoticeOutput& output) {
+MarkingResult showDueNotes(platform::SharedFile& file, std::uint16_t account, std::string_view now,
+                           NoticeOutput& output) {
     MarkingResult result;
     try {
         forEachNote(file, [&](store::NoteRecord& note, std::uint64_t offset) {

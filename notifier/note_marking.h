@@ -32,7 +32,7 @@ struct MarkingResult {
 // a compaction, replaces the whole file. A compaction on another workstation
 // between the read and the rewrite can lose the "D", so a notice may be shown
 // twice; no note is ever lost that way.
-MarkingResult showDueNotes(platform::SharedFile& file, std::uint16_t account,
-                           std::string_view now, NoticeOutput& output);
+MarkingResult showDueNotes(platform::SharedFile& file, std::uint16_t account, std::string_view now,
+                           NoticeOutput& output);
 
 } // namespace notifier

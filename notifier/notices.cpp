@@ -11,14 +11,16 @@ constexpr unsigned stepMs = 20;
 // Invitation: a falling run, 800 Hz down to 40 Hz in steps of 40 Hz.
 constexpr std::array<Tone, 20> invitedTune = [] {
     std::array<Tone, 20> tune{};
-    for (unsigned i = 0; i < tune.size(); ++i) tune[i] = {40 * (20 - i), stepMs};
+    for (unsigned i = 0; i < tune.size(); ++i)
+        tune[i] = {40 * (20 - i), stepMs};
     return tune;
 }();
 
 // Referee: a rising run from a pause (0 Hz) up to 760 Hz.
 constexpr std::array<Tone, 20> refereeTune = [] {
     std::array<Tone, 20> tune{};
-    for (unsigned i = 0; i < tune.size(); ++i) tune[i] = {40 * i, stepMs};
+    for (unsigned i = 0; i < tune.size(); ++i)
+        tune[i] = {40 * i, stepMs};
     return tune;
 }();
 
@@ -32,10 +34,14 @@ constexpr Notice canceled{"Your vote was canceled...", canceledTune, false};
 
 const Notice* noticeFor(char code) {
     switch (code) {
-    case store::noteInvited: return &invited;
-    case store::noteReferee: return &referee;
-    case store::noteCanceled: return &canceled;
-    default: return nullptr;
+    case store::noteInvited:
+        return &invited;
+    case store::noteReferee:
+        return &referee;
+    case store::noteCanceled:
+        return &canceled;
+    default:
+        return nullptr;
     }
 }
 

@@ -10,7 +10,7 @@
 namespace notifier {
 
 struct Tone {
-    unsigned frequency;    // Hz; 18 or less is a pause
+    unsigned frequency; // Hz; 18 or less is a pause
     unsigned milliseconds;
 };
 

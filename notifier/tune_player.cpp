@@ -10,11 +10,12 @@ namespace {
 // has ended. Signals that end or stop the program are held back while a tune
 // plays (at most a few hundred ms) and arrive once the speaker is off.
 class HeldSignals {
-public:
+  public:
     HeldSignals() {
         sigset_t held;
         sigemptyset(&held);
-        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, s);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+            sigaddset(&held, s);
         active_ = ::sigprocmask(SIG_BLOCK, &held, &previous_) == 0;
     }
     ~HeldSignals() {
@@ -23,7 +24,7 @@ public:
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 
-private:
+  private:
     sigset_t previous_{};
     bool active_ = false;
 };
@@ -36,7 +37,8 @@ void sound(platform::Speaker& speaker, std::span<const Tone> tune) {
         return;
     }
     const HeldSignals held;
-    for (const Tone& tone : tune) speaker.tone(tone.frequency, tone.milliseconds);
+    for (const Tone& tone : tune)
+        speaker.tone(tone.frequency, tone.milliseconds);
     speaker.off();
 }
 

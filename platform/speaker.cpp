@@ -43,7 +43,7 @@ bool drivesTones(int fd) {
 }
 
 class SystemSpeaker final : public Speaker {
-public:
+  public:
     SystemSpeaker() : terminal_(openTerminal("/dev/tty")) {
         if (drivesTones(terminal_)) {
             tones_ = terminal_;
@@ -81,7 +81,7 @@ public:
     }
     bool hasToneGenerator() const override { return tones_ >= 0; }
 
-private:
+  private:
     void setDivisor(unsigned long divisor) {
 #if defined(__linux__)
         if (tones_ >= 0) ::ioctl(tones_, KIOCSOUND, divisor);

@@ -25,7 +25,7 @@ struct Finished {
 };
 
 class BlalarmProcess {
-public:
+  public:
     // talvox unset leaves "TALVOX" out of the environment.
     BlalarmProcess(const std::vector<std::string>& args, const std::optional<std::string>& talvox,
                    bool keyboardPipe = false) {
@@ -48,10 +48,12 @@ public:
             for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
                 if (fd > 2) ::close(fd);
             std::vector<char*> argv{const_cast<char*>(BLALARM_BIN)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             std::vector<char*> envp;
-            for (std::string& e : env) envp.push_back(e.data());
+            for (std::string& e : env)
+                envp.push_back(e.data());
             envp.push_back(nullptr);
             ::execve(BLALARM_BIN, argv.data(), envp.data());
             ::_exit(127);
@@ -101,7 +103,7 @@ public:
         return done;
     }
 
-private:
+  private:
     static bool readSome(int fd, std::string& into) {
         if (fd < 0) return false;
         char buffer[4096];

@@ -29,7 +29,7 @@ const std::string referee = "\nTime to referee a Ballorumvote...\n";
 const std::string canceled = "\nYour vote was canceled...\n";
 
 class Blalarm : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     Finished run(const std::vector<std::string>& args) { return runBlalarm(args, dir.prefix()); }
     std::string notes() const { return readFile(dir.notePath()); }
@@ -79,8 +79,8 @@ TEST_F(Blalarm, DueNotesAreShownAndMarkedDoneInPlace) {
 }
 
 TEST_F(Blalarm, EachNoteIsShownOnceThenCompactionKeepsWhatIsNotDone) {
-    setNotes(noteBytes(longAgo, 3, 'C') + noteBytes(farAhead, 3, 'C') +
-             noteBytes(longAgo, 4, 'R') + noteBytes(longAgo, 3, 'X') +
+    setNotes(noteBytes(longAgo, 3, 'C') + noteBytes(farAhead, 3, 'C') + noteBytes(longAgo, 4, 'R') +
+             noteBytes(longAgo, 3, 'X') +
              noteBytes(longAgo, 4, 'Q') + // another account's odd code: kept
              noteBytes(longAgo, 0, 'Q') + // account 0's odd code: dropped
              noteBytes(longAgo, 0, 'X') + // shown by the compaction run itself
@@ -115,9 +115,8 @@ TEST_F(Blalarm, TheAccountNumberIsItsLeadingDigits) {
         std::string out;
         bool compacted;
     } cases[] = {
-        {{"7"}, invited, false},       {{"7th"}, invited, false},
-        {{"65543"}, invited, false},   {{"abc"}, "", true},
-        {{"-sw", "x7"}, "", true},     {{"w7", "7"}, "", true},
+        {{"7"}, invited, false}, {{"7th"}, invited, false}, {{"65543"}, invited, false},
+        {{"abc"}, "", true},     {{"-sw", "x7"}, "", true}, {{"w7", "7"}, "", true},
     };
     for (const auto& c : cases) {
         setNotes(noteBytes(longAgo, 7, 'C') + noteBytes(longAgo, 8, 'D'));
@@ -149,8 +148,7 @@ TEST_F(Blalarm, WithTheWaitingOptionItStopsUntilAKeyIsRead) {
 }
 
 TEST_F(Blalarm, StandardOutputCarriesOnlyTheNoticesWithSoundOn) {
-    setNotes(noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'R') +
-             noteBytes(longAgo, 5, 'X'));
+    setNotes(noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'R') + noteBytes(longAgo, 5, 'X'));
     const Finished done = run({"5"});
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.out, invited + referee + canceled);
@@ -205,7 +203,8 @@ TEST_F(Blalarm, CompactionKeepsTheFilesAccessAndLeavesNoStrayFiles) {
     EXPECT_EQ(info.st_mode & 0777, 0664u);
     EXPECT_EQ(notes(), noteBytes(longAgo, 5, 'C'));
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
     EXPECT_EQ(files, 1);
 }
 

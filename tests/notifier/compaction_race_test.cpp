@@ -44,10 +44,9 @@ std::string identity(int writer, int number) {
     if (::read(startSignal, &go, 1) != 0) ::_exit(3); // EOF: the start
     for (int i = 0; i < notesEach; ++i) {
         const bool canceledVote = writer == 0;
-        const store::NoteFileResult result =
-            store::appendNote(notePath, canceledVote ? std::string(longAgo) : identity(writer, i),
-                              static_cast<std::uint16_t>(canceledVote ? 0 : 100 + writer),
-                              canceledVote ? 'X' : 'C');
+        const store::NoteFileResult result = store::appendNote(
+            notePath, canceledVote ? std::string(longAgo) : identity(writer, i),
+            static_cast<std::uint16_t>(canceledVote ? 0 : 100 + writer), canceledVote ? 'X' : 'C');
         if (!result.ok()) ::_exit(2);
     }
     ::_exit(0);
@@ -56,7 +55,8 @@ std::string identity(int writer, int number) {
 TEST(CompactionRace, NoNoteIsLostWhileAnotherWorkstationCompacts) {
     TempDir dir;
     std::string seed = noteBytes(longAgo, 9, 'D');
-    for (int i = 0; i < seeded; ++i) seed += noteBytes(identity(seedWriter, i), 100 + seedWriter, 'C');
+    for (int i = 0; i < seeded; ++i)
+        seed += noteBytes(identity(seedWriter, i), 100 + seedWriter, 'C');
     writeFile(dir.notePath(), seed + noteBytes(longAgo, 8, 'D'));
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
@@ -100,12 +100,13 @@ TEST(CompactionRace, NoNoteIsLostWhileAnotherWorkstationCompacts) {
     for (std::size_t at = 0; at < bytes.size(); at += 19) {
         const std::string note = bytes.substr(at, 19);
         const int writer = std::stoi(note.substr(1, 2));
-        ASSERT_EQ(note, noteBytes(identity(writer, nextOfWriter[writer]), 
+        ASSERT_EQ(note, noteBytes(identity(writer, nextOfWriter[writer]),
                                   static_cast<std::uint16_t>(100 + writer), 'C'))
             << "note " << at / 19;
         ++nextOfWriter[writer];
     }
-    for (int w = 1; w < appenders; ++w) EXPECT_EQ(nextOfWriter[w], notesEach) << "writer " << w;
+    for (int w = 1; w < appenders; ++w)
+        EXPECT_EQ(nextOfWriter[w], notesEach) << "writer " << w;
     EXPECT_EQ(nextOfWriter[seedWriter], seeded);
     EXPECT_EQ(canceledShown, static_cast<std::size_t>(notesEach));
     EXPECT_GT(compactions, 1);

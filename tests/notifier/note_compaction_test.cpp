@@ -22,7 +22,7 @@ enum class Failing { mkstemp, pwrite, fdatasync, close, rename };
 
 // The real system calls, with one of the compaction's steps failing.
 class FailingSysCalls : public platform::SysCalls {
-public:
+  public:
     explicit FailingSysCalls(Failing step) : step_(step) {}
     int mkstemp(char* pathTemplate) override {
         return fail(Failing::mkstemp, EACCES) ? -1 : SysCalls::mkstemp(pathTemplate);
@@ -46,7 +46,7 @@ public:
         return lastFd_;
     }
 
-private:
+  private:
     bool fail(Failing step, int error) const {
         if (step != step_) return false;
         errno = error;
@@ -58,7 +58,8 @@ private:
 
 std::size_t filesIn(const std::filesystem::path& dir) {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++count;
     return count;
 }
 
@@ -71,7 +72,8 @@ TEST(NoteCompaction, AFailingStepLeavesTheNoteFileAsItWas) {
         FailingSysCalls sys(step);
         store::NoteFileOptions options;
         options.sys = &sys;
-        const notifier::CompactionResult result = notifier::compactNoteFile(dir.notePath(), 0, options);
+        const notifier::CompactionResult result =
+            notifier::compactNoteFile(dir.notePath(), 0, options);
         EXPECT_FALSE(result.replaced) << static_cast<int>(step);
         EXPECT_FALSE(result.problem.empty()) << static_cast<int>(step);
         EXPECT_EQ(readFile(dir.notePath()), before) << static_cast<int>(step);
@@ -83,7 +85,8 @@ TEST(NoteCompaction, ALockHeldElsewhereIsWaitedForThenTheFileIsLeftAlone) {
     TempDir dir;
     const std::string before = noteBytes(longAgo, 5, 'D');
     writeFile(dir.notePath(), before);
-    platform::SharedFile other = platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
+    platform::SharedFile other =
+        platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
     platform::RangeLock held = platform::RangeLock::attempt(other, 0, 18);
     ASSERT_TRUE(held.held());
 

@@ -1,8 +1,8 @@
 // The notices in-process: their tunes, played on a speaker that records what
 // it is told, and what happens when they cannot be written.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -22,7 +22,7 @@ using note_test::TempDir;
 using note_test::writeFile;
 
 class RecordingSpeaker : public platform::Speaker {
-public:
+  public:
     explicit RecordingSpeaker(bool toneGenerator) : toneGenerator_(toneGenerator) {}
     std::vector<std::string> heard;
     void tone(unsigned frequency, unsigned milliseconds) override {
@@ -32,20 +32,22 @@ public:
     void bell() override { heard.emplace_back("bell"); }
     bool hasToneGenerator() const override { return toneGenerator_; }
 
-private:
+  private:
     bool toneGenerator_;
 };
 
 std::vector<std::string> falling() {
     std::vector<std::string> tune;
-    for (unsigned k = 20; k >= 1; --k) tune.push_back(std::to_string(40 * k) + "/20");
+    for (unsigned k = 20; k >= 1; --k)
+        tune.push_back(std::to_string(40 * k) + "/20");
     tune.emplace_back("off");
     return tune;
 }
 
 std::vector<std::string> rising() {
     std::vector<std::string> tune;
-    for (unsigned k = 0; k < 20; ++k) tune.push_back(std::to_string(40 * k) + "/20");
+    for (unsigned k = 0; k < 20; ++k)
+        tune.push_back(std::to_string(40 * k) + "/20");
     tune.emplace_back("off");
     return tune;
 }
@@ -57,8 +59,8 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 std::vector<std::string> heardFor(const std::vector<std::string_view>& args, bool toneGenerator) {
     TempDir dir;
-    writeFile(dir.notePath(), noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'R') +
-                                  noteBytes(longAgo, 5, 'X'));
+    writeFile(dir.notePath(),
+              noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'R') + noteBytes(longAgo, 5, 'X'));
     platform::FakeEnvironment env;
     env.values["TALVOX"] = dir.prefix();
     const platform::FixedClock clock(1767225600); // 2026-01-01

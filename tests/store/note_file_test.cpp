@@ -1,7 +1,7 @@
 #include "store/note_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,7 +22,9 @@ using note_test::TempDir;
 using note_test::writeFile;
 using namespace std::chrono_literals;
 
-platform::WaitPolicy briefWait() { return platform::WaitPolicy{50ms, 1ms, 5ms}; }
+platform::WaitPolicy briefWait() {
+    return platform::WaitPolicy{50ms, 1ms, 5ms};
+}
 
 TEST(NoteFile, FirstNoteCreatesTheFileAndEveryRecordIsNineteenBytes) {
     TempDir dir;
@@ -31,8 +33,10 @@ TEST(NoteFile, FirstNoteCreatesTheFileAndEveryRecordIsNineteenBytes) {
         const char* dueHour;
         std::uint16_t account;
         char code;
-    } const cases[] = {{"2026/03/04-05", 10, 'R'}, {"2026/03/04-06", 13, 'C'},
-                       {"2026/03/04-07", 26, 'C'}, {"2026/03/04-08", 0x0D0A, 'X'},
+    } const cases[] = {{"2026/03/04-05", 10, 'R'},
+                       {"2026/03/04-06", 13, 'C'},
+                       {"2026/03/04-07", 26, 'C'},
+                       {"2026/03/04-08", 0x0D0A, 'X'},
                        {"short", 65535, 'C'}};
     std::string expected;
     for (const Case& c : cases) {
@@ -65,7 +69,8 @@ TEST(NoteFile, AnUnreachableFileIsReportedNotLost) {
 TEST(NoteFile, ABusyLockIsWaitedForABoundedTimeThenReported) {
     TempDir dir;
     writeFile(dir.notePath(), noteBytes("2026/01/01-00", 1, 'C'));
-    platform::SharedFile holder = platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
+    platform::SharedFile holder =
+        platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
     platform::RangeLock held = platform::RangeLock::attempt(holder, 0, 18);
     ASSERT_TRUE(held.held());
 
@@ -82,7 +87,7 @@ TEST(NoteFile, ABusyLockIsWaitedForABoundedTimeThenReported) {
 
 // Tells the test when the appender first meets the note lock.
 class SignallingSysCalls : public platform::SysCalls {
-public:
+  public:
     std::promise<void> firstLockAttempt;
     int fcntlLock(int fd, int command, struct flock* lock) override {
         if (lock->l_type != F_UNLCK && !signalled_) {
@@ -92,7 +97,7 @@ public:
         return SysCalls::fcntlLock(fd, command, lock);
     }
 
-private:
+  private:
     bool signalled_ = false;
 };
 
@@ -101,7 +106,8 @@ TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
     writeFile(dir.notePath(), noteBytes("2026/01/01-00", 1, 'D'));
     // The test plays a compaction: it holds the lock on the old file while
     // the appender waits, replaces the file by a rename, then lets go.
-    platform::SharedFile old = platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
+    platform::SharedFile old =
+        platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
     platform::RangeLock held = platform::RangeLock::attempt(old, 0, 18);
     ASSERT_TRUE(held.held());
 
@@ -124,14 +130,14 @@ TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
 
 // A disk that fills up in the middle of a record: a short write, then ENOSPC.
 class FullDiskSysCalls : public platform::SysCalls {
-public:
+  public:
     ssize_t write(int fd, const void* buf, std::size_t count) override {
         if (calls_++ == 0) return SysCalls::write(fd, buf, std::min<std::size_t>(count, 7));
         errno = ENOSPC;
         return -1;
     }
 
-private:
+  private:
     int calls_ = 0;
 };
 

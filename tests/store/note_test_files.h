@@ -17,7 +17,7 @@
 namespace note_test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string name = (std::filesystem::temp_directory_path() / "bl_notes.XXXXXX").string();
         if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -34,7 +34,7 @@ public:
     std::string prefix() const { return path_.string() + "/"; } // as "TALVOX" gives it
     std::string notePath() const { return prefix() + "bl_note.dat"; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
