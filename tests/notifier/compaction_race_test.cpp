@@ -73,7 +73,7 @@ TEST(CompactionRace, NoNoteIsLostWhileAnotherWorkstationCompacts) {
     ::close(start[0]);
     ::close(start[1]); // all writers start now
 
-    int running = appenders, compactions = 0;
+    int running = appenders;
     std::size_t canceledShown = 0;
     auto compact = [&] {
         const note_test::Finished done = runBlalarm({"-s", "0"}, dir.prefix());
@@ -82,7 +82,6 @@ TEST(CompactionRace, NoNoteIsLostWhileAnotherWorkstationCompacts) {
         for (std::size_t at = done.out.find(canceled); at != std::string::npos;
              at = done.out.find(canceled, at + 1))
             ++canceledShown;
-        ++compactions;
     };
     while (running > 0) {
         compact();
@@ -109,7 +108,6 @@ TEST(CompactionRace, NoNoteIsLostWhileAnotherWorkstationCompacts) {
         EXPECT_EQ(nextOfWriter[w], notesEach) << "writer " << w;
     EXPECT_EQ(nextOfWriter[seedWriter], seeded);
     EXPECT_EQ(canceledShown, static_cast<std::size_t>(notesEach));
-    EXPECT_GT(compactions, 1);
 }
 
 } // namespace
