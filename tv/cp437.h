@@ -3,6 +3,7 @@
 // all 256 mapped to Unicode (the glyphs of 0x00-0x1F included) and back.
 
 #include <string>
+#include <string_view>
 
 #include "tv/types.h"
 

@@ -56,5 +56,14 @@ public:
     ushort endState = 0;
 
 private:
+    friend class TView; // z-order changes (makeFirst, putInFrontOf)
+    // The next view from `from` in Tab order that can take the focus, or nullptr.
+    TView* findNext(const TView* from, bool forwards) const;
+    // The front-most view that can take the focus, or nullptr.
+    TView* frontSelectable() const;
+    void routeFocused(TEvent& event);
+    void routePositional(TEvent& event);
+    void routeBroadcast(TEvent& event);
+    void deliver(TView* p, TEvent& event);
     std::vector<TView*> views_;
 };

@@ -4,13 +4,16 @@
 // set, the screen mode and the composed screen.
 
 #include <bitset>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tv/desktop.h"
 #include "tv/group.h"
 #include "tv/screen.h"
 
+class TDialog;
 class TStatusLine;
 class TMenuBar;
 class TStreamableTypes;
@@ -103,10 +106,20 @@ private:
     TCommandSet commands_;
     bool commandSetChanged_ = false;
     bool dirty_ = true;
-    TEvent pending_;
+    std::deque<TEvent> pending_; // put events, delivered first, oldest first
     Canvas canvas_;
     std::vector<TScreenCell> shown_;
-    TStreamableTypes* streamTypes_ = nullptr;
+    TPoint shownCursor_{-1, -1};
+    bool shownCursorVisible_ = false, shownCursorBlock_ = false, cursorShown_ = false;
+    std::unique_ptr<TStreamableTypes> streamTypes_;
+
+    // Takes the screen's real size: the program and its views follow by grow mode.
+    void followScreenSize();
+    // Where the focused view's cursor is, and whether it is shown.
+    void placeCursor();
+    bool cellVisible(const TView* v, TPoint global) const;
+    void drawShadow(const TRect& bounds, const TRect& clip);
+    friend class TGroup; // the compositor paints shadows for groups
 };
 
 class TApplication : public TProgram {

@@ -65,6 +65,9 @@ public:
     virtual void putEvent(TEvent& event); // deliver as the next event
     void clearEvent(TEvent& event);       // mark handled: what = evNothing, infoPtr = this
     bool eventAvail();
+    // Follows a mouse press: reads events until one of mask (answers true) or
+    // the button's release (answers false, the release left in event).
+    bool mouseEvent(TEvent& event, ushort mask);
 
     // State.
     virtual void setState(ushort aState, bool enable);

@@ -1,0 +1,287 @@
+#include "tv/program.h"
+
+#include <chrono>
+
+#include "tv/dialog.h"
+#include "tv/keys.h"
+#include "tv/menu_view.h"
+#include "tv/status_line.h"
+#include "tv/streams.h"
+
+namespace {
+
+// Rows of the 25-line and the 43/50-line text modes.
+constexpr int kNormalRows = 25;
+constexpr int kFont8x8Rows = 50;
+
+// Milliseconds to the next whole second of the wall clock, so that a clock
+// view is redrawn on the second without the loop waking up more often.
+int msToNextSecond() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<int>(1000 - ms % 1000);
+}
+
+void broadcast(TView* receiver, ushort command, void* info = nullptr) {
+    TEvent e = TEvent::command(command, info);
+    e.what = evBroadcast;
+    receiver->handleEvent(e);
+}
+
+} // namespace
+
+TProgram::TProgram(TScreen& screen, TProgInit init)
+    : TGroup(TRect(0, 0, screen.size().x, screen.size().y)), screen_(screen) {
+    state = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
+    options = 0;
+    const TRect extent = getExtent();
+    // Inserted in this order, so that the menu bar and the status line lie
+    // in front of the desktop.
+    if (init.createDeskTop) deskTop = init.createDeskTop(extent);
+    if (deskTop != nullptr) {
+        deskTop->growMode = gfGrowHiX | gfGrowHiY;
+        insert(deskTop);
+    }
+    if (init.createStatusLine) statusLine = init.createStatusLine(extent);
+    if (statusLine != nullptr) {
+        statusLine->growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+        insert(statusLine);
+    }
+    if (init.createMenuBar) menuBar = init.createMenuBar(extent);
+    if (menuBar != nullptr) {
+        menuBar->growMode = gfGrowHiX;
+        insert(menuBar);
+    }
+    // Views that go away by other means (a destroyed window) are forgotten.
+    onRemove = [this](TView* v) {
+        if (v == deskTop) deskTop = nullptr;
+        if (v == statusLine) statusLine = nullptr;
+        if (v == menuBar) menuBar = nullptr;
+    };
+}
+
+TProgram::~TProgram() {
+    onRemove = nullptr;
+    deskTop = nullptr;
+    statusLine = nullptr;
+    menuBar = nullptr;
+}
+
+// ---- the event loop ---------------------------------------------------------
+
+void TProgram::run() {
+    execute();
+    flushScreen();
+}
+
+ushort TProgram::execute() { return TGroup::execute(); }
+
+void TProgram::idle() {
+    if (statusLine != nullptr) statusLine->update();
+    if (commandSetChanged_) {
+        commandSetChanged_ = false;
+        broadcast(this, cmCommandSetChanged);
+    }
+}
+
+void TProgram::getEvent(TEvent& event) {
+    if (!pending_.empty()) {
+        event = pending_.front();
+        pending_.pop_front();
+    } else {
+        if (screen_.resized()) followScreenSize();
+        flushScreen();
+        event = TEvent{};
+        if (!screen_.getEvent(event, msToNextSecond())) event.what = evNothing;
+        if (screen_.resized()) followScreenSize();
+        if (event.what == evNothing) idle();
+    }
+    // The status line sees keys and presses on it first, whatever view runs.
+    if (statusLine != nullptr) {
+        if (event.what == evKeyDown ||
+            (event.what == evMouseDown && statusLine->mouseInView(event.mouse.where)))
+            statusLine->handleEvent(event);
+    }
+    // A disabled command is never delivered.
+    if (event.what == evCommand && !commandEnabled(event.message.command)) event.what = evNothing;
+}
+
+void TProgram::putEvent(TEvent& event) { pending_.push_back(event); }
+
+void TProgram::handleEvent(TEvent& event) {
+    if (event.what == evCommand && !commandEnabled(event.message.command)) {
+        clearEvent(event);
+        return;
+    }
+    if (event.what == evKeyDown && deskTop != nullptr) {
+        const char c = getAltChar(event.keyDown.keyCode);
+        if (c >= '1' && c <= '9') {
+            TEvent select = TEvent::command(cmSelectWindowNum,
+                                            reinterpret_cast<void*>(static_cast<long>(c - '0')));
+            select.what = evBroadcast;
+            deskTop->handleEvent(select);
+            if (select.what == evNothing) {
+                clearEvent(event);
+                return;
+            }
+        }
+    }
+    TGroup::handleEvent(event);
+    if (event.what == evCommand && event.message.command == cmQuit) {
+        endModal(cmQuit);
+        clearEvent(event);
+    }
+}
+
+TPalette TProgram::getPalette() const {
+    switch (screen_.colorMode()) {
+    case ColorMode::blackWhite:
+        return appPaletteBlackWhite();
+    case ColorMode::monochrome:
+        return appPaletteMonochrome();
+    default:
+        return appPaletteColor();
+    }
+}
+
+// ---- new views --------------------------------------------------------------
+
+TView* TProgram::validView(TView* p) {
+    if (p == nullptr) return nullptr;
+    if (lowMemory() || !p->valid(cmValid)) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
+ushort TProgram::executeDialog(TDialog* d, void* data) {
+    // Unlike validView, a refused dialog is left to its owner (the caller).
+    if (d == nullptr || lowMemory() || !d->valid(cmValid)) return cmCancel;
+    if (data != nullptr) d->setData(data);
+    TGroup* on = deskTop != nullptr ? static_cast<TGroup*>(deskTop) : this;
+    const ushort result = on->execView(d);
+    if (result != cmCancel && data != nullptr) d->getData(data);
+    return result;
+}
+
+// ---- commands -------------------------------------------------------------
+
+void TProgram::enableCommand(ushort cmd) {
+    if (commands_.has(cmd)) return;
+    commands_.enableCmd(cmd);
+    commandSetChanged_ = true;
+}
+
+void TProgram::disableCommand(ushort cmd) {
+    if (!commands_.has(cmd)) return;
+    commands_.disableCmd(cmd);
+    commandSetChanged_ = true;
+}
+
+// ---- screen -----------------------------------------------------------------
+
+void TProgram::setScreenMode(ushort mode) {
+    screenMode = mode;
+    screen_.requestRows((mode & smFont8x8) != 0 ? kFont8x8Rows : kNormalRows);
+    (void)screen_.resized(); // the size is taken below, whatever the terminal did
+    followScreenSize();
+    shown_.clear();
+    invalidate();
+}
+
+void TProgram::followScreenSize() {
+    const TPoint s = screen_.size();
+    if (s.x > 0 && s.y > 0 && s != size) changeBounds(TRect(0, 0, s.x, s.y));
+    invalidate();
+}
+
+void TProgram::suspend() { screen_.suspend(); }
+
+void TProgram::resume() {
+    screen_.resume();
+    (void)screen_.resized();
+    followScreenSize();
+    // The terminal was someone else's meanwhile: everything is shown again.
+    shown_.clear();
+    cursorShown_ = false;
+    invalidate();
+}
+
+void TProgram::drawShadow(const TRect& bounds, const TRect& clip) {
+    TRect right(bounds.b.x, bounds.a.y + shadowSize.y, bounds.b.x + shadowSize.x,
+                bounds.b.y + shadowSize.y);
+    TRect below(bounds.a.x + shadowSize.x, bounds.b.y, bounds.b.x, bounds.b.y + shadowSize.y);
+    for (TRect r : {right, below}) {
+        r.intersect(clip);
+        for (int y = r.a.y; y < r.b.y; ++y)
+            for (int x = r.a.x; x < r.b.x; ++x)
+                canvas_.cells[static_cast<std::size_t>(y * canvas_.width + x)].attr = shadowAttr;
+    }
+}
+
+void TProgram::flushScreen() {
+    if (screen_.size() != size) followScreenSize();
+    if (dirty_ || shown_.empty()) {
+        dirty_ = false;
+        canvas_.width = size.x;
+        canvas_.height = size.y;
+        canvas_.cells.assign(static_cast<std::size_t>(size.x * size.y), TScreenCell{});
+        canvas_.clip = getExtent();
+        draw();
+        // Writes outside a compositor pass go nowhere.
+        canvas_.clip = TRect();
+        if (canvas_.cells != shown_) {
+            screen_.show(canvas_.cells);
+            shown_ = canvas_.cells;
+        }
+    }
+    placeCursor();
+}
+
+bool TProgram::cellVisible(const TView* v, TPoint global) const {
+    // Visible when the cell lies inside v and every owner, and no view in
+    // front of v (or of an owner) covers it.
+    for (; v->owner != nullptr; v = v->owner) {
+        if (!v->getState(sfVisible) || !v->mouseInView(global)) return false;
+        const auto& siblings = v->owner->subViews();
+        bool behind = false;
+        for (const TView* s : siblings) {
+            if (s == v) {
+                behind = true;
+                continue;
+            }
+            if (behind && s->getState(sfVisible) && s->mouseInView(global)) return false;
+        }
+    }
+    return true;
+}
+
+void TProgram::placeCursor() {
+    TView* focused = this;
+    while (auto* g = dynamic_cast<TGroup*>(focused)) {
+        if (g->current == nullptr) break;
+        focused = g->current;
+    }
+    TPoint where{0, 0};
+    bool visible = false;
+    if (focused != this && focused->getState(sfCursorVis)) {
+        where = focused->makeGlobal(focused->cursor);
+        visible = focused->getExtent().contains(focused->cursor) && cellVisible(focused, where);
+    }
+    const bool block = focused->getState(sfCursorIns);
+    if (!visible) where = {0, 0};
+    if (cursorShown_ && where == shownCursor_ && visible == shownCursorVisible_ &&
+        block == shownCursorBlock_)
+        return;
+    screen_.setCursor(where, visible, block);
+    shownCursor_ = where;
+    shownCursorVisible_ = visible;
+    shownCursorBlock_ = block;
+    cursorShown_ = true;
+}
+
+TStreamableTypes& TProgram::streamTypes() {
+    if (!streamTypes_) streamTypes_ = std::make_unique<TStreamableTypes>();
+    return *streamTypes_;
+}
