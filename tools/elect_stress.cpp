@@ -1,1 +1,490 @@
-int main() { return 0; }
+// elect_stress DATADIR PROCESSES OPERATIONS: several processes create
+// issues in several categories, invite, vote and settle on the same elect
+// file at once, each OPERATIONS times, through the real file operations.
+// Each process reports every change it made (after it was flushed) to the
+// parent through a pipe; when all have ended, the parent checks the files
+// with the integrity check and that every reported invitation and vote is
+// in the file. An issue whose record was reused after it was settled is
+// gone by design. Prints a summary line; exits 1 on any loss or fault,
+// 2 on bad arguments.
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "store/categories_file.h"
+#include "store/data_paths.h"
+#include "store/elect_check.h"
+#include "store/elect_file.h"
+
+namespace {
+
+constexpr int maxProcesses = 64;
+constexpr long maxOperations = 1000000;
+constexpr int accountsPerProcess = 40;
+constexpr int baseCategories = 4;
+constexpr std::size_t hotIssues = 3; // the front of a worker's known issues
+
+struct Options {
+    std::string dataDir;
+    int processes = 0;
+    long operations = 0;
+};
+
+bool parseCount(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    long processes = 0;
+    if (argc != 4 || !parseCount(argv[2], 1, maxProcesses, processes) ||
+        !parseCount(argv[3], 0, maxOperations, options.operations)) {
+        return false;
+    }
+    options.dataDir = argv[1];
+    options.processes = static_cast<int>(processes);
+    return true;
+}
+
+// An issue a worker knows of, by its record number and the unique tag that
+// is its question text.
+struct KnownIssue {
+    std::uint16_t n = 0;
+    std::string tag;
+    std::uint16_t kind = 0;
+    std::uint16_t outcomes = 1;
+};
+
+struct Counts {
+    long created = 0, invitations = 0, votes = 0, settled = 0, busy = 0, inUse = 0;
+};
+
+// One process of the run. Reports lines to out:
+//   C tag n   issue created        E tag account value   entry recorded
+//   S tag     issue settled        B / U                 header busy / issue in use
+//   F text    a failure; the worker stops
+class Worker {
+public:
+    Worker(const store::DataPaths& paths, std::string run, int process, int out)
+        : paths_(paths), run_(std::move(run)), process_(process), out_(out),
+          random_(static_cast<std::mt19937::result_type>(12345 + process)) {}
+
+    int run(long operations) {
+        try {
+            elect_.openElectFile(paths_.electsPath);
+            store::CategoryTexts texts =
+                cats_.loadCategories(paths_.catsPath, elect_.categoryCount());
+            // Every worker creates a category at the same moment as the others.
+            cats_.appendCategory(elect_, texts, "Stress " + run_ + " " + std::to_string(process_));
+            for (long i = 0; i < operations; ++i) {
+                try {
+                    step();
+                } catch (const store::LockBusy&) {
+                    report("B");
+                }
+            }
+        } catch (const std::exception& e) {
+            report(std::string("F ") + e.what());
+            flushReport();
+            return 1;
+        }
+        flushReport();
+        return 0;
+    }
+
+private:
+    int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+    void step() {
+        const int roll = below(100);
+        if (known_.empty() || roll < 5) return create();
+        if (roll < 10) return discover();
+        if (roll < 15) return settle();
+        entry(roll < 45);
+    }
+
+    std::uint16_t account() {
+        return static_cast<std::uint16_t>((process_ + 1) * 1000 + below(accountsPerProcess));
+    }
+
+    void create() {
+        const std::uint16_t categories = elect_.categoryCount();
+        if (categories == 0) return;
+        KnownIssue issue;
+        issue.tag = run_ + "-p" + std::to_string(process_) + "-" + std::to_string(sequence_++);
+        issue.kind = below(2) == 0 ? store::kindYesNo : store::kindSelection;
+        issue.outcomes = issue.kind == store::kindSelection
+                             ? static_cast<std::uint16_t>(2 + below(5))
+                             : 1;
+        elect_.ElectBuffer.clear();
+        store::IssueRecord& record = elect_.ElectBuffer.issue();
+        record.category = static_cast<std::uint16_t>(below(categories));
+        record.kind = issue.kind;
+        record.author = static_cast<std::uint16_t>((process_ + 1) * 1000);
+        record.outcomeCount = issue.outcomes;
+        record.winningOutcome = 1;
+        record.votesPerVoter = 3;
+        store::setIssueText(record, issue.tag);
+        issue.n = elect_.linkNewIssue().issueNumber;
+        report("C " + issue.tag + " " + std::to_string(issue.n));
+        known_.push_back(issue);
+    }
+
+    // The first issues of category 0's or 1's list, read under the header
+    // lock, become the front of what this worker knows: all workers meet
+    // there, so these issues take many entries from many processes.
+    void discover() {
+        std::vector<KnownIssue> found;
+        {
+            store::ElectLock lock(elect_);
+            const store::ElectHeader header = elect_.readElectHeader();
+            const std::uint16_t c =
+                static_cast<std::uint16_t>(below(std::min<int>(2, elect_.categoryCount())));
+            std::uint16_t n = header.listHead[c];
+            for (int i = 0; i < 4 && n != 0 && n <= header.lastRecord; ++i) {
+                elect_.readElectRecord(n);
+                const store::IssueRecord& issue = elect_.ElectBuffer.issue();
+                const std::string tag = store::issueText(issue);
+                if (tag.starts_with(run_ + "-"))
+                    found.push_back(KnownIssue{n, tag, issue.kind, issue.outcomeCount});
+                n = issue.next;
+            }
+        }
+        for (const KnownIssue& old : known_) {
+            if (std::none_of(found.begin(), found.end(),
+                             [&](const KnownIssue& f) { return f.tag == old.tag; }))
+                found.push_back(old);
+        }
+        known_ = std::move(found);
+    }
+
+    std::size_t pickTarget(bool hot) {
+        const std::size_t front = std::min(hotIssues, known_.size());
+        if (hot || known_.size() == front) return static_cast<std::size_t>(below(static_cast<int>(front)));
+        return front + static_cast<std::size_t>(below(static_cast<int>(known_.size() - front)));
+    }
+
+    // Takes the visit lock of known issue i and checks that its record still
+    // holds it; an issue settled (or its record reused) meanwhile is dropped.
+    bool visit(std::size_t i, store::RecordLock& lock) {
+        // A short wait, as a workstation would for an issue shown elsewhere.
+        using std::chrono::milliseconds;
+        lock = elect_.tryVisitLock(known_[i].n,
+                                   platform::WaitPolicy{milliseconds{20}, milliseconds{1},
+                                                        milliseconds{4}});
+        if (lock.inUse()) {
+            report("U");
+            return false;
+        }
+        elect_.readElectRecord(known_[i].n);
+        const store::IssueRecord& issue = elect_.ElectBuffer.issue();
+        if (issue.issueNumber == known_[i].n && !store::isSettled(issue) &&
+            store::issueText(issue) == known_[i].tag) {
+            return true;
+        }
+        known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(i));
+        return false;
+    }
+
+    void entry(bool invitation) {
+        const std::size_t i = pickTarget(below(100) < 85);
+        store::RecordLock lock;
+        if (!visit(i, lock)) return;
+        const KnownIssue& issue = known_[i];
+        std::int16_t value = 0;
+        if (!invitation) {
+            value = issue.kind == store::kindYesNo
+                        ? static_cast<std::int16_t>(below(2) == 0 ? 1 : -1)
+                        : static_cast<std::int16_t>(1 + below(issue.outcomes));
+        }
+        const std::uint16_t voter = account();
+        const bool recorded = elect_.addVoterEntry(
+            issue.n, value, voter, [value](store::IssueRecord& fresh) { store::countVote(fresh, value); });
+        if (recorded)
+            report("E " + issue.tag + " " + std::to_string(voter) + " " + std::to_string(value));
+    }
+
+    void settle() {
+        const std::size_t i = pickTarget(below(100) < 10);
+        store::RecordLock lock;
+        if (!visit(i, lock)) return;
+        const std::string tag = known_[i].tag;
+        const auto verdict = static_cast<std::uint16_t>(1 + below(3));
+        if (elect_.settleIssue(known_[i].n, verdict, 1)) report("S " + tag);
+        known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    void report(const std::string& line) {
+        pending_ += line;
+        pending_ += '\n';
+        if (pending_.size() > 4096) flushReport();
+    }
+
+    void flushReport() {
+        std::size_t done = 0;
+        while (done < pending_.size()) {
+            const ssize_t wrote = ::write(out_, pending_.data() + done, pending_.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        pending_.clear();
+    }
+
+    const store::DataPaths& paths_;
+    const std::string run_;
+    const int process_;
+    const int out_;
+    std::mt19937 random_;
+    store::ElectFile elect_;
+    store::CategoriesFile cats_;
+    std::vector<KnownIssue> known_;
+    long sequence_ = 0;
+    std::string pending_;
+};
+
+// What the workers reported about one issue.
+struct IssueLog {
+    std::uint16_t n = 0;
+    bool settled = false;
+    std::vector<std::pair<std::uint16_t, std::int16_t>> entries; // in each account's order
+};
+
+class Verifier {
+public:
+    std::vector<std::string> faults;
+    Counts counts;
+
+    void take(const std::string& line) {
+        std::istringstream in(line);
+        std::string kind, tag;
+        in >> kind;
+        if (kind == "B") return void(++counts.busy);
+        if (kind == "U") return void(++counts.inUse);
+        if (kind == "F") return faults.push_back("worker failed: " + line.substr(2));
+        in >> tag;
+        if (kind == "C") {
+            unsigned n = 0;
+            in >> n;
+            issues_[tag].n = static_cast<std::uint16_t>(n);
+            ++counts.created;
+        } else if (kind == "S") {
+            issues_[tag].settled = true;
+            ++counts.settled;
+        } else if (kind == "E") {
+            unsigned account = 0;
+            int value = 0;
+            in >> account >> value;
+            issues_[tag].entries.emplace_back(static_cast<std::uint16_t>(account),
+                                              static_cast<std::int16_t>(value));
+            ++(value == 0 ? counts.invitations : counts.votes);
+        } else {
+            faults.push_back("unreadable report: " + line);
+        }
+    }
+
+    // Checks the files; answers the number of issues gone by reuse.
+    long check(const store::DataSnapshot& snapshot, const std::string& run,
+               std::size_t& largest) {
+        const store::CheckResult result = store::checkDataFiles(snapshot);
+        faults.insert(faults.end(), result.faults.begin(), result.faults.end());
+        std::map<std::string, std::pair<std::uint16_t, bool>> inFile; // tag: record, settled
+        for (std::uint16_t n : result.activeIssues)
+            inFile[store::issueText(snapshot.records[n].issue())] = {n, false};
+        for (std::uint16_t n : result.settledIssues)
+            inFile[store::issueText(snapshot.records[n].issue())] = {n, true};
+
+        long reused = 0;
+        largest = 0;
+        for (const auto& [tag, log] : issues_) {
+            const auto found = inFile.find(tag);
+            if (found == inFile.end()) {
+                if (log.settled) ++reused;
+                else faults.push_back("issue " + tag + " is lost");
+                continue;
+            }
+            const auto [n, settled] = found->second;
+            if (n != log.n) faults.push_back("issue " + tag + " moved to record " + std::to_string(n));
+            if (settled != log.settled)
+                faults.push_back("issue " + tag + (settled ? " is settled" : " is not settled"));
+            compareEntries(tag, snapshot, n, log);
+            largest = std::max<std::size_t>(largest, snapshot.records[n].issue().entryCount);
+            inFile.erase(found);
+        }
+        for (const auto& [tag, where] : inFile)
+            if (tag.starts_with(run + "-")) faults.push_back("issue " + tag + " was never reported");
+        return reused;
+    }
+
+private:
+    // The entries an issue must hold: an account's vote fills its pending
+    // invitation, and a repeated invitation reuses it.
+    static std::vector<std::pair<std::uint16_t, std::int16_t>> expectedEntries(const IssueLog& log) {
+        std::map<std::uint16_t, std::vector<std::int16_t>> byAccount;
+        for (const auto& [account, value] : log.entries) {
+            auto& values = byAccount[account];
+            const auto pending = std::find(values.begin(), values.end(), 0);
+            if (pending != values.end()) *pending = value;
+            else values.push_back(value);
+        }
+        std::vector<std::pair<std::uint16_t, std::int16_t>> expected;
+        for (const auto& [account, values] : byAccount)
+            for (std::int16_t value : values) expected.emplace_back(account, value);
+        std::sort(expected.begin(), expected.end());
+        return expected;
+    }
+
+    void compareEntries(const std::string& tag, const store::DataSnapshot& snapshot,
+                        std::uint16_t n, const IssueLog& log) {
+        std::vector<std::pair<std::uint16_t, std::int16_t>> actual;
+        for (const store::VoterEntry& e : store::snapshotEntries(snapshot, n))
+            actual.emplace_back(e.account, e.value);
+        std::sort(actual.begin(), actual.end());
+        const auto expected = expectedEntries(log);
+        if (actual != expected) {
+            faults.push_back("issue " + tag + " holds " + std::to_string(actual.size()) +
+                             " entries, " + std::to_string(expected.size()) + " were recorded");
+        }
+        long ayes = 0, nays = 0;
+        for (const auto& [account, value] : expected) (value > 0 ? ayes : nays) += value != 0;
+        const store::IssueRecord& issue = snapshot.records[n].issue();
+        if (issue.castCount != ayes || issue.nayCount != nays)
+            faults.push_back("issue " + tag + " counts " + std::to_string(issue.castCount) + "/" +
+                             std::to_string(issue.nayCount) + " votes, " + std::to_string(ayes) +
+                             "/" + std::to_string(nays) + " were cast");
+    }
+
+    std::map<std::string, IssueLog> issues_;
+};
+
+// Makes sure the workers have categories to create issues in.
+void prepareDirectory(const store::DataPaths& paths) {
+    store::ElectFile elect;
+    elect.openElectFile(paths.electsPath);
+    store::CategoriesFile cats;
+    store::CategoryTexts texts = cats.loadCategories(paths.catsPath, elect.categoryCount());
+    for (int i = 0; i < baseCategories && elect.categoryCount() < baseCategories; ++i)
+        cats.appendCategory(elect, texts, "Stress " + std::to_string(i));
+}
+
+// Reads every worker's reports until all pipes are closed.
+void collect(std::vector<int>& pipes, Verifier& verifier) {
+    std::vector<std::string> partial(pipes.size());
+    std::size_t open = pipes.size();
+    while (open > 0) {
+        std::vector<pollfd> polls;
+        for (int fd : pipes) polls.push_back(pollfd{fd, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            verifier.faults.push_back(std::string("poll: ") + std::strerror(errno));
+            return;
+        }
+        for (std::size_t i = 0; i < pipes.size(); ++i) {
+            if (pipes[i] < 0 || polls[i].revents == 0) continue;
+            char buffer[8192];
+            const ssize_t got = ::read(pipes[i], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ::close(pipes[i]);
+                pipes[i] = -1;
+                --open;
+                continue;
+            }
+            partial[i].append(buffer, static_cast<std::size_t>(got));
+            std::size_t start = 0;
+            for (std::size_t end; (end = partial[i].find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                verifier.take(partial[i].substr(start, end - start));
+            partial[i].erase(0, start);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "Usage:  elect_stress DATADIR PROCESSES(1-%d) OPERATIONS\n",
+                     maxProcesses);
+        return 2;
+    }
+    const store::DataPaths paths = store::DataPaths::fromDataDir(options.dataDir);
+    // Tags of this run are unique in the file, also after earlier runs.
+    const std::string run = "r" + std::to_string(::getpid()) + "." + std::to_string(std::time(nullptr));
+    try {
+        prepareDirectory(paths);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "elect_stress: %s: %s\n", options.dataDir.c_str(), e.what());
+        return 2;
+    }
+
+    std::fflush(nullptr);
+    std::vector<int> pipes;
+    std::vector<pid_t> workers;
+    for (int p = 0; p < options.processes; ++p) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            std::perror("elect_stress: pipe");
+            return 2;
+        }
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            std::perror("elect_stress: fork");
+            return 2;
+        }
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (int fd : pipes) ::close(fd);
+            Worker worker(paths, run, p, fds[1]);
+            ::_exit(worker.run(options.operations));
+        }
+        ::close(fds[1]);
+        pipes.push_back(fds[0]);
+        workers.push_back(pid);
+    }
+
+    Verifier verifier;
+    collect(pipes, verifier);
+    for (std::size_t p = 0; p < workers.size(); ++p) {
+        int status = 0;
+        while (::waitpid(workers[p], &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            verifier.faults.push_back("worker " + std::to_string(p) + " ended abnormally");
+    }
+
+    long reused = 0;
+    std::size_t largest = 0;
+    try {
+        reused = verifier.check(store::readDataFiles(paths.electsPath, paths.catsPath), run, largest);
+    } catch (const std::exception& e) {
+        verifier.faults.push_back(e.what());
+    }
+    for (const std::string& fault : verifier.faults) std::printf("%s\n", fault.c_str());
+    const Counts& c = verifier.counts;
+    std::printf("elect_stress: %d processes x %ld operations: %ld issues created, %ld invitations, "
+                "%ld votes, %ld settled (%ld records reused), %ld busy, %ld in use; largest issue "
+                "%zu entries; %zu faults: %s\n",
+                options.processes, options.operations, c.created, c.invitations, c.votes,
+                c.settled, reused, c.busy, c.inUse, largest, verifier.faults.size(),
+                verifier.faults.empty() ? "sound" : "NOT SOUND");
+    return verifier.faults.empty() ? 0 : 1;
+}
