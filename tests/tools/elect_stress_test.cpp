@@ -1,0 +1,113 @@
+// The stress program and the integrity check, run as the programs they are.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ballorum-tools-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct ProgramRun {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+// Runs a program with arguments, no shell, and collects what it prints.
+ProgramRun run(const std::vector<std::string>& command) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    ProgramRun result;
+    char buffer[4096];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(ElectStress, ASmallRunEndsSoundAndBlcheckAgrees) {
+    ScratchDir dir;
+    const ProgramRun stress = run({ELECT_STRESS_BIN, dir.path(), "4", "300"});
+    EXPECT_EQ(stress.status, 0) << stress.output;
+    EXPECT_NE(stress.output.find("4 processes x 300 operations"), std::string::npos);
+    EXPECT_NE(stress.output.find("0 faults: sound"), std::string::npos) << stress.output;
+
+    const ProgramRun check = run({BLCHECK_BIN, dir.path()});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find(": sound\n"), std::string::npos) << check.output;
+}
+
+TEST(Blcheck, ADamagedFileGivesOneLinePerFaultAndStatusOne) {
+    ScratchDir dir;
+    ASSERT_EQ(run({ELECT_STRESS_BIN, dir.path(), "2", "50"}).status, 0);
+    // activeCount (header offset 266) raised by one.
+    const std::string elect = dir.path() + "/bl_elects.dat";
+    std::fstream file(elect, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(266);
+    unsigned char count[2];
+    file.read(reinterpret_cast<char*>(count), 2);
+    const unsigned value = count[0] + 256u * count[1] + 1;
+    count[0] = static_cast<unsigned char>(value & 0xFF);
+    count[1] = static_cast<unsigned char>(value >> 8);
+    file.seekp(266);
+    file.write(reinterpret_cast<const char*>(count), 2);
+    file.close();
+
+    const ProgramRun check = run({BLCHECK_BIN, dir.path()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.output.find("bl_elects.dat: activeCount is " + std::to_string(value)),
+              std::string::npos)
+        << check.output;
+    EXPECT_NE(check.output.find(": 1 fault\n"), std::string::npos) << check.output;
+}
+
+TEST(Blcheck, UnreadableDirectoriesAndBadArgumentsGiveStatusTwo) {
+    ScratchDir dir;
+    EXPECT_EQ(run({BLCHECK_BIN, dir.path() + "/missing"}).status, 2);
+    EXPECT_EQ(run({BLCHECK_BIN}).status, 2);
+    EXPECT_EQ(run({ELECT_STRESS_BIN, dir.path(), "0", "10"}).status, 2);
+    EXPECT_EQ(run({ELECT_STRESS_BIN, dir.path(), "2", "x"}).status, 2);
+}
+
+} // namespace
