@@ -19,8 +19,15 @@ public:
     virtual void press(); // sends its command (or broadcasts it with bfBroadcast)
     void makeDefault(bool enable);
 
+    // Grey and inert: disabled by state or because its command is disabled.
+    bool isDisabled() const;
+
     std::string title;
     ushort command;
     uchar flags;
     bool amDefault;
+
+private:
+    bool down_ = false; // held down by the mouse: drawn pressed, without shadow
+    void trackPress(TEvent& event);
 };

@@ -2,6 +2,7 @@
 // Clusters of items with a 16-bit value: TCheckBoxes (bit i marks item i) and
 // TRadioButtons (the value is the index of the chosen item). Arrows move, Space
 // or a click presses, an item's hot key presses it. Data record: the 16-bit value.
+// Items fill the rows top to bottom, then further columns to the right.
 
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ public:
 protected:
     void drawBox(const char* icon, char marker); // icon like " [ ] ", marker drawn at position 2
     int findSel(TPoint local) const;
+    void placeCursor(); // on the focused item's marker
+
+private:
+    int count() const { return static_cast<int>(strings.size()); }
+    int rows() const { return size.y > 0 ? size.y : 1; }
+    int column(int item) const; // x of the item's column
+    void moveSel(int item); // sel = item, told to movedTo
+    bool handleKey(TEvent& event);
 };
 
 class TCheckBoxes : public TCluster {
@@ -46,4 +55,5 @@ public:
     bool mark(int item) override;
     void press(int item) override;
     void movedTo(int item) override;
+    void setData(const void* rec) override; // the chosen item becomes sel
 };

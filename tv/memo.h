@@ -3,6 +3,8 @@
 // Lines end with carriage return + line feed. Arrows, Home/End, Enter,
 // Backspace/Del, typing in insert mode; the view scrolls to keep the cursor in
 // sight. Data record: TMemoData-like (16-bit length, then bufSize bytes).
+// A lone line feed or carriage return (text from elsewhere) also ends a line;
+// Backspace and Del remove a line end whole. Tab is left to the dialog.
 
 #include <string>
 
@@ -30,4 +32,20 @@ public:
     TPoint delta;                        // scroll offset
     TScrollBar* hScrollBar;
     TScrollBar* vScrollBar;
+
+private:
+    int length() const { return static_cast<int>(buffer.size()); }
+    int lineStart(int pos) const;
+    int lineEnd(int pos) const;
+    int breakAt(int pos) const;     // length of the line end that starts at pos (0: none)
+    int breakBefore(int pos) const; // length of the line end that ends at pos (0: none)
+    int lineCount() const;
+    TPoint cursorCell() const;      // column and row of curPos in the text
+    int positionOf(int row, int column) const;
+    void moveVertically(int rows);
+    void insert(std::string_view s);
+    bool handleKey(const TEvent& event);
+    void update(); // scrolls the cursor into sight, sets the bars and the cursor
+    void showDelta();
+    int wantedColumn_ = 0; // kept across Up and Down
 };

@@ -3,6 +3,9 @@
 // areas, thumb drag and the wheel change its value; every change broadcasts
 // cmScrollBarChanged (infoPtr = the bar) to its owner. With sbHandleKeyboard
 // (ofPostProcess) it also takes the arrow and page keys.
+//
+// Parts (scrollStep's argument): 0 left arrow, 1 right arrow, 2 page left,
+// 3 page right, 4 up arrow, 5 down arrow, 6 page up, 7 page down, 8 thumb.
 
 #include "tv/view.h"
 
@@ -20,5 +23,14 @@ public:
     void setValue(int aValue);
 
     int value = 0, minVal = 0, maxVal = 0, pgStep = 1, arStep = 1;
-    bool handleKeyboard = false;
+    bool handleKeyboard = false; // with ofPostProcess: keys left over by the focused view
+
+private:
+    bool vertical() const { return size.x == 1; }
+    int length() const;              // cells along the bar, at least 3
+    int thumbPos() const;            // cell of the thumb, 1 .. length() - 2
+    int partAt(TPoint local) const;  // -1 outside
+    int valueAt(int cell) const;     // the value a thumb at cell stands for
+    void dragThumb(TEvent& event);
+    bool handleKey(const TEvent& event);
 };
