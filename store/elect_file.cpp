@@ -2,6 +2,7 @@
 
 #include "store/elect_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -137,26 +138,42 @@ void ElectFile::writeNeighbour(std::uint16_t n) {
 
 // Counted record holds.
 
+ElectFile::HeldRecord* ElectFile::findHeld(std::uint16_t n) noexcept {
+    for (HeldRecord& held : held_)
+        if (held.record == n) return &held;
+    return nullptr;
+}
+
+bool ElectFile::holdsHeader() const noexcept {
+    return std::any_of(held_.begin(), held_.end(),
+                       [](const HeldRecord& held) { return held.record == 0; });
+}
+
 platform::LockStatus ElectFile::holdRecord(std::uint16_t n, const platform::WaitPolicy& policy) {
-    if (auto it = held_.find(n); it != held_.end()) {
-        ++it->second.depth;
+    if (HeldRecord* held = findHeld(n)) {
+        ++held->depth;
         return platform::LockStatus::acquired;
     }
-    platform::RangeLock lock = platform::RangeLock::wait(file_, electRecordOffset(n),
-                                                         electRecordSize,
-                                                         platform::LockKind::exclusive, policy);
+    const std::uint64_t offset = electRecordOffset(n);
+    platform::RangeLock lock =
+        policy.total.count() <= 0
+            ? platform::RangeLock::attempt(file_, offset, electRecordSize)
+            : platform::RangeLock::wait(file_, offset, electRecordSize,
+                                        platform::LockKind::exclusive, policy);
     if (!lock.held()) {
         errno = lock.result().error;
         return lock.result().status;
     }
-    held_[n] = HeldRecord{std::move(lock), 1};
+    held_.push_back(HeldRecord{n, 1, std::move(lock)});
     return platform::LockStatus::acquired;
 }
 
 void ElectFile::releaseRecord(std::uint16_t n) noexcept {
-    auto it = held_.find(n);
-    if (it == held_.end()) return;
-    if (--it->second.depth == 0) held_.erase(it);
+    HeldRecord* held = findHeld(n);
+    if (held == nullptr || --held->depth > 0) return;
+    held->lock.release();
+    *held = std::move(held_.back());
+    held_.pop_back();
 }
 
 ElectLock::ElectLock(ElectFile& file) : file_(file) {

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,14 +166,16 @@ private:
 
     // Counted holds of record ranges by this handle: OFD locks do not nest,
     // so a second hold of a range must not take it again nor its release
-    // drop the first hold.
+    // drop the first hold. A workstation holds a few at most.
     struct HeldRecord {
-        platform::RangeLock lock;
+        std::uint16_t record = 0;
         int depth = 0;
+        platform::RangeLock lock;
     };
     platform::LockStatus holdRecord(std::uint16_t n, const platform::WaitPolicy& policy);
     void releaseRecord(std::uint16_t n) noexcept;
-    bool holdsHeader() const noexcept { return held_.contains(0); }
+    HeldRecord* findHeld(std::uint16_t n) noexcept;
+    bool holdsHeader() const noexcept;
 
     // Where a walk along an issue's extensions stopped: the records visited,
     // the last of them (or the issue) and the link it holds.
@@ -196,7 +197,7 @@ private:
     void requireHeaderLock() const;
 
     platform::SharedFile file_;
-    std::map<std::uint16_t, HeldRecord> held_;
+    std::vector<HeldRecord> held_;
     platform::WaitPolicy lockWait_;
     std::uint16_t categoryCount_ = 0;
 };
