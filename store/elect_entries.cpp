@@ -128,6 +128,7 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
         throw ElectFull("This issue can take no more voter entries.");
 
     const std::size_t k = target < inlineEntries ? 0 : (target - inlineEntries) % extensionEntries;
+    bool linkedFromIssue = false;
     if (target < inlineEntries) {
         issue.entries[target] = entry;
     } else if (target < count || k != 0) {
@@ -156,6 +157,7 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
         writeRecord(r);
         if (end.holder == n) {
             issue.firstExtension = r;
+            linkedFromIssue = true;
         } else {
             readRecord(end.holder);
             ElectBuffer.extension().next = r;
@@ -168,7 +170,10 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
     applyChange(issue, change);
     if (target == count) issue.entryCount = static_cast<std::uint16_t>(count + 1);
     ElectBuffer.issue() = issue;
-    writeRecord(n);
+    if (linkedFromIssue)
+        writeNeighbour(n);
+    else
+        writeRecord(n);
     flush();
     return true;
 }

@@ -120,10 +120,11 @@ const IssueRecord& ElectFile::readIssue(std::uint16_t n, std::uint16_t lastRecor
     return ElectBuffer.issue();
 }
 
-// Writes ElectBuffer as neighbour record n of a list change. Its lock is
-// tried; when another workstation is showing that issue the write goes ahead
-// all the same: it changes the record only field by field under the header
-// lock we hold, so nothing of ours or its is lost.
+// Writes ElectBuffer as record n whose link a list or chain change sets (a
+// neighbour in a list, or the holder of a new extension). Its lock is tried;
+// when another workstation is showing that issue the write goes ahead all
+// the same: that workstation changes the record only field by field under
+// the header lock we hold, so nothing of ours or its is lost.
 void ElectFile::writeNeighbour(std::uint16_t n) {
     const platform::LockStatus status = holdRecord(n, platform::WaitPolicy::noWait());
     if (status == platform::LockStatus::error) throw ElectLockError(errno);
