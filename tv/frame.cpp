@@ -53,31 +53,34 @@ void TFrame::draw() {
     const uchar flags = window != nullptr ? window->flags : 0;
     const bool showClose = active && (flags & wfClose) != 0 && w >= kCloseBoxX + kIconWidth + 1;
     const bool showZoom = active && (flags & wfZoom) != 0 && w >= 2 * kIconWidth + 6;
-    if (window != nullptr) {
-        const int room = w - 10;
-        std::string title = window->getTitle(static_cast<short>(std::max(room, 0)));
-        if (room > 2 && !title.empty()) {
-            if (static_cast<int>(title.size()) > room - 2) title.resize(static_cast<std::size_t>(room - 2));
-            const std::string shown = " " + title + " ";
-            b.moveStr((w - static_cast<int>(shown.size())) / 2, shown, titleAttr);
-        }
-        // Numbers 1 to 9 are the ones the Alt-digit keys can select.
-        if (window->number >= 1 && window->number <= 9 && w >= 12) {
-            const int x = showZoom ? zoomBoxX(w) - 2 : w - 3;
-            b.putChar(x, static_cast<char>('0' + window->number));
-            b.putAttribute(x, frameAttr);
-        }
-    }
     if (showClose) {
         b.moveStr(kCloseBoxX, "[\xFE]", frameAttr);
         b.putAttribute(kCloseBoxX + 1, iconAttr);
     }
     if (showZoom) {
         TPoint min, max;
-        auto* self = const_cast<TWindow*>(window);
-        self->sizeLimits(min, max);
+        const_cast<TWindow*>(window)->sizeLimits(min, max);
         b.moveStr(zoomBoxX(w), window->size == max ? "[\x12]" : "[\x18]", frameAttr);
         b.putAttribute(zoomBoxX(w) + 1, iconAttr);
+    }
+    if (window != nullptr) {
+        // The title is centred between the icons and cut to fit.
+        const int left = showClose ? kCloseBoxX + kIconWidth + 1 : 2;
+        int right = showZoom ? zoomBoxX(w) - 1 : w - 2;
+        // Numbers 1 to 9 are the ones the Alt-digit keys can select.
+        if (window->number >= 1 && window->number <= 9 && right - 1 > left) {
+            const int x = right - 1;
+            b.putChar(x, static_cast<char>('0' + window->number));
+            right = x - 1;
+        }
+        std::string title = window->getTitle(static_cast<short>(std::max(right - left - 2, 0)));
+        if (right - left >= 3 && !title.empty()) {
+            if (static_cast<int>(title.size()) > right - left - 2)
+                title.resize(static_cast<std::size_t>(right - left - 2));
+            const std::string shown = " " + title + " ";
+            const int len = static_cast<int>(shown.size());
+            b.moveStr(std::clamp((w - len) / 2, left, right - len), shown, titleAttr);
+        }
     }
     writeLine(0, 0, w, 1, b);
 

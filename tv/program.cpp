@@ -67,6 +67,12 @@ TProgram::~TProgram() {
     menuBar = nullptr;
 }
 
+TDeskTop* TProgram::initDeskTop(TRect r) {
+    r.a.y += 1;
+    r.b.y -= 1;
+    return new TDeskTop(r);
+}
+
 // ---- the event loop ---------------------------------------------------------
 
 void TProgram::run() {

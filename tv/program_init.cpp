@@ -1,5 +1,5 @@
-// The program's default main views. Kept apart from the program itself, so
-// that a program with creators of its own needs none of these classes.
+// The program's default status line and menu bar. Kept apart from the
+// program itself, so that a program with creators of its own needs neither.
 
 #include "tv/keys.h"
 #include "tv/menu_view.h"
@@ -16,10 +16,4 @@ TStatusLine* TProgram::initStatusLine(TRect r) {
 TMenuBar* TProgram::initMenuBar(TRect r) {
     r.b.y = r.a.y + 1;
     return new TMenuBar(r, std::make_shared<TMenu>());
-}
-
-TDeskTop* TProgram::initDeskTop(TRect r) {
-    r.a.y += 1;
-    r.b.y -= 1;
-    return new TDeskTop(r);
 }
