@@ -29,7 +29,7 @@ constexpr std::uint16_t issueCount = 8;
 using Clock = std::chrono::steady_clock;
 
 class VoteDir {
-public:
+  public:
     VoteDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ballorum-bench-XXXXXX").string();
@@ -57,7 +57,7 @@ public:
     std::string electPath() const { return dir_ + "/bl_elects.dat"; }
     std::string catsPath() const { return dir_ + "/bl_cats.dat"; }
 
-private:
+  private:
     std::string dir_;
 };
 
@@ -78,10 +78,12 @@ long castVotes(const std::string& path, int voter) {
         const store::RecordLock visit = elect.tryVisitLock(n, visitWait);
         if (!visit.held()) return -1;
         elect.readElectRecord(n);
-        if (!elect.addVoterEntry(n, value, account,
-                                 [value](store::IssueRecord& fresh) { store::countVote(fresh, value); }))
+        if (!elect.addVoterEntry(n, value, account, [value](store::IssueRecord& fresh) {
+                store::countVote(fresh, value);
+            }))
             return -1;
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
         slowest = std::max<long>(slowest, took.count());
     }
     return slowest;

@@ -21,7 +21,7 @@ constexpr std::uint16_t issues = 10000;
 
 // One category whose list runs through records 1 to 10,000.
 class LongList {
-public:
+  public:
     LongList() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ballorum-bench-XXXXXX").string();
@@ -54,7 +54,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string dir_, path_;
 };
 

@@ -19,9 +19,9 @@ char asciiLower(char c) {
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 CategoryRecord recordOf(const std::string& listText) {
@@ -47,16 +47,18 @@ int categoryIndexOf(std::string_view listText) {
     const std::string_view digits = listText.substr(categoryNameWidth, 2);
     if (digits[1] < '0' || digits[1] > '9') return -1;
     int value = digits[1] - '0';
-    if (digits[0] >= '0' && digits[0] <= '9') value += 10 * (digits[0] - '0');
-    else if (digits[0] != ' ') return -1;
+    if (digits[0] >= '0' && digits[0] <= '9')
+        value += 10 * (digits[0] - '0');
+    else if (digits[0] != ' ')
+        return -1;
     return value;
 }
 
 bool isDuplicateCategory(const CategoryTexts& texts, std::string_view name) {
     const std::string wanted = categoryListText(name, 0).substr(0, categoryNameWidth);
     return std::any_of(texts.begin(), texts.end(), [&](const std::optional<std::string>& text) {
-        return text && sameIgnoringCase(std::string_view(*text).substr(0, categoryNameWidth),
-                                        wanted);
+        return text &&
+               sameIgnoringCase(std::string_view(*text).substr(0, categoryNameWidth), wanted);
     });
 }
 
@@ -68,8 +70,7 @@ std::vector<std::string> categoryList(const CategoryTexts& texts) {
     return list;
 }
 
-CategoryTexts CategoriesFile::loadCategories(const std::string& path,
-                                             std::uint16_t categoryCount,
+CategoryTexts CategoriesFile::loadCategories(const std::string& path, std::uint16_t categoryCount,
                                              platform::SysCalls& sys) {
     if (!file_.isOpen())
         file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::createIfMissing, sys);
@@ -118,7 +119,8 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     const std::string text = categoryListText(name, n);
     const CategoryRecord record = recordOf(text);
     try {
-        file_.writeAt(static_cast<std::uint64_t>(n) * categoryRecordSize, platform::bytesOf(record));
+        file_.writeAt(static_cast<std::uint64_t>(n) * categoryRecordSize,
+                      platform::bytesOf(record));
         file_.flush();
     } catch (const platform::FileError&) {
         throw CategoryWriteError();

@@ -59,7 +59,7 @@ inline constexpr std::string_view categoryLimitMessage =
 
 // A category record could not be written: the category was not created.
 class CategoryWriteError : public StoreError {
-public:
+  public:
     CategoryWriteError() : StoreError("Unable to write categories file.") {}
 };
 
@@ -76,7 +76,7 @@ struct AppendedCategory {
 };
 
 class CategoriesFile {
-public:
+  public:
     // Opens path (creating it when missing) unless it is open already, then
     // answers the list texts of categories 0 to categoryCount - 1 that the
     // file holds (at most 64). A file that cannot be opened loads nothing.
@@ -90,10 +90,9 @@ public:
     // texts is brought up to date with the file, the new category included,
     // and the workstation's category count follows.
     // Throws CategoryWriteError, ElectWriteError, LockBusy.
-    AppendedCategory appendCategory(ElectFile& elect, CategoryTexts& texts,
-                                    std::string_view name);
+    AppendedCategory appendCategory(ElectFile& elect, CategoryTexts& texts, std::string_view name);
 
-private:
+  private:
     CategoryTexts readTexts(std::uint16_t categoryCount) const;
 
     platform::SharedFile file_;

@@ -17,8 +17,8 @@ std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t
     std::vector<Record> records(static_cast<std::size_t>(size / sizeof(Record)));
     if (!records.empty()) {
         const std::size_t wanted = records.size() * sizeof(Record);
-        const std::size_t got = file.readAt(
-            0, std::as_writable_bytes(std::span(records.data(), records.size())));
+        const std::size_t got =
+            file.readAt(0, std::as_writable_bytes(std::span(records.data(), records.size())));
         if (got != wanted) throw CheckUnreadable("bl_elects.dat changed length while read");
     }
     return records;
@@ -26,7 +26,7 @@ std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t
 
 // Checks one snapshot; each record is claimed by at most one list or chain.
 class Checker {
-public:
+  public:
     explicit Checker(const DataSnapshot& snapshot)
         : s_(snapshot), owner_(snapshot.records.size()) {}
 
@@ -40,15 +40,17 @@ public:
         checkLength();
         checkCategoryLists(h);
         checkSettledList(h);
-        for (std::uint16_t n : result_.activeIssues) checkChain(n);
-        for (std::uint16_t n : result_.settledIssues) checkChain(n);
+        for (std::uint16_t n : result_.activeIssues)
+            checkChain(n);
+        for (std::uint16_t n : result_.settledIssues)
+            checkChain(n);
         checkCategoriesFile(h.categoryCount);
         for (std::size_t r = 1; r < owner_.size(); ++r)
             if (owner_[r].empty()) ++result_.unreachable;
         return std::move(result_);
     }
 
-private:
+  private:
     template <class... Parts> void fault(const Parts&... parts) {
         std::ostringstream line;
         (line << ... << parts);
@@ -61,13 +63,12 @@ private:
     // belongs to something else already.
     bool claim(std::uint16_t r, const std::string& owner) {
         if (!valid(r)) {
-            fault("bl_elects.dat: " , owner , ": link to record " , r
-                    , " outside records 1 to " , lastRecord_);
+            fault("bl_elects.dat: ", owner, ": link to record ", r, " outside records 1 to ",
+                  lastRecord_);
             return false;
         }
         if (!owner_[r].empty()) {
-            fault("bl_elects.dat: " , owner , ": record " , r , " is already in "
-                    , owner_[r]);
+            fault("bl_elects.dat: ", owner, ": record ", r, " is already in ", owner_[r]);
             return false;
         }
         owner_[r] = owner;
@@ -76,53 +77,51 @@ private:
 
     void checkLength() {
         if (s_.electSize % electRecordSize != 0)
-            fault("bl_elects.dat: length " , s_.electSize
-                    , " is not a whole number of records");
+            fault("bl_elects.dat: length ", s_.electSize, " is not a whole number of records");
         const std::size_t present = s_.records.size();
         if (present < std::size_t{lastRecord_} + 1)
-            fault("bl_elects.dat: lastRecord is " , lastRecord_ , " but the file holds "
-                    , present , " records");
+            fault("bl_elects.dat: lastRecord is ", lastRecord_, " but the file holds ", present,
+                  " records");
         else if (present > std::size_t{lastRecord_} + 1)
-            fault("bl_elects.dat: the file holds " , present
-                    , " records, beyond lastRecord " , lastRecord_);
+            fault("bl_elects.dat: the file holds ", present, " records, beyond lastRecord ",
+                  lastRecord_);
     }
 
     void checkCategoryLists(const ElectHeader& h) {
         if (h.categoryCount > maxCategories)
-            fault("bl_elects.dat: categoryCount " , h.categoryCount , " beyond 64");
+            fault("bl_elects.dat: categoryCount ", h.categoryCount, " beyond 64");
         std::size_t total = 0;
         for (std::size_t c = 0; c < maxCategories; ++c) {
             const std::string owner = "category " + std::to_string(c) + "'s list";
             const std::uint16_t head = h.listHead[c], tail = h.listTail[c];
             if (c >= h.categoryCount && (head != 0 || tail != 0))
-                fault("bl_elects.dat: " , owner , " is not empty but categoryCount is "
-                        , h.categoryCount);
+                fault("bl_elects.dat: ", owner, " is not empty but categoryCount is ",
+                      h.categoryCount);
             std::uint16_t prev = 0;
             for (std::uint16_t r = head; r != 0 && claim(r, owner);) {
                 const IssueRecord& issue = s_.records[r].issue();
                 if (issue.issueNumber != r)
-                    fault("bl_elects.dat: record " , r , " in " , owner
-                            , " has issueNumber " , issue.issueNumber);
+                    fault("bl_elects.dat: record ", r, " in ", owner, " has issueNumber ",
+                          issue.issueNumber);
                 if (issue.category != c)
-                    fault("bl_elects.dat: issue " , r , " in " , owner
-                            , " has category " , issue.category);
+                    fault("bl_elects.dat: issue ", r, " in ", owner, " has category ",
+                          issue.category);
                 if (isSettled(issue))
-                    fault("bl_elects.dat: issue " , r , " in " , owner , " is settled");
+                    fault("bl_elects.dat: issue ", r, " in ", owner, " is settled");
                 if (issue.prev != prev)
-                    fault("bl_elects.dat: issue " , r , " in " , owner , " has prev "
-                            , issue.prev , ", not " , prev);
+                    fault("bl_elects.dat: issue ", r, " in ", owner, " has prev ", issue.prev,
+                          ", not ", prev);
                 result_.activeIssues.push_back(r);
                 ++total;
                 prev = r;
                 r = issue.next;
             }
             if (prev != tail)
-                fault("bl_elects.dat: " , owner , " ends at " , prev
-                        , " but listTail is " , tail);
+                fault("bl_elects.dat: ", owner, " ends at ", prev, " but listTail is ", tail);
         }
         if (total != h.activeCount)
-            fault("bl_elects.dat: activeCount is " , h.activeCount , " but the lists hold "
-                    , total , " issues");
+            fault("bl_elects.dat: activeCount is ", h.activeCount, " but the lists hold ", total,
+                  " issues");
     }
 
     void checkSettledList(const ElectHeader& h) {
@@ -131,22 +130,20 @@ private:
         for (std::uint16_t r = h.settledHead; r != 0 && claim(r, owner);) {
             const IssueRecord& issue = s_.records[r].issue();
             if (issue.issueNumber != r)
-                fault("bl_elects.dat: record " , r , " in " , owner
-                        , " has issueNumber " , issue.issueNumber);
+                fault("bl_elects.dat: record ", r, " in ", owner, " has issueNumber ",
+                      issue.issueNumber);
             if (!isSettled(issue))
-                fault("bl_elects.dat: issue " , r , " in " , owner
-                        , " is not settled");
+                fault("bl_elects.dat: issue ", r, " in ", owner, " is not settled");
             result_.settledIssues.push_back(r);
             last = r;
             r = issue.next;
         }
         if (last != h.settledTail)
-            fault("bl_elects.dat: " , owner , " ends at " , last
-                    , " but settledTail is " , h.settledTail);
+            fault("bl_elects.dat: ", owner, " ends at ", last, " but settledTail is ",
+                  h.settledTail);
         if (result_.settledIssues.size() != h.settledCount)
-            fault("bl_elects.dat: settledCount is " , h.settledCount
-                    , " but the settled list holds " , result_.settledIssues.size()
-                    , " issues");
+            fault("bl_elects.dat: settledCount is ", h.settledCount, " but the settled list holds ",
+                  result_.settledIssues.size(), " issues");
     }
 
     // The extensions that hold entries 8 and beyond must all be there, each
@@ -155,39 +152,39 @@ private:
         const IssueRecord& issue = s_.records[n].issue();
         const std::size_t count = issue.entryCount;
         const std::size_t needed =
-            count > inlineEntries ? (count - inlineEntries + extensionEntries - 1) / extensionEntries
-                                  : 0;
+            count > inlineEntries
+                ? (count - inlineEntries + extensionEntries - 1) / extensionEntries
+                : 0;
         const std::string owner = "issue " + std::to_string(n) + "'s extensions";
         std::uint16_t holder = n;
         std::size_t found = 0;
         for (std::uint16_t r = issue.firstExtension; r != 0 && claim(r, owner); ++found) {
             const ExtensionRecord& extension = s_.records[r].extension();
             if (extension.prev != holder) {
-                fault("bl_elects.dat: extension " , r , " of issue " , n , " has prev "
-                        , extension.prev , ", not " , holder);
+                fault("bl_elects.dat: extension ", r, " of issue ", n, " has prev ", extension.prev,
+                      ", not ", holder);
             }
             ++result_.extensions;
             holder = r;
             r = extension.next;
         }
         if (found < needed)
-            fault("bl_elects.dat: issue " , n , " has entryCount " , count , " but "
-                    , found , " of its " , needed , " extension records");
+            fault("bl_elects.dat: issue ", n, " has entryCount ", count, " but ", found, " of its ",
+                  needed, " extension records");
     }
 
     void checkCategoriesFile(std::uint16_t categoryCount) {
         if (s_.catsSize % sizeof(CategoryRecord) != 0)
-            fault("bl_cats.dat: length " , s_.catsSize , " is not a whole number of records");
+            fault("bl_cats.dat: length ", s_.catsSize, " is not a whole number of records");
         if (s_.categories.size() != categoryCount)
-            fault("bl_cats.dat: holds " , s_.categories.size()
-                    , " categories but categoryCount is " , categoryCount);
+            fault("bl_cats.dat: holds ", s_.categories.size(), " categories but categoryCount is ",
+                  categoryCount);
         for (std::size_t i = 0; i < s_.categories.size() && i < categoryCount; ++i) {
             const CategoryRecord& record = s_.categories[i];
             const std::string text(record.name.data(), categoryNameWidth + 2);
             if (categoryIndexOf(text) != static_cast<int>(i) || record.nul != '\0' ||
                 record.lineFeed != '\n' || record.name[0] == ' ') {
-                fault("bl_cats.dat: record " , i , " is not category " , i
-                        , "'s list text");
+                fault("bl_cats.dat: record ", i, " is not category ", i, "'s list text");
             }
         }
     }
@@ -217,7 +214,8 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
     } catch (const platform::FileError& e) {
         throw CheckUnreadable(electPath + ": " + std::strerror(e.error()));
     }
-    platform::SharedFile cats = platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
+    platform::SharedFile cats =
+        platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
     if (cats.isOpen()) {
         try {
             snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize);
@@ -236,9 +234,8 @@ CheckResult checkDataFiles(const DataSnapshot& snapshot) {
 
 std::string CheckResult::summary() const {
     std::ostringstream line;
-    line << activeIssues.size() << " active issues, " << settledIssues.size()
-         << " settled, " << extensions << " extension records, " << unreachable
-         << " unreachable records: ";
+    line << activeIssues.size() << " active issues, " << settledIssues.size() << " settled, "
+         << extensions << " extension records, " << unreachable << " unreachable records: ";
     if (sound())
         line << "sound";
     else
@@ -251,7 +248,8 @@ std::vector<VoterEntry> snapshotEntries(const DataSnapshot& snapshot, std::uint1
     if (n == 0 || n >= snapshot.records.size()) return entries;
     const IssueRecord& issue = snapshot.records[n].issue();
     const std::size_t count = issue.entryCount;
-    for (std::size_t i = 0; i < count && i < inlineEntries; ++i) entries.push_back(issue.entries[i]);
+    for (std::size_t i = 0; i < count && i < inlineEntries; ++i)
+        entries.push_back(issue.entries[i]);
     std::uint16_t r = issue.firstExtension;
     for (std::size_t first = inlineEntries; first < count; first += extensionEntries) {
         if (r == 0 || r >= snapshot.records.size()) break;

@@ -26,7 +26,7 @@ struct DataSnapshot {
 
 // The elect file is missing or unreadable, or stayed locked.
 class CheckUnreadable : public StoreError {
-public:
+  public:
     using StoreError::StoreError;
 };
 
@@ -35,11 +35,11 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
                            const platform::WaitPolicy& lockWait = {});
 
 struct CheckResult {
-    std::vector<std::string> faults; // one line each
+    std::vector<std::string> faults;          // one line each
     std::vector<std::uint16_t> activeIssues;  // in list order, category by category
     std::vector<std::uint16_t> settledIssues; // oldest first
-    std::size_t extensions = 0;  // reachable extension records
-    std::size_t unreachable = 0; // records on no list and in no chain
+    std::size_t extensions = 0;               // reachable extension records
+    std::size_t unreachable = 0;              // records on no list and in no chain
     bool sound() const noexcept { return faults.empty(); }
     std::string summary() const;
 };

@@ -108,20 +108,19 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
     }
     ChainEnd end;
     if (target == count) {
-        end = walkExtensions(issue, header.lastRecord,
-                             [&](std::uint16_t r, const ExtensionRecord& extension,
-                                 std::size_t first) {
-                                 const std::size_t held =
-                                     std::min(extensionEntries, count - first);
-                                 for (std::size_t k = 0; k < held; ++k) {
-                                     if (isPendingInvitation(extension.entries[k], account)) {
-                                         target = first + k;
-                                         targetRecord = r;
-                                         return false;
-                                     }
-                                 }
-                                 return true;
-                             });
+        end = walkExtensions(
+            issue, header.lastRecord,
+            [&](std::uint16_t r, const ExtensionRecord& extension, std::size_t first) {
+                const std::size_t held = std::min(extensionEntries, count - first);
+                for (std::size_t k = 0; k < held; ++k) {
+                    if (isPendingInvitation(extension.entries[k], account)) {
+                        target = first + k;
+                        targetRecord = r;
+                        return false;
+                    }
+                }
+                return true;
+            });
     }
 
     if (target == count && count >= maxEntries)
@@ -190,8 +189,7 @@ bool ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
     return true;
 }
 
-bool ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited,
-                                  IssueFields fields) {
+bool ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields) {
     return updateIssue(n, [&](IssueRecord& fresh) { copyIssueFields(fresh, edited, fields); });
 }
 
@@ -204,13 +202,15 @@ void ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
 
     const IssueRecord issue = ElectSaveBuffer.issue();
     const std::size_t count = issue.entryCount;
-    for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i) visit(i, issue.entries[i]);
+    for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i)
+        visit(i, issue.entries[i]);
     if (count <= inlineEntries) return;
     const std::uint16_t lastRecord = readElectHeader().lastRecord;
     walkExtensions(issue, lastRecord,
                    [&](std::uint16_t, const ExtensionRecord& extension, std::size_t first) {
                        const std::size_t held = std::min(extensionEntries, count - first);
-                       for (std::size_t k = 0; k < held; ++k) visit(first + k, extension.entries[k]);
+                       for (std::size_t k = 0; k < held; ++k)
+                           visit(first + k, extension.entries[k]);
                        return true;
                    });
 }

@@ -11,13 +11,13 @@ namespace store {
 
 // A failure after which the program cannot go on with the elect file.
 class ElectFailure : public StoreError {
-public:
+  public:
     ElectFailure(const std::string& message, int exitCode, int error)
         : StoreError(message), exitCode_(exitCode), error_(error) {}
     int exitCode() const noexcept { return exitCode_; }
     int error() const noexcept { return error_; } // errno, 0 for a short read or write
 
-private:
+  private:
     int exitCode_;
     int error_;
 };
@@ -27,14 +27,14 @@ inline constexpr int electCreateFailureExitCode = 254;
 
 // A read that did not deliver a whole record (I/O error, beyond the end).
 class ElectReadError : public ElectFailure {
-public:
+  public:
     explicit ElectReadError(int error = 0)
         : ElectFailure("Unable to read elect file.", electFailureExitCode, error) {}
 };
 
 // A write that did not take a whole record, or a flush that failed.
 class ElectWriteError : public ElectFailure {
-public:
+  public:
     explicit ElectWriteError(int error = 0)
         : ElectFailure("Unable to write elect file.", electFailureExitCode, error) {}
 };
@@ -42,14 +42,14 @@ public:
 // The lock call itself failed (no lock manager, ...): going on unlocked could
 // lose other workstations' changes.
 class ElectLockError : public ElectFailure {
-public:
+  public:
     explicit ElectLockError(int error)
         : ElectFailure("Unable to lock elect file.", electFailureExitCode, error) {}
 };
 
 // The file could neither be opened nor created; the program ends at once.
 class ElectOpenError : public ElectFailure {
-public:
+  public:
     explicit ElectOpenError(int error)
         : ElectFailure("Unable to create elect file.", electCreateFailureExitCode, error) {}
 };
@@ -57,20 +57,20 @@ public:
 // A link or count in the file points where it must not (a damaged file).
 // Nothing has been written when it is thrown.
 class LinkError : public StoreError {
-public:
+  public:
     LinkError() : StoreError("Link Error") {}
 };
 
 // Another workstation held the header lock for longer than the bounded wait.
 // The operation was abandoned before anything was written.
 class LockBusy : public StoreError {
-public:
+  public:
     LockBusy() : StoreError("Another workstation is changing the elect file. Please try again.") {}
 };
 
 // No room: record numbers end at 65,535, entry counts likewise.
 class ElectFull : public StoreError {
-public:
+  public:
     using StoreError::StoreError;
 };
 

@@ -71,7 +71,7 @@ class ElectLock;
 class RecordLock;
 
 class ElectFile {
-public:
+  public:
     ElectFile() = default;
     // Locks point at the handle: an open elect file stays where it is.
     ElectFile(const ElectFile&) = delete;
@@ -160,7 +160,7 @@ public:
     RecordLock tryVisitLock(std::uint16_t n,
                             const platform::WaitPolicy& policy = platform::WaitPolicy::noWait());
 
-private:
+  private:
     friend class ElectLock;
     friend class RecordLock;
 
@@ -206,19 +206,19 @@ private:
 // refused, ElectLockError when the call fails), released when the outermost
 // guard of this file ends. Guards nest.
 class ElectLock {
-public:
+  public:
     explicit ElectLock(ElectFile& file);
     ~ElectLock();
     ElectLock(const ElectLock&) = delete;
     ElectLock& operator=(const ElectLock&) = delete;
 
-private:
+  private:
     ElectFile& file_;
 };
 
 // The visit lock of one record, or the news that another workstation holds it.
 class RecordLock {
-public:
+  public:
     RecordLock() = default;
     RecordLock(RecordLock&& other) noexcept;
     RecordLock& operator=(RecordLock&& other) noexcept;
@@ -231,7 +231,7 @@ public:
     std::uint16_t record() const noexcept { return record_; }
     void release() noexcept;
 
-private:
+  private:
     friend class ElectFile;
     ElectFile* file_ = nullptr;
     std::uint16_t record_ = 0;

@@ -205,7 +205,7 @@ void setIssueText(IssueRecord& issue, std::string_view text);
 // One record's 344 bytes, seen as whichever record it holds. Every elect-file
 // access passes through such a buffer.
 class ElectRecordBuffer {
-public:
+  public:
     ElectHeader& header() noexcept { return u_.header; }
     const ElectHeader& header() const noexcept { return u_.header; }
     IssueRecord& issue() noexcept { return u_.issue; }
@@ -216,7 +216,7 @@ public:
     const std::array<std::byte, electRecordSize>& bytes() const noexcept { return u_.bytes; }
     void clear() noexcept { u_.bytes.fill(std::byte{0}); }
 
-private:
+  private:
     union Views {
         constexpr Views() noexcept : bytes{} {}
         std::array<std::byte, electRecordSize> bytes;

@@ -8,7 +8,7 @@
 namespace store {
 
 class StoreError : public std::runtime_error {
-public:
+  public:
     explicit StoreError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     try {
         const store::CheckResult result =
             store::checkDataFiles(store::readDataFiles(paths.electsPath, paths.catsPath));
-        for (const std::string& fault : result.faults) std::printf("%s\n", fault.c_str());
+        for (const std::string& fault : result.faults)
+            std::printf("%s\n", fault.c_str());
         std::printf("blcheck: %s: %s\n", argv[1], result.summary().c_str());
         return result.sound() ? 0 : 1;
     } catch (const std::exception& e) {

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +81,7 @@ struct Counts {
 //   S tag     issue settled        B / U                 header busy / issue in use
 //   F text    a failure; the worker stops
 class Worker {
-public:
+  public:
     Worker(const store::DataPaths& paths, std::string run, int process, int out)
         : paths_(paths), run_(std::move(run)), process_(process), out_(out),
           random_(static_cast<std::mt19937::result_type>(12345 + process)) {}
@@ -109,7 +109,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
     void step() {
@@ -130,9 +130,8 @@ private:
         KnownIssue issue;
         issue.tag = run_ + "-p" + std::to_string(process_) + "-" + std::to_string(sequence_++);
         issue.kind = below(2) == 0 ? store::kindYesNo : store::kindSelection;
-        issue.outcomes = issue.kind == store::kindSelection
-                             ? static_cast<std::uint16_t>(2 + below(5))
-                             : 1;
+        issue.outcomes =
+            issue.kind == store::kindSelection ? static_cast<std::uint16_t>(2 + below(5)) : 1;
         elect_.ElectBuffer.clear();
         store::IssueRecord& record = elect_.ElectBuffer.issue();
         record.category = static_cast<std::uint16_t>(below(categories));
@@ -177,7 +176,8 @@ private:
 
     std::size_t pickTarget(bool hot) {
         const std::size_t front = std::min(hotIssues, known_.size());
-        if (hot || known_.size() == front) return static_cast<std::size_t>(below(static_cast<int>(front)));
+        if (hot || known_.size() == front)
+            return static_cast<std::size_t>(below(static_cast<int>(front)));
         return front + static_cast<std::size_t>(below(static_cast<int>(known_.size() - front)));
     }
 
@@ -186,9 +186,8 @@ private:
     bool visit(std::size_t i, store::RecordLock& lock) {
         // A short wait, as a workstation would for an issue shown elsewhere.
         using std::chrono::milliseconds;
-        lock = elect_.tryVisitLock(known_[i].n,
-                                   platform::WaitPolicy{milliseconds{20}, milliseconds{1},
-                                                        milliseconds{4}});
+        lock = elect_.tryVisitLock(
+            known_[i].n, platform::WaitPolicy{milliseconds{20}, milliseconds{1}, milliseconds{4}});
         if (lock.inUse()) {
             report("U");
             return false;
@@ -215,8 +214,10 @@ private:
                         : static_cast<std::int16_t>(1 + below(issue.outcomes));
         }
         const std::uint16_t voter = account();
-        const bool recorded = elect_.addVoterEntry(
-            issue.n, value, voter, [value](store::IssueRecord& fresh) { store::countVote(fresh, value); });
+        const bool recorded =
+            elect_.addVoterEntry(issue.n, value, voter, [value](store::IssueRecord& fresh) {
+                store::countVote(fresh, value);
+            });
         if (recorded)
             report("E " + issue.tag + " " + std::to_string(voter) + " " + std::to_string(value));
     }
@@ -268,7 +269,7 @@ struct IssueLog {
 };
 
 class Verifier {
-public:
+  public:
     std::vector<std::string> faults;
     Counts counts;
 
@@ -301,8 +302,7 @@ public:
     }
 
     // Checks the files; answers the number of issues gone by reuse.
-    long check(const store::DataSnapshot& snapshot, const std::string& run,
-               std::size_t& largest) {
+    long check(const store::DataSnapshot& snapshot, const std::string& run, std::size_t& largest) {
         const store::CheckResult result = store::checkDataFiles(snapshot);
         faults.insert(faults.end(), result.faults.begin(), result.faults.end());
         std::map<std::string, std::pair<std::uint16_t, bool>> inFile; // tag: record, settled
@@ -316,12 +316,15 @@ public:
         for (const auto& [tag, log] : issues_) {
             const auto found = inFile.find(tag);
             if (found == inFile.end()) {
-                if (log.settled) ++reused;
-                else faults.push_back("issue " + tag + " is lost");
+                if (log.settled)
+                    ++reused;
+                else
+                    faults.push_back("issue " + tag + " is lost");
                 continue;
             }
             const auto [n, settled] = found->second;
-            if (n != log.n) faults.push_back("issue " + tag + " moved to record " + std::to_string(n));
+            if (n != log.n)
+                faults.push_back("issue " + tag + " moved to record " + std::to_string(n));
             if (settled != log.settled)
                 faults.push_back("issue " + tag + (settled ? " is settled" : " is not settled"));
             compareEntries(tag, snapshot, n, log);
@@ -329,24 +332,29 @@ public:
             inFile.erase(found);
         }
         for (const auto& [tag, where] : inFile)
-            if (tag.starts_with(run + "-")) faults.push_back("issue " + tag + " was never reported");
+            if (tag.starts_with(run + "-"))
+                faults.push_back("issue " + tag + " was never reported");
         return reused;
     }
 
-private:
+  private:
     // The entries an issue must hold: an account's vote fills its pending
     // invitation, and a repeated invitation reuses it.
-    static std::vector<std::pair<std::uint16_t, std::int16_t>> expectedEntries(const IssueLog& log) {
+    static std::vector<std::pair<std::uint16_t, std::int16_t>>
+    expectedEntries(const IssueLog& log) {
         std::map<std::uint16_t, std::vector<std::int16_t>> byAccount;
         for (const auto& [account, value] : log.entries) {
             auto& values = byAccount[account];
             const auto pending = std::find(values.begin(), values.end(), 0);
-            if (pending != values.end()) *pending = value;
-            else values.push_back(value);
+            if (pending != values.end())
+                *pending = value;
+            else
+                values.push_back(value);
         }
         std::vector<std::pair<std::uint16_t, std::int16_t>> expected;
         for (const auto& [account, values] : byAccount)
-            for (std::int16_t value : values) expected.emplace_back(account, value);
+            for (std::int16_t value : values)
+                expected.emplace_back(account, value);
         std::sort(expected.begin(), expected.end());
         return expected;
     }
@@ -363,7 +371,8 @@ private:
                              " entries, " + std::to_string(expected.size()) + " were recorded");
         }
         long ayes = 0, nays = 0;
-        for (const auto& [account, value] : expected) (value > 0 ? ayes : nays) += value != 0;
+        for (const auto& [account, value] : expected)
+            (value > 0 ? ayes : nays) += value != 0;
         const store::IssueRecord& issue = snapshot.records[n].issue();
         if (issue.castCount != ayes || issue.nayCount != nays)
             faults.push_back("issue " + tag + " counts " + std::to_string(issue.castCount) + "/" +
@@ -390,7 +399,8 @@ void collect(std::vector<int>& pipes, Verifier& verifier) {
     std::size_t open = pipes.size();
     while (open > 0) {
         std::vector<pollfd> polls;
-        for (int fd : pipes) polls.push_back(pollfd{fd, POLLIN, 0});
+        for (int fd : pipes)
+            polls.push_back(pollfd{fd, POLLIN, 0});
         if (::poll(polls.data(), polls.size(), -1) < 0) {
             if (errno == EINTR) continue;
             verifier.faults.push_back(std::string("poll: ") + std::strerror(errno));
@@ -428,7 +438,8 @@ int main(int argc, char** argv) {
     }
     const store::DataPaths paths = store::DataPaths::fromDataDir(options.dataDir);
     // Tags of this run are unique in the file, also after earlier runs.
-    const std::string run = "r" + std::to_string(::getpid()) + "." + std::to_string(std::time(nullptr));
+    const std::string run =
+        "r" + std::to_string(::getpid()) + "." + std::to_string(std::time(nullptr));
     try {
         prepareDirectory(paths);
     } catch (const std::exception& e) {
@@ -452,7 +463,8 @@ int main(int argc, char** argv) {
         }
         if (pid == 0) {
             ::close(fds[0]);
-            for (int fd : pipes) ::close(fd);
+            for (int fd : pipes)
+                ::close(fd);
             Worker worker(paths, run, p, fds[1]);
             ::_exit(worker.run(options.operations));
         }
@@ -474,17 +486,19 @@ int main(int argc, char** argv) {
     long reused = 0;
     std::size_t largest = 0;
     try {
-        reused = verifier.check(store::readDataFiles(paths.electsPath, paths.catsPath), run, largest);
+        reused =
+            verifier.check(store::readDataFiles(paths.electsPath, paths.catsPath), run, largest);
     } catch (const std::exception& e) {
         verifier.faults.push_back(e.what());
     }
-    for (const std::string& fault : verifier.faults) std::printf("%s\n", fault.c_str());
+    for (const std::string& fault : verifier.faults)
+        std::printf("%s\n", fault.c_str());
     const Counts& c = verifier.counts;
     std::printf("elect_stress: %d processes x %ld operations: %ld issues created, %ld invitations, "
                 "%ld votes, %ld settled (%ld records reused), %ld busy, %ld in use; largest issue "
                 "%zu entries; %zu faults: %s\n",
-                options.processes, options.operations, c.created, c.invitations, c.votes,
-                c.settled, reused, c.busy, c.inUse, largest, verifier.faults.size(),
+                options.processes, options.operations, c.created, c.invitations, c.votes, c.settled,
+                reused, c.busy, c.inUse, largest, verifier.faults.size(),
                 verifier.faults.empty() ? "sound" : "NOT SOUND");
     return verifier.faults.empty() ? 0 : 1;
 }

@@ -47,7 +47,8 @@ TEST(CategoriesFile, AppendingWritesTheRecordThenTheCount) {
     EXPECT_EQ(first.status, AppendStatus::created);
     EXPECT_EQ(first.index, 0);
     EXPECT_EQ(first.text, "Budget                     0");
-    for (int i = 1; i <= 10; ++i) ws.append("Topic " + std::to_string(i));
+    for (int i = 1; i <= 10; ++i)
+        ws.append("Topic " + std::to_string(i));
 
     const Bytes cats = readBytes(dir.catsPath());
     ASSERT_EQ(cats.size(), 11u * 30u);

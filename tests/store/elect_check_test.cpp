@@ -13,15 +13,18 @@ using namespace elect_test;
 // category 0; issue 12 (category 2) holds 80 entries in extensions 15, 16.
 // Lists: category 0: 13, 1; category 1: 14; category 2: 12; settled 2 to 11.
 class ElectCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         store::ElectFile elect;
         elect.openElectFile(dir.electPath());
         makeCategories(elect, dir, 3);
-        for (int i = 0; i < 14; ++i) newIssue(elect, static_cast<std::uint16_t>(i % 3));
-        for (std::uint16_t n = 1; n <= 11; ++n) elect.settleIssue(n, store::verdictAyes, 1);
+        for (int i = 0; i < 14; ++i)
+            newIssue(elect, static_cast<std::uint16_t>(i % 3));
+        for (std::uint16_t n = 1; n <= 11; ++n)
+            elect.settleIssue(n, store::verdictAyes, 1);
         EXPECT_EQ(newIssue(elect, 0), 1);
-        for (std::uint16_t a = 0; a < 80; ++a) elect.addVoterEntry(12, 1, a);
+        for (std::uint16_t a = 0; a < 80; ++a)
+            elect.addVoterEntry(12, 1, a);
     }
     store::CheckResult check() const {
         return store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath()));
@@ -39,9 +42,9 @@ TEST_F(ElectCheckTest, ASoundDirectoryHasNoFaults) {
     EXPECT_EQ(result.unreachable, 0u);
     EXPECT_EQ(result.summary(),
               "4 active issues, 10 settled, 2 extension records, 0 unreachable records: sound");
-    EXPECT_EQ(store::snapshotEntries(store::readDataFiles(dir.electPath(), dir.catsPath()), 12)
-                  .size(),
-              80u);
+    EXPECT_EQ(
+        store::snapshotEntries(store::readDataFiles(dir.electPath(), dir.catsPath()), 12).size(),
+        80u);
 }
 
 struct Damage {
@@ -88,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                "category 0's list ends at 1 but listTail is 13"},
         Damage{"LinkBeyondLastRecord", [](Bytes& b) { setU16At(b, listHeadAt(2), 900); }, none,
                "link to record 900 outside records 1 to 16"},
-        Damage{"ListBeyondCategoryCount", [](Bytes& b) { setU16At(b, listHeadAt(5), 13); },
-               none, "category 5's list is not empty but categoryCount is 3"},
+        Damage{"ListBeyondCategoryCount", [](Bytes& b) { setU16At(b, listHeadAt(5), 13); }, none,
+               "category 5's list is not empty but categoryCount is 3"},
         Damage{"SharedExtension",
                [](Bytes& b) {
                    setU16At(b, at(13, 6), 15);
@@ -106,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                "bl_cats.dat: holds 3 categories but categoryCount is 4"},
         Damage{"ShortFile", [](Bytes& b) { b.resize(16 * 344); }, none,
                "lastRecord is 16 but the file holds 16 records"},
-        Damage{"UnsettledInSettledList", [](Bytes& b) { b[at(5, 19)] = store::stateOpen; },
-               none, "issue 5 in the settled list is not settled"},
+        Damage{"UnsettledInSettledList", [](Bytes& b) { b[at(5, 19)] = store::stateOpen; }, none,
+               "issue 5 in the settled list is not settled"},
         Damage{"CategoryRecord", none, [](Bytes& b) { b[59] = 'x'; },
                "bl_cats.dat: record 1 is not category 1's list text"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -17,7 +17,7 @@ using namespace elect_test;
 using store::ElectFile;
 
 class ElectFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         elect.openElectFile(dir.electPath());
         elect.setLockWait(shortWait());
@@ -79,9 +79,9 @@ TEST_F(ElectFileTest, IssueRecordFieldsLieAtTheirOffsets) {
         std::size_t offset;
         std::uint16_t value;
     };
-    for (const Field f : {Field{8, 1}, Field{10, 5}, Field{12, 1}, Field{14, 0x0102},
-                          Field{16, 0x0304}, Field{18, 0x02C0}, Field{20, 365}, Field{22, 1},
-                          Field{30, 3}}) {
+    for (const Field f :
+         {Field{8, 1}, Field{10, 5}, Field{12, 1}, Field{14, 0x0102}, Field{16, 0x0304},
+          Field{18, 0x02C0}, Field{20, 365}, Field{22, 1}, Field{30, 3}}) {
         EXPECT_EQ(u16At(b, at(n, f.offset)), f.value) << "offset " << f.offset;
     }
     EXPECT_EQ(std::string(b.begin() + at(n, 64), b.begin() + at(n, 78)),
@@ -126,7 +126,8 @@ TEST_F(ElectFileTest, NewIssuesJoinTheTailOfTheirOwnCategory) {
 }
 
 TEST_F(ElectFileTest, RecordsBeyondThe16BitByteRangeLieAtTheirTrueOffsets) {
-    for (int i = 0; i < 96; ++i) newIssue(elect, 0, "Issue " + std::to_string(i + 1));
+    for (int i = 0; i < 96; ++i)
+        newIssue(elect, 0, "Issue " + std::to_string(i + 1));
     const Bytes b = bytes();
     ASSERT_EQ(b.size(), 97u * 344u);
     EXPECT_EQ(u16At(b, 33024 + 12), 96);
@@ -165,13 +166,15 @@ TEST_F(ElectFileTest, EntriesGrowIntoExtensionsAtTheNinthAndSeventyThird) {
     elect.forEachVoterEntry(
         [&](std::size_t, const store::VoterEntry& entry) { accounts.push_back(entry.account); });
     ASSERT_EQ(accounts.size(), 73u);
-    for (std::size_t i = 0; i < accounts.size(); ++i) EXPECT_EQ(accounts[i], 100 + i);
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+        EXPECT_EQ(accounts[i], 100 + i);
     EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, n);
 }
 
 TEST_F(ElectFileTest, FirstVoteFillsThePendingInvitation) {
     const std::uint16_t n = newIssue(elect, 0, "Pick", store::kindSelection);
-    for (std::uint16_t a = 1; a <= 10; ++a) elect.addVoterEntry(n, 0, a);
+    for (std::uint16_t a = 1; a <= 10; ++a)
+        elect.addVoterEntry(n, 0, a);
     elect.addVoterEntry(n, 0, 10); // invited again: the pending entry is reused
     EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 10);
 
@@ -189,8 +192,10 @@ TEST_F(ElectFileTest, FirstVoteFillsThePendingInvitation) {
 }
 
 TEST_F(ElectFileTest, ElevenSettledIssuesLetTheOldestRecordBeReused) {
-    for (int i = 0; i < 12; ++i) newIssue(elect, 1);
-    for (std::uint16_t n = 1; n <= 10; ++n) elect.settleIssue(n, store::verdictAyes, 1);
+    for (int i = 0; i < 12; ++i)
+        newIssue(elect, 1);
+    for (std::uint16_t n = 1; n <= 10; ++n)
+        elect.settleIssue(n, store::verdictAyes, 1);
     EXPECT_EQ(newIssue(elect, 1), 13) << "ten settled issues all stay";
 
     elect.settleIssue(11, store::verdictNays, 1);
@@ -209,7 +214,7 @@ TEST_F(ElectFileTest, ElevenSettledIssuesLetTheOldestRecordBeReused) {
 
 struct SettleCase {
     const char* name;
-    int issues;     // in category 0
+    int issues; // in category 0
     std::uint16_t settled;
     std::uint16_t head, tail;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> prevNext; // of records 1..issues
@@ -219,7 +224,8 @@ class SettleTest : public ElectFileTest, public ::testing::WithParamInterface<Se
 
 TEST_P(SettleTest, SettlingUnlinksFromItsListAndJoinsTheSettledList) {
     const SettleCase& c = GetParam();
-    for (int i = 0; i < c.issues; ++i) newIssue(elect, 0);
+    for (int i = 0; i < c.issues; ++i)
+        newIssue(elect, 0);
     const auto active = elect.settleIssue(c.settled, store::verdictCanceled, 1);
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(*active, c.issues - 1);
@@ -290,17 +296,15 @@ TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
     ElectFile other;
     openOther(other);
     other.addVoterEntry(n, 0, 40);
-    other.addVoterEntry(n, -1, 41,
-                        [](store::IssueRecord& fresh) { store::countVote(fresh, -1); });
+    other.addVoterEntry(n, -1, 41, [](store::IssueRecord& fresh) { store::countVote(fresh, -1); });
 
     store::setIssueText(shown, "New text");
     store::setIssueState(shown, store::stateOpen);
     ASSERT_TRUE(elect.updateIssueFields(n, shown,
                                         store::IssueFields::settings | store::IssueFields::state));
     // The window's own vote, counted on the fresh copy.
-    ASSERT_TRUE(elect.addVoterEntry(n, 1, 42, [](store::IssueRecord& fresh) {
-        store::countVote(fresh, 1);
-    }));
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 42,
+                                    [](store::IssueRecord& fresh) { store::countVote(fresh, 1); }));
 
     const store::IssueRecord stored = recordIn(bytes(), n).issue();
     EXPECT_EQ(store::issueText(stored), "New text");
@@ -383,9 +387,11 @@ TEST_F(ElectFileTest, EntriesFromSeveralProcessesAtOnceAllSurvive) {
     std::vector<store::VoterEntry> entries = store::snapshotEntries(snapshot, n);
     ASSERT_EQ(entries.size(), std::size_t{processes * perProcess / 2});
     std::vector<std::pair<int, int>> got, expected;
-    for (const auto& e : entries) got.emplace_back(e.account, e.value);
+    for (const auto& e : entries)
+        got.emplace_back(e.account, e.value);
     for (int p = 0; p < processes; ++p)
-        for (int i = 0; i < perProcess / 2; ++i) expected.emplace_back(1000 * (p + 1) + i, 1 + p);
+        for (int i = 0; i < perProcess / 2; ++i)
+            expected.emplace_back(1000 * (p + 1) + i, 1 + p);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
 }
@@ -430,7 +436,8 @@ TEST_F(ElectFileTest, TheVisitLockTellsWhetherAnotherWorkstationShowsTheIssue) {
 
     // Opening the first extension relinks the issue this workstation holds:
     // that must not drop its hold.
-    for (std::uint16_t a = 0; a < 9; ++a) elect.addVoterEntry(n, 1, a);
+    for (std::uint16_t a = 0; a < 9; ++a)
+        elect.addVoterEntry(n, 1, a);
     EXPECT_TRUE(other.tryVisitLock(n).inUse());
 
     mine.release();
@@ -457,20 +464,32 @@ struct DamageCase {
     enum { link, read, full } error;
 };
 
-void entriesBeyondChain(Bytes& b) { setU16At(b, at(1, 24), 200); }
+void entriesBeyondChain(Bytes& b) {
+    setU16At(b, at(1, 24), 200);
+}
 void loopingChain(Bytes& b) {
     setU16At(b, at(1, 24), 200);
     setU16At(b, at(3, 2), 2);
 }
-void extensionOfAnotherIssue(Bytes& b) { setU16At(b, at(1, 6), 4); }
+void extensionOfAnotherIssue(Bytes& b) {
+    setU16At(b, at(1, 6), 4);
+}
 void chainIntoHeader(Bytes& b) {
     setU16At(b, at(1, 6), 0);
     setU16At(b, at(1, 24), 9);
 }
-void tailBeyondLastRecord(Bytes& b) { setU16At(b, listTailAt(0), 900); }
-void brokenPrevLink(Bytes& b) { setU16At(b, at(1, 2), 0); }
-void shortFile(Bytes& b) { b.resize(at(4, 0)); }
-void lastRecordAtLimit(Bytes& b) { setU16At(b, lastRecordAt, 65535); }
+void tailBeyondLastRecord(Bytes& b) {
+    setU16At(b, listTailAt(0), 900);
+}
+void brokenPrevLink(Bytes& b) {
+    setU16At(b, at(1, 2), 0);
+}
+void shortFile(Bytes& b) {
+    b.resize(at(4, 0));
+}
+void lastRecordAtLimit(Bytes& b) {
+    setU16At(b, lastRecordAt, 65535);
+}
 void settledCountTooHigh(Bytes& b) {
     setU16At(b, settledHeadAt, 4);
     setU16At(b, settledTailAt, 4);
@@ -480,16 +499,25 @@ void settledCountTooHigh(Bytes& b) {
     setU16At(b, listTailAt(0), 1);
 }
 
-void addEntry(ElectFile& e) { e.addVoterEntry(1, 1, 500); }
-void link(ElectFile& e) { newIssue(e, 0); }
-void settleLast(ElectFile& e) { e.settleIssue(4, 1, 1); }
-void readLast(ElectFile& e) { e.readElectRecord(4); }
+void addEntry(ElectFile& e) {
+    e.addVoterEntry(1, 1, 500);
+}
+void link(ElectFile& e) {
+    newIssue(e, 0);
+}
+void settleLast(ElectFile& e) {
+    e.settleIssue(4, 1, 1);
+}
+void readLast(ElectFile& e) {
+    e.readElectRecord(4);
+}
 
 class DamageTest : public ElectFileTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamageTest, StopsWithAnErrorAndWritesNothing) {
     const std::uint16_t n = newIssue(elect, 0);
-    for (std::uint16_t a = 0; a < 80; ++a) elect.addVoterEntry(n, 1, a);
+    for (std::uint16_t a = 0; a < 80; ++a)
+        elect.addVoterEntry(n, 1, a);
     newIssue(elect, 0);
     Bytes damaged = bytes();
     ASSERT_EQ(u16At(damaged, lastRecordAt), 4);
@@ -515,8 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"EntryCountBeyondChain", entriesBeyondChain, addEntry, DamageCase::link},
         DamageCase{"LoopingChain", loopingChain, addEntry, DamageCase::link},
-        DamageCase{"ExtensionOfAnotherIssue", extensionOfAnotherIssue, addEntry,
-                   DamageCase::link},
+        DamageCase{"ExtensionOfAnotherIssue", extensionOfAnotherIssue, addEntry, DamageCase::link},
         DamageCase{"ChainIntoHeader", chainIntoHeader, addEntry, DamageCase::link},
         DamageCase{"TailBeyondLastRecord", tailBeyondLastRecord, link, DamageCase::link},
         DamageCase{"BrokenPrevLink", brokenPrevLink, settleLast, DamageCase::link},
@@ -528,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // System calls that fail on demand.
 class FailingSysCalls : public platform::SysCalls {
-public:
+  public:
     int failWrite = 0, failRead = 0;
     ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
         if (failWrite != 0) return errno = failWrite, -1;

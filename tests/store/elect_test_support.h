@@ -23,7 +23,7 @@ namespace elect_test {
 using Bytes = std::vector<std::uint8_t>;
 
 class DataDir {
-public:
+  public:
     DataDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ballorum-elect-XXXXXX").string();
@@ -41,7 +41,7 @@ public:
     std::string electPath() const { return path_ + "/bl_elects.dat"; }
     std::string catsPath() const { return path_ + "/bl_cats.dat"; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -52,7 +52,8 @@ inline Bytes readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::uint16_t u16At(const Bytes& bytes, std::size_t offset) {
@@ -78,8 +79,12 @@ inline store::ElectRecordBuffer recordIn(const Bytes& bytes, std::uint32_t n) {
 // Header field offsets.
 constexpr std::size_t lastRecordAt = 0, categoryCountAt = 2, settledHeadAt = 260,
                       settledTailAt = 262, settledCountAt = 264, activeCountAt = 266;
-constexpr std::size_t listHeadAt(std::size_t c) { return 4 + 2 * c; }
-constexpr std::size_t listTailAt(std::size_t c) { return 132 + 2 * c; }
+constexpr std::size_t listHeadAt(std::size_t c) {
+    return 4 + 2 * c;
+}
+constexpr std::size_t listTailAt(std::size_t c) {
+    return 132 + 2 * c;
+}
 
 // A short bounded wait, so a refused lock is known at once.
 inline platform::WaitPolicy shortWait() {
@@ -114,7 +119,8 @@ inline std::uint16_t newIssue(store::ElectFile& elect, std::uint16_t category,
 inline void makeCategories(store::ElectFile& elect, const DataDir& dir, int count) {
     store::CategoriesFile cats;
     store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), elect.categoryCount());
-    for (int i = 0; i < count; ++i) cats.appendCategory(elect, texts, "Category " + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        cats.appendCategory(elect, texts, "Category " + std::to_string(i));
 }
 
 } // namespace elect_test

@@ -14,7 +14,7 @@
 namespace {
 
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ballorum-tools-XXXXXX").string();
@@ -29,7 +29,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -49,7 +49,8 @@ ProgramRun run(const std::vector<std::string>& command) {
         close(out[0]);
         close(out[1]);
         std::vector<char*> argv;
-        for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& arg : command)
+            argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
