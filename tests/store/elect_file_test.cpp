@@ -511,6 +511,15 @@ void settleLast(ElectFile& e) {
 void readLast(ElectFile& e) {
     e.readElectRecord(4);
 }
+void walkEntries(ElectFile& e) {
+    e.readElectRecord(1);
+    try {
+        e.forEachVoterEntry([](std::size_t, const store::VoterEntry&) {});
+    } catch (...) {
+        EXPECT_EQ(e.ElectBuffer.issue().issueNumber, 1) << "the issue is back in the buffer";
+        throw;
+    }
+}
 
 class DamageTest : public ElectFileTest, public ::testing::WithParamInterface<DamageCase> {};
 
@@ -543,6 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"EntryCountBeyondChain", entriesBeyondChain, addEntry, DamageCase::link},
         DamageCase{"LoopingChain", loopingChain, addEntry, DamageCase::link},
+        DamageCase{"LoopingChainWalk", loopingChain, walkEntries, DamageCase::link},
         DamageCase{"ExtensionOfAnotherIssue", extensionOfAnotherIssue, addEntry, DamageCase::link},
         DamageCase{"ChainIntoHeader", chainIntoHeader, addEntry, DamageCase::link},
         DamageCase{"TailBeyondLastRecord", tailBeyondLastRecord, link, DamageCase::link},
