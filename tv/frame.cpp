@@ -26,7 +26,6 @@ bool within(int x, int from) { return x >= from && x < from + kIconWidth; }
 
 TFrame::TFrame(const TRect& bounds) : TView(bounds) {
     growMode = gfGrowHiX | gfGrowHiY;
-    eventMask |= evBroadcast;
 }
 
 TPalette TFrame::getPalette() const {

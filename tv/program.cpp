@@ -14,6 +14,10 @@ namespace {
 constexpr int kNormalRows = 25;
 constexpr int kFont8x8Rows = 50;
 
+// Auto-repeat of a held mouse button: the first after a pause, then faster.
+constexpr int kMouseFirstRepeatMs = 400;
+constexpr int kMouseRepeatMs = 100;
+
 // Milliseconds to the next whole second of the wall clock, so that a clock
 // view is redrawn on the second without the loop waking up more often.
 int msToNextSecond() {
@@ -98,8 +102,10 @@ void TProgram::getEvent(TEvent& event) {
         if (screen_.resized()) followScreenSize();
         flushScreen();
         event = TEvent{};
-        if (!screen_.getEvent(event, msToNextSecond())) event.what = evNothing;
+        const bool got = screen_.getEvent(event, waitTimeout());
+        if (!got) event.what = evNothing;
         if (screen_.resized()) followScreenSize();
+        trackMouse(event, got);
         if (event.what == evNothing) idle();
     }
     // The status line sees keys and presses on it first, whatever view runs.
@@ -113,6 +119,36 @@ void TProgram::getEvent(TEvent& event) {
 }
 
 void TProgram::putEvent(TEvent& event) { pending_.push_back(event); }
+
+int TProgram::waitTimeout() const {
+    if (mouseHeld_) return mouseRepeating_ ? kMouseRepeatMs : kMouseFirstRepeatMs;
+    return msToNextSecond();
+}
+
+void TProgram::trackMouse(TEvent& event, bool gotEvent) {
+    switch (event.what) {
+    case evMouseDown:
+        mouseHeld_ = true;
+        mouseRepeating_ = false;
+        heldMouse_ = event.mouse;
+        break;
+    case evMouseMove:
+        heldMouse_.where = event.mouse.where;
+        break;
+    case evMouseUp:
+    case evKeyDown:
+        mouseHeld_ = false;
+        break;
+    default:
+        if (!gotEvent && mouseHeld_) {
+            event.what = evMouseAuto;
+            event.mouse = heldMouse_;
+            event.mouse.eventFlags = 0;
+            mouseRepeating_ = true;
+        }
+        break;
+    }
+}
 
 void TProgram::handleEvent(TEvent& event) {
     if (event.what == evCommand && !commandEnabled(event.message.command)) {
@@ -229,12 +265,13 @@ void TProgram::drawShadow(const TRect& bounds, const TRect& clip) {
 void TProgram::flushScreen() {
     if (screen_.size() != size) followScreenSize();
     if (dirty_ || shown_.empty()) {
-        dirty_ = false;
         canvas_.width = size.x;
         canvas_.height = size.y;
         canvas_.cells.assign(static_cast<std::size_t>(size.x * size.y), TScreenCell{});
         canvas_.clip = getExtent();
         draw();
+        // Repaint requests made while drawing are answered by this pass.
+        dirty_ = false;
         // Writes outside a compositor pass go nowhere.
         canvas_.clip = TRect();
         if (canvas_.cells != shown_) {

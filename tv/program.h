@@ -112,6 +112,12 @@ private:
     TPoint shownCursor_{-1, -1};
     bool shownCursorVisible_ = false, shownCursorBlock_ = false, cursorShown_ = false;
     std::unique_ptr<TStreamableTypes> streamTypes_;
+    // While a mouse button is held, waits are short and end in evMouseAuto
+    // events (a held scroll arrow keeps scrolling).
+    bool mouseHeld_ = false, mouseRepeating_ = false;
+    MouseEventType heldMouse_;
+    int waitTimeout() const;
+    void trackMouse(TEvent& event, bool gotEvent);
 
     // Takes the screen's real size: the program and its views follow by grow mode.
     void followScreenSize();

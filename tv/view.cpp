@@ -252,8 +252,14 @@ void TView::setState(ushort aState, bool enable) {
         state &= static_cast<ushort>(~aState);
     if (state == before || owner == nullptr) return;
 
-    if ((aState & sfVisible) != 0 && !enable && owner->current == this)
-        owner->setCurrent(owner->findNext(this, true));
+    // A hidden view gives the focus on; a shown one takes it if nobody has it.
+    if ((aState & sfVisible) != 0) {
+        if (!enable && owner->current == this)
+            owner->setCurrent(owner->findNext(this, true));
+        else if (enable && owner->current == nullptr && (options & ofSelectable) != 0 &&
+                 !getState(sfDisabled))
+            select();
+    }
     if ((aState & sfFocused) != 0)
         broadcastTo(owner, enable ? cmReceivedFocus : cmReleasedFocus, this);
     drawView();

@@ -19,7 +19,17 @@ public:
     std::vector<TEvent> left;
 };
 
-[[maybe_unused]] TProgInit deskTopOnly() {
+// A test screen that records how long each wait may last.
+struct TTimedScreen : TTestScreen {
+    using TTestScreen::TTestScreen;
+    bool getEvent(TEvent& e, int timeoutMs) override {
+        timeouts.push_back(timeoutMs);
+        return TTestScreen::getEvent(e, timeoutMs);
+    }
+    std::vector<int> timeouts;
+};
+
+TProgInit deskTopOnly() {
     TProgInit init;
     init.createDeskTop = TProgram::initDeskTop;
     return init;
@@ -143,14 +153,7 @@ TEST(ProgramLoop, QuitEndsTheRun) {
 }
 
 TEST(ProgramLoop, WaitsEndOnTheNextWholeSecond) {
-    struct TTimedScreen : TTestScreen {
-        using TTestScreen::TTestScreen;
-        bool getEvent(TEvent& e, int timeoutMs) override {
-            timeouts.push_back(timeoutMs);
-            return TTestScreen::getEvent(e, timeoutMs);
-        }
-        std::vector<int> timeouts;
-    } screen(40, 12);
+    TTimedScreen screen(40, 12);
     TProgram app(screen, deskTopOnly());
     screen.key('a');
     EXPECT_THROW(app.run(), TInputExhausted);
@@ -159,6 +162,33 @@ TEST(ProgramLoop, WaitsEndOnTheNextWholeSecond) {
         EXPECT_GE(t, 1);
         EXPECT_LE(t, 1000);
     }
+}
+
+TEST(ProgramLoop, AHeldMouseButtonRepeatsUntilReleased) {
+    struct THolder : TView {
+        THolder() : TView(TRect(0, 0, 10, 5)) {}
+        void handleEvent(TEvent& e) override {
+            if (e.what != evMouseDown) return;
+            while (mouseEvent(e, evMouseAuto)) ++repeats;
+            clearEvent(e);
+        }
+        int repeats = 0;
+    };
+    TTimedScreen screen(40, 12);
+    TProgram app(screen, deskTopOnly());
+    auto* holder = new THolder;
+    app.deskTop->insert(holder);
+    screen.click(1, 2);
+    EXPECT_THROW(app.run(), TInputExhausted);
+    EXPECT_EQ(holder->repeats, 0);
+    screen.timeouts.clear();
+    screen.mouse(evMouseDown, 1, 2);
+    EXPECT_THROW(app.run(), TInputExhausted);
+    EXPECT_EQ(holder->repeats, 1);
+    // A pause before the first repeat, shorter ones after it.
+    ASSERT_GE(screen.timeouts.size(), 2u);
+    EXPECT_EQ(screen.timeouts[screen.timeouts.size() - 2], 400);
+    EXPECT_EQ(screen.timeouts.back(), 100);
 }
 
 TEST(ProgramScreen, TheProgramFollowsTheScreensSize) {
