@@ -301,7 +301,8 @@ class Verifier {
         }
     }
 
-    // Checks the files; answers the number of issues gone by reuse.
+    // Checks the files; answers the number of issues gone by reuse, and the
+    // most entries any issue took.
     long check(const store::DataSnapshot& snapshot, const std::string& run, std::size_t& largest) {
         const store::CheckResult result = store::checkDataFiles(snapshot);
         faults.insert(faults.end(), result.faults.begin(), result.faults.end());
@@ -314,6 +315,7 @@ class Verifier {
         long reused = 0;
         largest = 0;
         for (const auto& [tag, log] : issues_) {
+            largest = std::max(largest, expectedEntries(log).size());
             const auto found = inFile.find(tag);
             if (found == inFile.end()) {
                 if (log.settled)
@@ -328,7 +330,6 @@ class Verifier {
             if (settled != log.settled)
                 faults.push_back("issue " + tag + (settled ? " is settled" : " is not settled"));
             compareEntries(tag, snapshot, n, log);
-            largest = std::max<std::size_t>(largest, snapshot.records[n].issue().entryCount);
             inFile.erase(found);
         }
         for (const auto& [tag, where] : inFile)
@@ -448,6 +449,13 @@ int main(int argc, char** argv) {
     }
 
     std::fflush(nullptr);
+    // Every worker waits on this pipe until all are started, so they all
+    // work at the same time.
+    int start[2];
+    if (::pipe(start) != 0) {
+        std::perror("elect_stress: pipe");
+        return 2;
+    }
     std::vector<int> pipes;
     std::vector<pid_t> workers;
     for (int p = 0; p < options.processes; ++p) {
@@ -465,6 +473,11 @@ int main(int argc, char** argv) {
             ::close(fds[0]);
             for (int fd : pipes)
                 ::close(fd);
+            ::close(start[1]);
+            char go = 0;
+            while (::read(start[0], &go, 1) < 0 && errno == EINTR) {
+            }
+            ::close(start[0]);
             Worker worker(paths, run, p, fds[1]);
             ::_exit(worker.run(options.operations));
         }
@@ -472,6 +485,8 @@ int main(int argc, char** argv) {
         pipes.push_back(fds[0]);
         workers.push_back(pid);
     }
+    ::close(start[0]);
+    ::close(start[1]); // all workers go
 
     Verifier verifier;
     collect(pipes, verifier);
