@@ -3,15 +3,25 @@
 // ncurses_screen.cpp. See there for key, mouse, colour and signal handling.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "tv/screen.h"
 
+// The terminal went away (hang-up) or the program was asked to end (SIGTERM,
+// SIGINT): thrown by getEvent so that the program unwinds in order and the
+// terminal is restored by the screen's destructor.
+class TTerminalLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class TNcursesScreen : public TScreen {
 public:
-    // Throws std::runtime_error with a clear message when the terminal cannot
-    // be used (unknown TERM, not a terminal).
-    TNcursesScreen();
+    // Throws std::runtime_error with a clear message, beginning with
+    // programName, when the terminal cannot be used (unknown TERM, not a
+    // terminal). Only one exists at a time.
+    explicit TNcursesScreen(std::string programName = "ballorum");
     ~TNcursesScreen() override; // restores the terminal
 
     TPoint size() const override;

@@ -36,6 +36,5 @@ public:
     std::vector<TStatusDef> defs;
 
 private:
-    ushort helpCtxShown_ = 0xFFFF;
-    std::size_t defIndex_ = 0;
+    ushort helpCtxShown_ = 0xFFFF; // none shown yet
 };

@@ -1,0 +1,754 @@
+// The real terminal through ncursesw: the only file that includes curses.
+//
+// Output: every frame is compared with the one shown before and only changed
+// cells are written; CP437 bytes become their Unicode glyphs in a UTF-8
+// locale and line-drawing characters elsewhere (terminal_cells). Input:
+// curses decodes the keys it knows; everything else (SGR mouse reports,
+// bracketed paste, Esc as the Alt prefix) goes through TTerminalInput. The
+// wait for input is a poll() on the terminal and on a self-pipe that the
+// signal handlers write to, so the program sleeps while idle.
+//
+// Signals: handlers only do async-signal-safe work. A resize, a continue and
+// a request to end are flags that the main loop acts on; a fatal signal and
+// a stop put the terminal back with write(2) and tcsetattr first.
+
+#define NCURSES_WIDECHAR 1
+
+#include "tv/ncurses_screen.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tv/terminal_cells.h"
+#include "tv/terminal_keys.h"
+
+namespace {
+
+constexpr int minColumns = 80;
+constexpr int minRows = 25;
+// How long the rest of an escape sequence (or the key after an Esc) may take.
+constexpr int sequenceWaitMs = 30;
+// Events decoded ahead of the program at most; the rest waits in the terminal.
+constexpr std::size_t maxQueued = 1024;
+
+const char* const tooSmallNotice = "Please enlarge the terminal to at least 80x25";
+
+// Mouse drags with button-event tracking in SGR form, Alt sent as an Esc
+// prefix, bracketed paste.
+constexpr char modesOn[] = "\033[?1002h\033[?1006h\033[?1036h\033[?2004h";
+constexpr char modesOff[] = "\033[?2004l\033[?1036l\033[?1006l\033[?1002l\033[?1003l\033[?1000l";
+
+long long nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What the signal handlers need, set up before they are installed and
+// cleared after they are removed. A signal handler has no other way to reach
+// the screen object; this is the one piece of process-wide state of the
+// backend, and only one terminal screen exists at a time.
+struct SignalHook {
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t continued = 0;
+    volatile std::sig_atomic_t endSignal = 0;
+    volatile std::sig_atomic_t suspended = 0; // a child program has the terminal
+    int wakeFd = -1;
+    int ttyFd = -1;
+    char restore[512] = {};
+    std::size_t restoreLength = 0;
+    termios original{};
+    bool haveOriginal = false;
+};
+SignalHook hook;
+std::atomic<bool> screenActive{false};
+
+void wake() {
+    const int saved = errno;
+    const char byte = 1;
+    if (hook.wakeFd >= 0) (void)!::write(hook.wakeFd, &byte, 1);
+    errno = saved;
+}
+
+// Puts the terminal back as the shell had it: modes off, cursor shown, the
+// normal screen, the original line settings. Async-signal-safe.
+void restoreTerminal() {
+    const int saved = errno;
+    if (hook.restoreLength > 0) (void)!::write(hook.ttyFd, hook.restore, hook.restoreLength);
+    if (hook.haveOriginal) ::tcsetattr(hook.ttyFd, TCSADRAIN, &hook.original);
+    errno = saved;
+}
+
+extern "C" void onResize(int) {
+    hook.resized = 1;
+    wake();
+}
+
+extern "C" void onContinue(int) {
+    if (hook.suspended == 0) hook.continued = 1;
+    wake();
+}
+
+extern "C" void onStop(int) {
+    // While a child program runs it owns the terminal: just stop with it.
+    if (hook.suspended == 0) restoreTerminal();
+    struct sigaction ours {}, dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);
+    // Continued: SIGCONT has asked the main loop to take the terminal again.
+    ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+extern "C" void onEnd(int sig) {
+    // Ctrl-C in a child program's terminal is the child's.
+    if (sig == SIGINT && hook.suspended != 0) return;
+    if (hook.endSignal == 0) {
+        hook.endSignal = sig; // the main loop ends the program in order
+        wake();
+        return;
+    }
+    // Asked twice: end at once.
+    restoreTerminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+extern "C" void onFatal(int sig) {
+    if (hook.suspended == 0) restoreTerminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+constexpr int handledSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGTERM, SIGHUP,
+                                  SIGSEGV,  SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+
+using Handler = void (*)(int);
+Handler handlerFor(int sig) {
+    switch (sig) {
+    case SIGWINCH: return onResize;
+    case SIGCONT: return onContinue;
+    case SIGTSTP: return onStop;
+    case SIGINT:
+    case SIGTERM:
+    case SIGHUP: return onEnd;
+    default: return onFatal;
+    }
+}
+
+// A terminfo string, without its padding marks ("$<5>"); empty when the
+// terminal has none.
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (const char* p = s; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+struct KeyName {
+    TermKey key;
+    uchar modifiers;
+};
+
+// Keys of curses' standard codes.
+std::optional<KeyName> standardKey(int code) {
+    if (code >= KEY_F(1) && code <= KEY_F(60)) {
+        // xterm's numbering: F13-F24 are Shift-F1..F12, then Ctrl, Ctrl-Shift, Alt.
+        const int n = code - KEY_F(1);
+        static constexpr uchar mods[] = {0, tmShift, tmCtrl, tmCtrl | tmShift, tmAlt};
+        return KeyName{static_cast<TermKey>(static_cast<int>(TermKey::f1) + n % 12),
+                       mods[n / 12]};
+    }
+    switch (code) {
+    case KEY_UP: return KeyName{TermKey::up, 0};
+    case KEY_DOWN: return KeyName{TermKey::down, 0};
+    case KEY_LEFT: return KeyName{TermKey::left, 0};
+    case KEY_RIGHT: return KeyName{TermKey::right, 0};
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND: return KeyName{TermKey::home, 0};
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT: return KeyName{TermKey::end, 0};
+    case KEY_PPAGE:
+    case KEY_A3: return KeyName{TermKey::pgUp, 0};
+    case KEY_NPAGE:
+    case KEY_C3: return KeyName{TermKey::pgDn, 0};
+    case KEY_IC: return KeyName{TermKey::ins, 0};
+    case KEY_DC: return KeyName{TermKey::del, 0};
+    case KEY_SR: return KeyName{TermKey::up, tmShift};
+    case KEY_SF: return KeyName{TermKey::down, tmShift};
+    case KEY_SLEFT: return KeyName{TermKey::left, tmShift};
+    case KEY_SRIGHT: return KeyName{TermKey::right, tmShift};
+    case KEY_SHOME: return KeyName{TermKey::home, tmShift};
+    case KEY_SEND: return KeyName{TermKey::end, tmShift};
+    case KEY_SPREVIOUS: return KeyName{TermKey::pgUp, tmShift};
+    case KEY_SNEXT: return KeyName{TermKey::pgDn, tmShift};
+    case KEY_SIC: return KeyName{TermKey::ins, tmShift};
+    case KEY_SDC: return KeyName{TermKey::del, tmShift};
+    case KEY_BTAB: return KeyName{TermKey::backTab, 0};
+    case KEY_ENTER: return KeyName{TermKey::enter, 0};
+    case KEY_BACKSPACE: return KeyName{TermKey::backspace, 0};
+    default: return std::nullopt;
+    }
+}
+
+// Modified cursor keys that curses knows by their extended names (kLFT5 is
+// Ctrl-Left), where the terminal description has them.
+std::map<int, KeyName> extendedKeys() {
+    static constexpr struct {
+        const char* base;
+        TermKey key;
+    } bases[] = {{"kUP", TermKey::up},     {"kDN", TermKey::down},  {"kLFT", TermKey::left},
+                 {"kRIT", TermKey::right}, {"kHOM", TermKey::home}, {"kEND", TermKey::end},
+                 {"kPRV", TermKey::pgUp},  {"kNXT", TermKey::pgDn}, {"kIC", TermKey::ins},
+                 {"kDC", TermKey::del}};
+    std::map<int, KeyName> keys;
+    for (const auto& b : bases) {
+        for (int m = 2; m <= 8; ++m) {
+            const std::string name = std::string(b.base) + std::to_string(m);
+            const char* s = tigetstr(name.c_str());
+            if (s == nullptr || s == reinterpret_cast<const char*>(-1)) continue;
+            const int code = key_defined(s);
+            if (code > 0) keys[code] = KeyName{b.key, static_cast<uchar>(m - 1)};
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- Impl
+
+struct TNcursesScreen::Impl {
+    std::string programName;
+    SCREEN* screen = nullptr;
+    int inFd = STDIN_FILENO;
+    int outFd = STDOUT_FILENO;
+    int wakeRead = -1, wakeWrite = -1;
+    bool utf8 = false;
+    int colors = 0;
+    ColorMode mode = ColorMode::monochrome;
+    std::array<short, 256> pairs{}; // by foreground * 16 + background; 0: not made yet
+    short nextPair = 1;
+    std::map<int, KeyName> extended;
+    std::map<int, struct sigaction> previous;
+
+    std::vector<TScreenCell> frame; // the program's last frame
+    TPoint frameSize;
+    bool frameShown = false;        // the terminal shows `frame` exactly
+    bool noticeShown = false;
+    TPoint cursor;
+    bool cursorVisible = false, cursorBlock = false;
+    bool resized = false;
+    bool suspended = false;
+    int emptyReads = 0;
+
+    TTerminalInput input;
+
+    ~Impl();
+    void start();
+    void installSignals();
+    void removeSignals();
+    TPoint real() const { return {COLS, LINES}; }
+    bool fits() const { return COLS >= frameSize.x && LINES >= frameSize.y; }
+    void handlePending(bool mayEnd);
+    void followSize();
+    void takeBack();
+    void paint(bool all);
+    void drawCell(int x, int y, TScreenCell cell);
+    short pairFor(const TCellStyle& s);
+    void showNotice();
+    void placeCursor();
+    int readInput();
+    void cursesKey(wint_t code, long long now);
+    void cursesMouse(long long now);
+};
+
+TNcursesScreen::Impl::~Impl() {
+    if (screen != nullptr) {
+        writeAll(outFd, modesOff);
+        if (!suspended) endwin();
+        delscreen(screen);
+    }
+    removeSignals();
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
+    hook.haveOriginal = false;
+    hook.restoreLength = 0;
+    hook.wakeFd = -1;
+    hook.resized = 0;
+    hook.continued = 0;
+    hook.endSignal = 0;
+    hook.suspended = 0;
+}
+
+void TNcursesScreen::Impl::start() {
+    if (!::isatty(inFd) || !::isatty(outFd)) {
+        throw std::runtime_error(programName + ": standard input and output must be a terminal");
+    }
+    // Only the character type follows the user's locale: numbers and dates
+    // elsewhere keep their fixed formats.
+    std::setlocale(LC_CTYPE, "");
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    const char* term = std::getenv("TERM");
+    const std::string termName = term != nullptr ? term : "";
+    if (termName.empty()) throw std::runtime_error(programName + ": TERM is not set");
+    const std::string refused = programName + ": cannot use terminal type '" + termName + "'";
+
+    hook.haveOriginal = ::tcgetattr(inFd, &hook.original) == 0;
+    hook.ttyFd = outFd;
+    screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) throw std::runtime_error(refused);
+    set_term(screen);
+    if (capability("cup").empty()) throw std::runtime_error(refused); // no cursor addressing
+
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    leaveok(stdscr, FALSE);
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+
+    const char* noColor = std::getenv("NO_COLOR");
+    if (has_colors() && (noColor == nullptr || *noColor == '\0')) {
+        start_color();
+        colors = COLORS;
+    }
+    mode = colors >= 8 ? ColorMode::color : ColorMode::monochrome;
+    if (colors < 8) colors = 0;
+
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);
+    extended = extendedKeys();
+
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        throw std::runtime_error(programName + ": cannot set up the terminal (" +
+                                 std::strerror(errno) + ")");
+    }
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+
+    const std::string restore = std::string(modesOff) + capability("sgr0") +
+                                capability("cnorm") + capability("rmkx") + capability("rmcup");
+    hook.restoreLength = std::min(restore.size(), sizeof hook.restore);
+    std::memcpy(hook.restore, restore.data(), hook.restoreLength);
+    hook.wakeFd = wakeWrite;
+    installSignals();
+
+    curs_set(0);
+    erase();
+    refresh();
+    writeAll(outFd, modesOn);
+}
+
+void TNcursesScreen::Impl::installSignals() {
+    for (int sig : handledSignals) {
+        struct sigaction action {}, old {};
+        action.sa_handler = handlerFor(sig);
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (::sigaction(sig, &action, &old) == 0) previous[sig] = old;
+    }
+}
+
+void TNcursesScreen::Impl::removeSignals() {
+    for (auto& [sig, old] : previous) ::sigaction(sig, &old, nullptr);
+    previous.clear();
+}
+
+void TNcursesScreen::Impl::handlePending(bool mayEnd) {
+    if (hook.continued != 0) {
+        hook.continued = 0;
+        takeBack();
+    }
+    if (hook.resized != 0) {
+        hook.resized = 0;
+        followSize();
+    }
+    if (mayEnd && hook.endSignal != 0) {
+        const int sig = hook.endSignal;
+        throw TTerminalLost(programName + (sig == SIGHUP    ? ": the terminal was closed"
+                                           : sig == SIGINT ? ": interrupted"
+                                                           : ": terminated"));
+    }
+}
+
+void TNcursesScreen::Impl::followSize() {
+    winsize ws{};
+    if (::ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS)) {
+        resizeterm(ws.ws_row, ws.ws_col);
+        resized = true;
+    }
+    // Show what we have at once; the program sends a new frame for a new size.
+    frameShown = false;
+    paint(true);
+}
+
+void TNcursesScreen::Impl::takeBack() {
+    // After a stop the shell had the terminal: a refresh after endwin puts
+    // curses back in charge and repaints everything.
+    endwin();
+    refresh();
+    writeAll(outFd, modesOn);
+    curs_set(cursorVisible ? 0 : 1); // make curses send the state, not skip it
+    placeCursor();
+    followSize();
+}
+
+void TNcursesScreen::Impl::paint(bool all) {
+    if (frame.empty() || frame.size() != static_cast<std::size_t>(frameSize.x * frameSize.y)) {
+        return;
+    }
+    if (!fits()) {
+        showNotice();
+        return;
+    }
+    if (noticeShown || all) {
+        erase();
+        noticeShown = false;
+    }
+    for (int y = 0; y < frameSize.y; ++y) {
+        for (int x = 0; x < frameSize.x; ++x) {
+            drawCell(x, y, frame[static_cast<std::size_t>(y * frameSize.x + x)]);
+        }
+    }
+    frameShown = true;
+    placeCursor();
+    refresh();
+}
+
+void TNcursesScreen::Impl::drawCell(int x, int y, TScreenCell cell) {
+    const TCellStyle style = cellStyle(cell.attr, colors);
+    attr_t attrs = A_NORMAL;
+    if (style.bold) attrs |= A_BOLD;
+    if (style.reverse) attrs |= A_REVERSE;
+    const short pair = pairFor(style);
+    const TGlyph glyph = cellGlyph(cell.ch, utf8);
+    if (glyph.kind == TGlyph::unicode) {
+        const wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};
+        cchar_t c;
+        setcchar(&c, text, attrs, pair, nullptr);
+        mvadd_wch(y, x, &c);
+        return;
+    }
+    attr_set(attrs, pair, nullptr);
+    const chtype ch = glyph.kind == TGlyph::lineDrawing ? NCURSES_ACS(static_cast<char>(glyph.ch))
+                                                        : static_cast<chtype>(glyph.ch);
+    mvaddch(y, x, ch);
+    attr_set(A_NORMAL, 0, nullptr);
+}
+
+short TNcursesScreen::Impl::pairFor(const TCellStyle& s) {
+    if (colors == 0 || s.fg < 0 || s.bg < 0) return 0;
+    const std::size_t key = static_cast<std::size_t>((s.fg & 15) * 16 + (s.bg & 15));
+    if (pairs[key] == 0) {
+        if (nextPair >= COLOR_PAIRS) return 0; // out of pairs: terminal default colours
+        init_pair(nextPair, s.fg, s.bg);
+        pairs[key] = nextPair++;
+    }
+    return pairs[key];
+}
+
+void TNcursesScreen::Impl::showNotice() {
+    if (noticeShown) return;
+    erase();
+    const int length = static_cast<int>(std::strlen(tooSmallNotice));
+    mvaddnstr(LINES / 2, std::max(0, (COLS - length) / 2), tooSmallNotice, COLS);
+    curs_set(0);
+    refresh();
+    noticeShown = true;
+    frameShown = false;
+}
+
+void TNcursesScreen::Impl::placeCursor() {
+    if (noticeShown) return;
+    curs_set(cursorVisible ? (cursorBlock ? 2 : 1) : 0);
+    if (cursor.x >= 0 && cursor.y >= 0 && cursor.x < COLS && cursor.y < LINES) {
+        move(cursor.y, cursor.x);
+    }
+}
+
+int TNcursesScreen::Impl::readInput() {
+    int units = 0;
+    while (input.queued() < maxQueued) {
+        wint_t code = 0;
+        const int r = get_wch(&code);
+        if (r == ERR) break;
+        ++units;
+        const long long now = nowMs();
+        if (r == KEY_CODE_YES) cursesKey(code, now);
+        else input.putChar(static_cast<char32_t>(code), now);
+    }
+    return units;
+}
+
+void TNcursesScreen::Impl::cursesKey(wint_t code, long long now) {
+    const int c = static_cast<int>(code);
+    if (c == KEY_MOUSE) {
+        cursesMouse(now);
+        return;
+    }
+    if (c == KEY_RESIZE) return; // followed through SIGWINCH
+    std::optional<KeyName> key = standardKey(c);
+    if (!key) {
+        const auto it = extended.find(c);
+        if (it != extended.end()) key = it->second;
+    }
+    if (key) input.putKey(key->key, key->modifiers);
+}
+
+void TNcursesScreen::Impl::cursesMouse(long long now) {
+    MEVENT me{};
+    if (getmouse(&me) != OK) return;
+    const mmask_t b = me.bstate;
+    TMouseReport r;
+    r.where = {me.x, me.y};
+    r.modifiers = static_cast<uchar>(((b & BUTTON_SHIFT) ? tmShift : 0) |
+                                     ((b & BUTTON_ALT) ? tmAlt : 0) |
+                                     ((b & BUTTON_CTRL) ? tmCtrl : 0));
+    auto report = [&](TMouseReport::Kind kind, uchar button) {
+        r.kind = kind;
+        r.button = button;
+        input.putMouse(r, now);
+    };
+    if (b & BUTTON4_PRESSED) {
+        report(TMouseReport::wheelUp, 0);
+        return;
+    }
+#ifdef BUTTON5_PRESSED
+    if (b & BUTTON5_PRESSED) {
+        report(TMouseReport::wheelDown, 0);
+        return;
+    }
+#endif
+    const mmask_t pressed[] = {BUTTON1_PRESSED, BUTTON2_PRESSED, BUTTON3_PRESSED};
+    const mmask_t released[] = {BUTTON1_RELEASED, BUTTON2_RELEASED, BUTTON3_RELEASED};
+    const mmask_t clicked[] = {BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED,
+                               BUTTON2_CLICKED | BUTTON2_DOUBLE_CLICKED | BUTTON2_TRIPLE_CLICKED,
+                               BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED};
+    bool any = false;
+    for (uchar i = 0; i < 3; ++i) {
+        if (b & pressed[i]) report(TMouseReport::press, i);
+        if (b & clicked[i]) {
+            report(TMouseReport::press, i);
+            report(TMouseReport::release, i);
+        }
+        if (b & released[i]) report(TMouseReport::release, i);
+        any = any || (b & (pressed[i] | released[i] | clicked[i])) != 0;
+    }
+    if (!any && (b & REPORT_MOUSE_POSITION)) report(TMouseReport::motion, 0);
+}
+
+// ---------------------------------------------------------- TNcursesScreen
+
+TNcursesScreen::TNcursesScreen(std::string programName) : impl_(std::make_unique<Impl>()) {
+    impl_->programName = std::move(programName);
+    if (screenActive.exchange(true)) {
+        throw std::runtime_error(impl_->programName + ": the terminal is already in use");
+    }
+    try {
+        impl_->start();
+    } catch (...) {
+        impl_.reset();
+        screenActive = false;
+        throw;
+    }
+}
+
+TNcursesScreen::~TNcursesScreen() {
+    impl_.reset();
+    screenActive = false;
+}
+
+TPoint TNcursesScreen::size() const {
+    return {std::max(COLS, minColumns), std::max(LINES, minRows)};
+}
+
+ColorMode TNcursesScreen::colorMode() const { return impl_->mode; }
+
+void TNcursesScreen::show(const std::vector<TScreenCell>& frame) {
+    Impl& s = *impl_;
+    const TPoint want = size();
+    if (s.suspended) {
+        s.frame = frame;
+        s.frameSize = want;
+        s.frameShown = false;
+        return;
+    }
+    // A frame made for another size (the terminal changed meanwhile) waits
+    // for the program's next one.
+    if (frame.size() != static_cast<std::size_t>(want.x * want.y)) return;
+    const bool all = !s.frameShown || s.frameSize != want || s.frame.size() != frame.size();
+    if (all) {
+        s.frame = frame;
+        s.frameSize = want;
+        s.paint(true);
+        return;
+    }
+    if (!s.fits()) {
+        s.frame = frame;
+        s.showNotice();
+        return;
+    }
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (frame[i] == s.frame[i]) continue;
+        const int x = static_cast<int>(i % static_cast<std::size_t>(want.x));
+        const int y = static_cast<int>(i / static_cast<std::size_t>(want.x));
+        s.drawCell(x, y, frame[i]);
+        s.frame[i] = frame[i];
+    }
+    s.placeCursor();
+    refresh();
+}
+
+void TNcursesScreen::setCursor(TPoint where, bool visible, bool block) {
+    Impl& s = *impl_;
+    if (s.cursor == where && s.cursorVisible == visible && s.cursorBlock == block) return;
+    s.cursor = where;
+    s.cursorVisible = visible;
+    s.cursorBlock = block;
+    if (s.suspended || s.noticeShown) return;
+    s.placeCursor();
+    refresh();
+}
+
+bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
+    Impl& s = *impl_;
+    s.handlePending(true);
+    if (s.input.next(event)) return true;
+    const long long deadline = nowMs() + std::max(timeoutMs, 0);
+    std::optional<long long> partialSince;
+    bool readable = false;
+    for (;;) {
+        const int units = s.readInput();
+        if (readable && units == 0 && !s.input.partial()) {
+            // Readable but nothing came: pause briefly rather than spin, and
+            // give up on a terminal that keeps doing this (end of input).
+            if (++s.emptyReads > 200) {
+                throw TTerminalLost(s.programName + ": the terminal was closed");
+            }
+            ::poll(nullptr, 0, 10);
+        } else if (units > 0) {
+            s.emptyReads = 0;
+        }
+        readable = false;
+        if (s.input.next(event)) return true;
+        const long long now = nowMs();
+        int wait = static_cast<int>(std::max<long long>(deadline - now, 0));
+        if (s.input.partial()) {
+            // An Esc or the start of a sequence: give the rest a moment.
+            if (!partialSince || units > 0) partialSince = now;
+            const long long left = *partialSince + sequenceWaitMs - now;
+            if (left <= 0) {
+                s.input.expire();
+                partialSince.reset();
+                if (s.input.next(event)) return true;
+                continue;
+            }
+            wait = static_cast<int>(left);
+        } else if (now >= deadline) {
+            return false;
+        }
+
+        pollfd fds[2] = {{s.inFd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
+        const int n = ::poll(fds, 2, wait);
+        if (n < 0 && errno != EINTR) {
+            throw TTerminalLost(s.programName + ": cannot read the terminal");
+        }
+        if (n < 0 || (fds[1].revents & POLLIN)) {
+            char drain[64];
+            while (::read(s.wakeRead, drain, sizeof drain) > 0) {
+            }
+            s.handlePending(true);
+            if (s.resized) return false; // the program looks at the new size first
+            continue;
+        }
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            throw TTerminalLost(s.programName + ": the terminal was closed");
+        }
+        readable = (fds[0].revents & POLLIN) != 0;
+    }
+}
+
+bool TNcursesScreen::resized() {
+    const bool was = impl_->resized;
+    impl_->resized = false;
+    return was;
+}
+
+void TNcursesScreen::requestRows(int rows) {
+    // xterm's window-size request; the size that really results comes as SIGWINCH.
+    char request[32];
+    const int n = std::snprintf(request, sizeof request, "\033[8;%d;%dt", rows, COLS);
+    if (n > 0) writeAll(impl_->outFd, std::string(request, static_cast<std::size_t>(n)));
+}
+
+void TNcursesScreen::beep() { ::beep(); }
+
+void TNcursesScreen::suspend() {
+    Impl& s = *impl_;
+    if (s.suspended) return;
+    writeAll(s.outFd, modesOff);
+    endwin();
+    s.suspended = true;
+    hook.suspended = 1;
+}
+
+void TNcursesScreen::resume() {
+    Impl& s = *impl_;
+    if (!s.suspended) return;
+    hook.suspended = 0;
+    s.suspended = false;
+    hook.continued = 0;
+    s.takeBack();
+    s.handlePending(false);
+}

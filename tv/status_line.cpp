@@ -1,0 +1,141 @@
+// The status line: the items of the status definition that holds the current
+// help context, then that context's hint.
+
+#include "tv/status_line.h"
+
+#include "tv/group.h"
+#include "tv/keys.h"
+#include "tv/program.h"
+
+namespace {
+
+constexpr ushort cpNormal = 0x0301;   // normal text, shortcut highlighted
+constexpr ushort cpDisabled = 0x0202; // a disabled item, all grey
+
+uchar low(TAttrPair pair) { return static_cast<uchar>(pair & 0xFF); }
+
+// The innermost modal view below a group: the front-most modal subview, or
+// one inside a (modal or plain) subview group. A running dialog lies in the
+// desktop, an open menu box in front of everything.
+TView* innermostModal(TGroup& group) {
+    const auto& views = group.subViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        TView* view = *it;
+        if (!view->getState(sfVisible)) continue;
+        auto* inner = dynamic_cast<TGroup*>(view);
+        if (inner != nullptr) {
+            if (TView* found = innermostModal(*inner)) return found;
+        }
+        if (view->getState(sfModal)) return view;
+    }
+    return nullptr;
+}
+
+std::size_t defFor(const std::vector<TStatusDef>& defs, ushort context) {
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (context >= defs[i].min && context <= defs[i].max) return i;
+    }
+    return defs.size();
+}
+
+// Calls shown(item, x, width) for each visible item, left to right, while it fits.
+template <typename Shown>
+void layOut(const std::vector<TStatusItem>& items, int lineWidth, Shown shown) {
+    int x = 0;
+    for (const TStatusItem& item : items) {
+        if (item.text.empty()) continue;
+        const int width = cstrlen(item.text) + 2;
+        if (x + width > lineWidth) break;
+        if (!shown(item, x, width)) break;
+        x += width;
+    }
+}
+
+void putCommand(TView& view, ushort command) {
+    if (!view.commandEnabled(command)) return;
+    TEvent event = TEvent::command(command);
+    view.putEvent(event);
+}
+
+} // namespace
+
+TStatusLine::TStatusLine(const TRect& bounds, std::vector<TStatusDef> aDefs)
+    : TView(bounds), defs(std::move(aDefs)) {
+    options |= ofPreProcess;
+    eventMask |= evBroadcast;
+    growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+}
+
+const std::vector<TStatusItem>& TStatusLine::currentItems() const {
+    static const std::vector<TStatusItem> none;
+    const std::size_t index = defFor(defs, helpCtxShown_);
+    return index < defs.size() ? defs[index].items : none;
+}
+
+void TStatusLine::draw() {
+    const TAttrPair normal = getColor(cpNormal);
+    TDrawBuffer b;
+    b.moveChar(0, ' ', low(normal), size.x);
+    int x = 0;
+    layOut(currentItems(), size.x, [&](const TStatusItem& item, int at, int width) {
+        const TAttrPair color = commandEnabled(item.command) ? normal : getColor(cpDisabled);
+        b.moveChar(at, ' ', low(color), width);
+        b.moveCStr(at + 1, item.text, color);
+        x = at + width;
+        return true;
+    });
+    const std::string_view text = hint(helpCtxShown_);
+    if (!text.empty() && x + 2 < size.x) {
+        b.moveChar(x, '\xB3', low(normal), 1);
+        b.moveStr(x + 2, text.substr(0, static_cast<std::size_t>(size.x - x - 2)), low(normal));
+    }
+    writeLine(0, 0, size.x, 1, b);
+}
+
+void TStatusLine::handleEvent(TEvent& event) {
+    TView::handleEvent(event);
+    switch (event.what) {
+    case evMouseDown: {
+        if (!mouseInView(event.mouse.where)) break;
+        const int column = makeLocal(event.mouse.where).x;
+        layOut(currentItems(), size.x, [&](const TStatusItem& item, int at, int width) {
+            if (column < at || column >= at + width) return true;
+            putCommand(*this, item.command);
+            return false;
+        });
+        clearEvent(event);
+        break;
+    }
+    case evKeyDown:
+        for (const TStatusItem& item : currentItems()) {
+            if (item.keyCode == kbNoKey || item.keyCode != event.keyDown.keyCode) continue;
+            // A bound key is used up even when its command is disabled.
+            clearEvent(event);
+            putCommand(*this, item.command);
+            break;
+        }
+        break;
+    case evBroadcast:
+        if (event.message.command == cmCommandSetChanged) drawView();
+        break;
+    default:
+        break;
+    }
+}
+
+TPalette TStatusLine::getPalette() const {
+    static const char cpStatusLine[] = {2, 3, 4, 5, 6, 7};
+    return TPalette(cpStatusLine, sizeof cpStatusLine);
+}
+
+std::string_view TStatusLine::hint(ushort) { return {}; }
+
+void TStatusLine::update() {
+    TProgram* app = program();
+    TView* top = app != nullptr ? innermostModal(*app) : nullptr;
+    if (top == nullptr) top = app;
+    const ushort context = top != nullptr ? top->getHelpCtx() : ushort(hcNoContext);
+    if (context == helpCtxShown_) return;
+    helpCtxShown_ = context;
+    drawView();
+}
