@@ -53,7 +53,9 @@ void TCollection::atFree(ccIndex index) {
     items_.erase(items_.begin() + index);
 }
 
-void TCollection::freeAll() { items_.clear(); }
+void TCollection::freeAll() {
+    items_.clear();
+}
 
 bool TCollection::makeRoom() {
     if (getCount() < limit_) return true;

@@ -6,6 +6,7 @@
 namespace {
 
 // The glyph of every byte as the PC shows it. Byte 0 is shown as a blank.
+// clang-format off
 constexpr char16_t kGlyphs[256] = {
     // 0x00
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -46,6 +47,7 @@ constexpr char16_t kGlyphs[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Characters that keyboards and other code pages send for a CP437 glyph.
 struct Alias {
@@ -82,7 +84,9 @@ void appendUtf8(std::string& out, char32_t u) {
 
 } // namespace
 
-char32_t cp437ToUnicode(uchar c) { return kGlyphs[c]; }
+char32_t cp437ToUnicode(uchar c) {
+    return kGlyphs[c];
+}
 
 int unicodeToCp437(char32_t u) {
     // Control codes stand for themselves (a typed Ctrl key, Tab, Enter).
@@ -101,6 +105,7 @@ int unicodeToCp437(char32_t u) {
 std::string cp437ToUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (char c : cp437) appendUtf8(out, cp437ToUnicode(static_cast<uchar>(c)));
+    for (char c : cp437)
+        appendUtf8(out, cp437ToUnicode(static_cast<uchar>(c)));
     return out;
 }

@@ -13,7 +13,8 @@ TPalette TDialog::getPalette() const {
     // The dialog's 32 entries are the application's 32 to 63.
     static const TPalette gray = [] {
         std::string entries;
-        for (char i = 32; i <= 63; ++i) entries += i;
+        for (char i = 32; i <= 63; ++i)
+            entries += i;
         return TPalette(std::move(entries));
     }();
     return gray;

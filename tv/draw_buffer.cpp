@@ -62,5 +62,6 @@ void TDrawBuffer::putChar(int indent, char c) {
 }
 
 int cstrlen(std::string_view text) {
-    return static_cast<int>(text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '~')));
+    return static_cast<int>(text.size() -
+                            static_cast<std::size_t>(std::count(text.begin(), text.end(), '~')));
 }

@@ -7,7 +7,13 @@
 namespace {
 
 // Frame colour indexes (of the frame's own palette).
-enum : uchar { cPassiveFrame = 1, cPassiveTitle = 2, cActiveFrame = 3, cActiveTitle = 4, cIcons = 5 };
+enum : uchar {
+    cPassiveFrame = 1,
+    cPassiveTitle = 2,
+    cActiveFrame = 3,
+    cActiveTitle = 4,
+    cIcons = 5
+};
 
 struct Lines {
     char topLeft, top, topRight, side, bottomLeft, bottom, bottomRight;
@@ -18,9 +24,13 @@ constexpr Lines kSingle{'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xC4', '\xD9'};
 // Columns of the icons in the top line.
 constexpr int kCloseBoxX = 2;
 constexpr int kIconWidth = 3;
-int zoomBoxX(int width) { return width - 5; }
+int zoomBoxX(int width) {
+    return width - 5;
+}
 
-bool within(int x, int from) { return x >= from && x < from + kIconWidth; }
+bool within(int x, int from) {
+    return x >= from && x < from + kIconWidth;
+}
 
 } // namespace
 

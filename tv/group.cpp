@@ -13,7 +13,9 @@ bool canTakeFocus(const TView* v) {
 
 } // namespace
 
-TGroup::TGroup(const TRect& bounds) : TView(bounds) { eventMask = 0xFFFF; }
+TGroup::TGroup(const TRect& bounds) : TView(bounds) {
+    eventMask = 0xFFFF;
+}
 
 TGroup::~TGroup() {
     // The subviews go first, front to back, without telling anyone: the
@@ -30,7 +32,9 @@ TGroup::~TGroup() {
 
 // ---- membership -----------------------------------------------------------
 
-void TGroup::insert(TView* p) { insertBefore(p, nullptr); }
+void TGroup::insert(TView* p) {
+    insertBefore(p, nullptr);
+}
 
 void TGroup::insertBefore(TView* p, TView* target) {
     if (p == nullptr || p == this) return;
@@ -71,7 +75,9 @@ bool TGroup::contains(const TView* p) const {
     return std::find(views_.begin(), views_.end(), p) != views_.end();
 }
 
-TView* TGroup::first() const { return views_.empty() ? nullptr : views_.front(); }
+TView* TGroup::first() const {
+    return views_.empty() ? nullptr : views_.front();
+}
 
 void TGroup::forEach(const std::function<void(TView*)>& action) {
     // A snapshot: an action may insert or remove views.
@@ -201,7 +207,8 @@ void TGroup::routePositional(TEvent& event) {
 
 void TGroup::routeBroadcast(TEvent& event) {
     const std::vector<TView*> snapshot = views_;
-    for (TView* v : snapshot) deliver(v, event);
+    for (TView* v : snapshot)
+        deliver(v, event);
 }
 
 void TGroup::handleEvent(TEvent& event) {
@@ -237,7 +244,8 @@ void TGroup::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
     if ((aState & (sfActive | sfDragging)) != 0) {
         const ushort inherited = aState & (sfActive | sfDragging);
-        for (TView* v : std::vector<TView*>(views_)) v->setState(inherited, enable);
+        for (TView* v : std::vector<TView*>(views_))
+            v->setState(inherited, enable);
     }
     if ((aState & sfFocused) != 0 && current != nullptr) current->setState(sfFocused, enable);
 }
@@ -319,7 +327,8 @@ void TGroup::eventError(TEvent& event) {
 
 ushort TGroup::dataSize() {
     unsigned total = 0;
-    for (TView* v : views_) total += v->dataSize();
+    for (TView* v : views_)
+        total += v->dataSize();
     return static_cast<ushort>(total);
 }
 

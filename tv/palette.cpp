@@ -15,6 +15,7 @@ namespace {
 //          selected, shortcut; input normal, selected, arrows; four
 //          reserved; list normal, focused, selected, divider; info pane;
 //          cluster disabled; reserved
+// clang-format off
 constexpr unsigned char kColor[63] = {
     0x71,                                           // desktop
     0x70, 0x78, 0x74, 0x20, 0x28, 0x24,             // menus
@@ -30,8 +31,10 @@ constexpr unsigned char kColor[63] = {
     0x30, 0x2F, 0x3E, 0x31,                         // list viewer
     0x3F, 0x38, 0x00,                               // info pane, cluster disabled, reserved
 };
+// clang-format on
 
 // Black and white: gray scale only; selection in reverse, hot keys bright.
+// clang-format off
 constexpr unsigned char kBlackWhite[63] = {
     0x70,
     0x70, 0x78, 0x7F, 0x07, 0x07, 0x0F,
@@ -47,8 +50,10 @@ constexpr unsigned char kBlackWhite[63] = {
     0x07, 0x70, 0x0F, 0x07,
     0x0F, 0x78, 0x00,
 };
+// clang-format on
 
 // Monochrome: normal, bright, reverse and underline (0x01) only.
+// clang-format off
 constexpr unsigned char kMonochrome[63] = {
     0x70,
     0x70, 0x70, 0x7F, 0x07, 0x07, 0x0F,
@@ -64,6 +69,7 @@ constexpr unsigned char kMonochrome[63] = {
     0x07, 0x70, 0x0F, 0x07,
     0x0F, 0x07, 0x00,
 };
+// clang-format on
 
 TPalette makePalette(const unsigned char (&entries)[63]) {
     return TPalette(reinterpret_cast<const char*>(entries), sizeof entries);

@@ -84,7 +84,9 @@ void TProgram::run() {
     flushScreen();
 }
 
-ushort TProgram::execute() { return TGroup::execute(); }
+ushort TProgram::execute() {
+    return TGroup::execute();
+}
 
 void TProgram::idle() {
     if (statusLine != nullptr) statusLine->update();
@@ -118,7 +120,9 @@ void TProgram::getEvent(TEvent& event) {
     if (event.what == evCommand && !commandEnabled(event.message.command)) event.what = evNothing;
 }
 
-void TProgram::putEvent(TEvent& event) { pending_.push_back(event); }
+void TProgram::putEvent(TEvent& event) {
+    pending_.push_back(event);
+}
 
 int TProgram::waitTimeout() const {
     if (mouseHeld_) return mouseRepeating_ ? kMouseRepeatMs : kMouseFirstRepeatMs;
@@ -238,7 +242,9 @@ void TProgram::followScreenSize() {
     invalidate();
 }
 
-void TProgram::suspend() { screen_.suspend(); }
+void TProgram::suspend() {
+    screen_.suspend();
+}
 
 void TProgram::resume() {
     screen_.resume();

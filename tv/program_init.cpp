@@ -8,7 +8,8 @@
 
 TStatusLine* TProgram::initStatusLine(TRect r) {
     r.a.y = r.b.y - 1;
-    return new TStatusLine(r, {TStatusDef{0, 0xFFFF,
+    return new TStatusLine(r, {TStatusDef{0,
+                                          0xFFFF,
                                           {TStatusItem{"~Alt-X~ Exit", kbAltX, cmQuit},
                                            TStatusItem{"", kbF10, cmMenu}}}});
 }

@@ -13,7 +13,9 @@ constexpr uchar kNoString = 0xFF;
 
 } // namespace
 
-void opstream::writeByte(uchar v) { buf_ += static_cast<char>(v); }
+void opstream::writeByte(uchar v) {
+    buf_ += static_cast<char>(v);
+}
 
 void opstream::writeWord(ushort v) {
     writeByte(static_cast<uchar>(v & 0xFF));

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool blank(uchar c) { return c == ' ' || c == 0; }
+bool blank(uchar c) {
+    return c == ' ' || c == 0;
+}
 
 } // namespace
 
@@ -26,7 +28,8 @@ TTestScreen& TTestScreen::key(ushort keyCode, ushort shiftState) {
 }
 
 TTestScreen& TTestScreen::text(std::string_view typed) {
-    for (char c : typed) key(static_cast<uchar>(c));
+    for (char c : typed)
+        key(static_cast<uchar>(c));
     return *this;
 }
 
@@ -72,17 +75,21 @@ TTestScreen& TTestScreen::resizeTo(int columns, int rows) {
 std::string TTestScreen::row(int y) const {
     if (y < 0 || y >= rows_) return {};
     std::string bytes;
-    for (int x = 0; x < columns_; ++x) bytes += static_cast<char>(charAt(x, y));
+    for (int x = 0; x < columns_; ++x)
+        bytes += static_cast<char>(charAt(x, y));
     return cp437ToUtf8(bytes);
 }
 
 std::vector<std::string> TTestScreen::rows() const {
     std::vector<std::string> out;
-    for (int y = 0; y < rows_; ++y) out.push_back(row(y));
+    for (int y = 0; y < rows_; ++y)
+        out.push_back(row(y));
     return out;
 }
 
-std::string TTestScreen::text() const { return region(0, 0, columns_, rows_); }
+std::string TTestScreen::text() const {
+    return region(0, 0, columns_, rows_);
+}
 
 std::string TTestScreen::region(int x1, int y1, int x2, int y2) const {
     x1 = std::clamp(x1, 0, columns_);
@@ -92,8 +99,10 @@ std::string TTestScreen::region(int x1, int y1, int x2, int y2) const {
     std::string out;
     for (int y = y1; y < y2; ++y) {
         std::string bytes;
-        for (int x = x1; x < x2; ++x) bytes += static_cast<char>(charAt(x, y));
-        while (!bytes.empty() && blank(static_cast<uchar>(bytes.back()))) bytes.pop_back();
+        for (int x = x1; x < x2; ++x)
+            bytes += static_cast<char>(charAt(x, y));
+        while (!bytes.empty() && blank(static_cast<uchar>(bytes.back())))
+            bytes.pop_back();
         if (y > y1) out += '\n';
         out += cp437ToUtf8(bytes);
     }

@@ -13,7 +13,8 @@ namespace {
 constexpr uchar kErrorAttr = 0xCF;
 
 // State bits that belong to a running program, not to a stored view.
-constexpr ushort kTransientStates = sfActive | sfSelected | sfFocused | sfModal | sfExposed | sfDragging;
+constexpr ushort kTransientStates =
+    sfActive | sfSelected | sfFocused | sfModal | sfExposed | sfDragging;
 
 void broadcastTo(TView* receiver, ushort command, void* info) {
     if (receiver == nullptr) return;
@@ -32,9 +33,13 @@ TView::~TView() {
 
 // ---- geometry -------------------------------------------------------------
 
-TRect TView::getBounds() const { return {origin, origin + size}; }
+TRect TView::getBounds() const {
+    return {origin, origin + size};
+}
 
-TRect TView::getExtent() const { return {0, 0, size.x, size.y}; }
+TRect TView::getExtent() const {
+    return {0, 0, size.x, size.y};
+}
 
 void TView::locate(const TRect& bounds) {
     TPoint min, max;
@@ -93,21 +98,29 @@ void TView::sizeLimits(TPoint& min, TPoint& max) {
         max = {INT_MAX, INT_MAX};
 }
 
-void TView::growTo(int x, int y) { locate({origin.x, origin.y, origin.x + x, origin.y + y}); }
+void TView::growTo(int x, int y) {
+    locate({origin.x, origin.y, origin.x + x, origin.y + y});
+}
 
-void TView::moveTo(int x, int y) { locate({x, y, x + size.x, y + size.y}); }
+void TView::moveTo(int x, int y) {
+    locate({x, y, x + size.x, y + size.y});
+}
 
 TPoint TView::makeGlobal(TPoint local) const {
-    for (const TView* v = this; v != nullptr; v = v->owner) local += v->origin;
+    for (const TView* v = this; v != nullptr; v = v->owner)
+        local += v->origin;
     return local;
 }
 
 TPoint TView::makeLocal(TPoint global) const {
-    for (const TView* v = this; v != nullptr; v = v->owner) global -= v->origin;
+    for (const TView* v = this; v != nullptr; v = v->owner)
+        global -= v->origin;
     return global;
 }
 
-bool TView::mouseInView(TPoint global) const { return getExtent().contains(makeLocal(global)); }
+bool TView::mouseInView(TPoint global) const {
+    return getExtent().contains(makeLocal(global));
+}
 
 // ---- drawing --------------------------------------------------------------
 
@@ -178,7 +191,9 @@ void TView::writeStr(int x, int y, std::string_view s, uchar color) {
     writeLine(x, y, n, 1, b);
 }
 
-TPalette TView::getPalette() const { return {}; }
+TPalette TView::getPalette() const {
+    return {};
+}
 
 uchar TView::mapColor(uchar index) const {
     for (const TView* v = this; v != nullptr; v = v->owner) {
@@ -203,14 +218,24 @@ void TView::setCursor(int x, int y) {
     drawView();
 }
 
-void TView::showCursor() { setState(sfCursorVis, true); }
-void TView::hideCursor() { setState(sfCursorVis, false); }
-void TView::normalCursor() { setState(sfCursorIns, false); }
-void TView::blockCursor() { setState(sfCursorIns, true); }
+void TView::showCursor() {
+    setState(sfCursorVis, true);
+}
+void TView::hideCursor() {
+    setState(sfCursorVis, false);
+}
+void TView::normalCursor() {
+    setState(sfCursorIns, false);
+}
+void TView::blockCursor() {
+    setState(sfCursorIns, true);
+}
 
 // ---- events ---------------------------------------------------------------
 
-void TView::handleEvent(TEvent& event) { (void)event; }
+void TView::handleEvent(TEvent& event) {
+    (void)event;
+}
 
 void TView::getEvent(TEvent& event) {
     if (owner != nullptr)
@@ -265,15 +290,21 @@ void TView::setState(ushort aState, bool enable) {
     drawView();
 }
 
-ushort TView::getHelpCtx() { return getState(sfDragging) ? ushort{hcDragging} : helpCtx; }
+ushort TView::getHelpCtx() {
+    return getState(sfDragging) ? ushort{hcDragging} : helpCtx;
+}
 
 bool TView::valid(ushort command) {
     (void)command;
     return true;
 }
 
-void TView::show() { setState(sfVisible, true); }
-void TView::hide() { setState(sfVisible, false); }
+void TView::show() {
+    setState(sfVisible, true);
+}
+void TView::hide() {
+    setState(sfVisible, false);
+}
 
 void TView::select() {
     if ((options & ofSelectable) == 0 || owner == nullptr) return;
@@ -292,7 +323,9 @@ bool TView::focus() {
     return true;
 }
 
-void TView::makeFirst() { putInFrontOf(nullptr); }
+void TView::makeFirst() {
+    putInFrontOf(nullptr);
+}
 
 void TView::putInFrontOf(TView* target) {
     if (owner == nullptr || target == this) return;
@@ -308,13 +341,16 @@ void TView::putInFrontOf(TView* target) {
 
 TView* TView::TopView() {
     TView* p = this;
-    while (p != nullptr && !p->getState(sfModal)) p = p->owner;
+    while (p != nullptr && !p->getState(sfModal))
+        p = p->owner;
     return p;
 }
 
 // ---- modal runs -----------------------------------------------------------
 
-ushort TView::execute() { return cmCancel; }
+ushort TView::execute() {
+    return cmCancel;
+}
 
 void TView::endModal(ushort command) {
     TView* top = TopView();
@@ -338,9 +374,15 @@ void TView::disableCommand(ushort command) {
 
 // ---- data -----------------------------------------------------------------
 
-ushort TView::dataSize() { return 0; }
-void TView::getData(void* rec) { (void)rec; }
-void TView::setData(const void* rec) { (void)rec; }
+ushort TView::dataSize() {
+    return 0;
+}
+void TView::getData(void* rec) {
+    (void)rec;
+}
+void TView::setData(const void* rec) {
+    (void)rec;
+}
 
 // ---- stream form ----------------------------------------------------------
 
@@ -374,6 +416,7 @@ void TView::read(ipstream& is) {
 
 TProgram* TView::program() const {
     const TView* v = this;
-    while (v->owner != nullptr) v = v->owner;
+    while (v->owner != nullptr)
+        v = v->owner;
     return dynamic_cast<TProgram*>(const_cast<TView*>(v));
 }

@@ -8,7 +8,8 @@ namespace {
 
 std::vector<std::string> items(const TCollection& c) {
     std::vector<std::string> out;
-    for (ccIndex i = 0; i < c.getCount(); ++i) out.push_back(c.at(i));
+    for (ccIndex i = 0; i < c.getCount(); ++i)
+        out.push_back(c.at(i));
     return out;
 }
 
@@ -18,11 +19,15 @@ TEST(StringCollection, KeepsByteOrderAndRefusesDuplicates) {
     TStringCollection c(4, 4);
     EXPECT_EQ(c.insert("pear"), 0);
     EXPECT_EQ(c.insert("apple"), 0);
-    EXPECT_EQ(c.insert("\x8E" "pfel"), 2); // CP437 letters sort after ASCII
-    EXPECT_EQ(c.insert("Zebra"), 0);      // upper case before lower case
+    EXPECT_EQ(c.insert("\x8E"
+                       "pfel"),
+              2);                    // CP437 letters sort after ASCII
+    EXPECT_EQ(c.insert("Zebra"), 0); // upper case before lower case
     EXPECT_EQ(c.insert("pear"), -1);
-    EXPECT_EQ(c.insert("app"), 1);        // a prefix sorts first
-    EXPECT_EQ(items(c), (std::vector<std::string>{"Zebra", "app", "apple", "pear", "\x8E" "pfel"}));
+    EXPECT_EQ(c.insert("app"), 1); // a prefix sorts first
+    EXPECT_EQ(items(c), (std::vector<std::string>{"Zebra", "app", "apple", "pear",
+                                                  "\x8E"
+                                                  "pfel"}));
 
     ccIndex at = -1;
     EXPECT_TRUE(c.search("apple", at));
@@ -33,7 +38,8 @@ TEST(StringCollection, KeepsByteOrderAndRefusesDuplicates) {
 
 TEST(Collection, GrowsByItsDeltaAndRefusesWithoutOne) {
     TCollection growing(2, 3);
-    for (const char* s : {"a", "b", "c"}) EXPECT_GE(growing.insert(s), 0);
+    for (const char* s : {"a", "b", "c"})
+        EXPECT_GE(growing.insert(s), 0);
     EXPECT_EQ(growing.limit(), 5);
     EXPECT_EQ(items(growing), (std::vector<std::string>{"a", "b", "c"}));
 

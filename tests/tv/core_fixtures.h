@@ -32,14 +32,12 @@ struct TestProgram {
 // A focusable view that shows its mark, "*" while focused, and records what
 // reaches it. Its data is one byte: the mark.
 class TProbe : public TView {
-public:
+  public:
     TProbe(const TRect& r, char aMark) : TView(r), mark(aMark) {
         options |= ofSelectable;
         eventMask |= evBroadcast;
     }
-    void draw() override {
-        writeChar(0, 0, getState(sfFocused) ? '*' : mark, 1, size.x);
-    }
+    void draw() override { writeChar(0, 0, getState(sfFocused) ? '*' : mark, 1, size.x); }
     void handleEvent(TEvent& e) override {
         TView::handleEvent(e);
         if (e.what == evKeyDown) keys.push_back(e.keyDown.keyCode);
@@ -55,7 +53,8 @@ public:
     }
     // Refuses to end a run with OK while its mark is lower case.
     bool valid(ushort command) override {
-        return command != cmOK || !refuseLowerCase || !std::islower(static_cast<unsigned char>(mark));
+        return command != cmOK || !refuseLowerCase ||
+               !std::islower(static_cast<unsigned char>(mark));
     }
     ushort dataSize() override { return 1; }
     void getData(void* rec) override { *static_cast<char*>(rec) = mark; }

@@ -22,7 +22,8 @@ TEST(Cp437, GlyphsOfTheControlAndHighRanges) {
         {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'},
         {0xFF, U'\u00A0'},
     };
-    for (const Case& c : cases) EXPECT_EQ(cp437ToUnicode(c.byte), c.unicode) << int(c.byte);
+    for (const Case& c : cases)
+        EXPECT_EQ(cp437ToUnicode(c.byte), c.unicode) << int(c.byte);
 }
 
 TEST(Cp437, TheGlyphsAreDistinct) {

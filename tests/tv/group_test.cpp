@@ -14,7 +14,8 @@ struct ThreeProbes {
         a = new TProbe(TRect(2, 2, 5, 3), 'a');
         b = new TProbe(TRect(6, 2, 9, 3), 'b');
         c = new TProbe(TRect(10, 2, 13, 3), 'c');
-        for (TProbe* v : {a, b, c}) dialog->insert(v);
+        for (TProbe* v : {a, b, c})
+            dialog->insert(v);
         p.app->deskTop->insert(dialog.get());
     }
     ~ThreeProbes() {
@@ -66,7 +67,8 @@ TEST(GroupFocus, FocusChangesAreBroadcastToTheOwner) {
 TEST(GroupEvents, KeysGoPreProcessFocusedPostProcessInThatOrder) {
     std::vector<char> order;
     struct TOrder : TView {
-        TOrder(char m, ushort opts, std::vector<char>& o) : TView(TRect(0, 0, 1, 1)), mark(m), log(o) {
+        TOrder(char m, ushort opts, std::vector<char>& o)
+            : TView(TRect(0, 0, 1, 1)), mark(m), log(o) {
             options = opts;
         }
         void handleEvent(TEvent& e) override {

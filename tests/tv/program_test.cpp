@@ -10,7 +10,7 @@ namespace {
 
 // A program that logs what reaches its own handler after the framework's.
 class TLoggingProgram : public TProgram {
-public:
+  public:
     using TProgram::TProgram;
     void handleEvent(TEvent& e) override {
         TProgram::handleEvent(e);
@@ -67,7 +67,7 @@ TEST(Compositor, WindowsOverlapBackToFrontAndClipTheirViews) {
     EXPECT_EQ(p.screen.attrAt(34, 4), 0x71);
     // One's shadow lies under Two, which is drawn after it.
     EXPECT_EQ(p.screen.attrAt(21, 4), 0x1F);
-    EXPECT_EQ(p.screen.attrAt(2, 2), 0x17); // passive frame
+    EXPECT_EQ(p.screen.attrAt(2, 2), 0x17);  // passive frame
     EXPECT_EQ(p.screen.attrAt(10, 4), 0x1F); // active frame
     EXPECT_EQ(p.screen.attrAt(13, 4), 0x1A); // close box icon
 }
@@ -119,7 +119,8 @@ TEST(ProgramLoop, ACommandSetChangeIsBroadcastOnceAtTheNextIdle) {
     r.app.disableCommand(151); // no change
     r.screen.key('a').key('b');
     r.run();
-    const auto n = std::count(r.probe->broadcasts.begin(), r.probe->broadcasts.end(), cmCommandSetChanged);
+    const auto n =
+        std::count(r.probe->broadcasts.begin(), r.probe->broadcasts.end(), cmCommandSetChanged);
     EXPECT_EQ(n, 1);
     EXPECT_GE(r.screen.idlePasses(), 1);
 }
@@ -169,7 +170,8 @@ TEST(ProgramLoop, AHeldMouseButtonRepeatsUntilReleased) {
         THolder() : TView(TRect(0, 0, 10, 5)) {}
         void handleEvent(TEvent& e) override {
             if (e.what != evMouseDown) return;
-            while (mouseEvent(e, evMouseAuto)) ++repeats;
+            while (mouseEvent(e, evMouseAuto))
+                ++repeats;
             clearEvent(e);
         }
         int repeats = 0;
@@ -198,7 +200,8 @@ TEST(ProgramScreen, TheProgramFollowsTheScreensSize) {
     EXPECT_EQ(r.app.getBounds(), TRect(0, 0, 60, 20));
     EXPECT_EQ(r.app.deskTop->getBounds(), TRect(0, 1, 60, 19));
     std::string background;
-    for (int i = 0; i < 60; ++i) background += "░";
+    for (int i = 0; i < 60; ++i)
+        background += "░";
     EXPECT_EQ(r.screen.row(18), background);
 
     r.app.setScreenMode(smCO80 | smFont8x8);

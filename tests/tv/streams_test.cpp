@@ -32,7 +32,9 @@ TEST(Streams, ValuesRoundTripLittleEndian) {
 
 TEST(Streams, ADamagedStreamReadsZerosAndGoesBad) {
     // A string whose length runs past the data, then nothing at all.
-    ipstream bad(std::string("\x05" "ab", 3));
+    ipstream bad(std::string("\x05"
+                             "ab",
+                             3));
     std::string s;
     EXPECT_FALSE(bad.readString(s));
     EXPECT_FALSE(bad.good());

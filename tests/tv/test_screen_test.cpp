@@ -63,7 +63,8 @@ TEST(TestScreen, TextCutsTrailingBlanksAndMapsGlyphs) {
     const char* rows[] = {"\xC9\xCD\xBB   ", " ab  ", "      "};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x)
-            frame[static_cast<std::size_t>(y * 6 + x)].ch = static_cast<uchar>(rows[y][x] ? rows[y][x] : ' ');
+            frame[static_cast<std::size_t>(y * 6 + x)].ch =
+                static_cast<uchar>(rows[y][x] ? rows[y][x] : ' ');
     frame[7].attr = 0x1E;
     s.show(frame);
     EXPECT_EQ(s.text(), "╔═╗\n ab\n");

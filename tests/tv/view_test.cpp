@@ -10,11 +10,11 @@ namespace {
 
 // A view with a palette of its own, as controls have.
 class TPaletted : public TView {
-public:
+  public:
     TPaletted(const TRect& r, std::string entries) : TView(r), entries_(std::move(entries)) {}
     TPalette getPalette() const override { return TPalette(entries_); }
 
-private:
+  private:
     std::string entries_;
 };
 
@@ -28,7 +28,7 @@ TEST(ViewPalette, IndexesPassUpToTheApplicationPalette) {
     EXPECT_EQ(plain->mapColor(1), 0x71);
     EXPECT_EQ(plain->mapColor(9), 0x1F);
     EXPECT_EQ(plain->mapColor(13), 0x1E);
-    EXPECT_EQ(plain->mapColor(0), 0xCF);  // an index no palette holds
+    EXPECT_EQ(plain->mapColor(0), 0xCF); // an index no palette holds
     EXPECT_EQ(plain->mapColor(64), 0xCF);
     EXPECT_EQ(plain->getColor(0x0D09), 0x1E1F);
     EXPECT_EQ(plain->getColor(0x0009), 0x001F);
@@ -48,7 +48,8 @@ TEST(ViewPalette, WindowAndDialogPalettesMapOntoTheirRanges) {
     EXPECT_EQ(scroller->mapColor(1), 0x3E);
 
     TDialog dialog(TRect(0, 0, 30, 8), "D");
-    auto* button = new TPaletted(TRect(1, 1, 5, 2), std::string("\x0A\x0B\x0C\x0D\x0E\x0E\x0E\x0F", 8));
+    auto* button =
+        new TPaletted(TRect(1, 1, 5, 2), std::string("\x0A\x0B\x0C\x0D\x0E\x0E\x0E\x0F", 8));
     dialog.insert(button);
     p.app->deskTop->insert(&dialog);
     EXPECT_EQ(button->mapColor(1), 0x20); // button normal
@@ -58,7 +59,8 @@ TEST(ViewPalette, WindowAndDialogPalettesMapOntoTheirRanges) {
 }
 
 TEST(ViewPalette, TheThreeApplicationPalettesHaveAllEntries) {
-    for (const TPalette* pal : {&appPaletteColor(), &appPaletteBlackWhite(), &appPaletteMonochrome()}) {
+    for (const TPalette* pal :
+         {&appPaletteColor(), &appPaletteBlackWhite(), &appPaletteMonochrome()}) {
         EXPECT_EQ(pal->size(), 63u);
         for (std::size_t i = 1; i <= 62; ++i) {
             const bool reserved = i == 15 || i == 23 || i == 31;
