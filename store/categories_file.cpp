@@ -109,12 +109,12 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     const std::uint16_t n = elect.readElectHeader().categoryCount;
     if (n >= maxCategories) {
         elect.setCategoryCount(n);
-        return AppendedCategory{AppendStatus::full, 0, {}};
+        return AppendedCategory{CategoryAppendStatus::full, 0, {}};
     }
     // Other workstations may have created categories since our log-in.
     texts = readTexts(n);
     elect.setCategoryCount(n);
-    if (isDuplicateCategory(texts, name)) return AppendedCategory{AppendStatus::duplicate, 0, {}};
+    if (isDuplicateCategory(texts, name)) return AppendedCategory{CategoryAppendStatus::duplicate, 0, {}};
 
     const std::string text = categoryListText(name, n);
     const CategoryRecord record = recordOf(text);
@@ -131,7 +131,7 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
 
     texts[n] = text;
     elect.setCategoryCount(count);
-    return AppendedCategory{AppendStatus::created, n, text};
+    return AppendedCategory{CategoryAppendStatus::created, n, text};
 }
 
 } // namespace store

@@ -63,14 +63,14 @@ class CategoryWriteError : public StoreError {
     CategoryWriteError() : StoreError("Unable to write categories file.") {}
 };
 
-enum class AppendStatus {
+enum class CategoryAppendStatus {
     created,
     duplicate, // another workstation has created the name meanwhile
     full,      // 64 categories exist: categoryLimitMessage
 };
 
 struct AppendedCategory {
-    AppendStatus status = AppendStatus::created;
+    CategoryAppendStatus status = CategoryAppendStatus::created;
     std::uint16_t index = 0; // when created
     std::string text;        // its list text, when created
 };

@@ -7,7 +7,7 @@
 namespace {
 
 using namespace elect_test;
-using store::AppendStatus;
+using store::CategoryAppendStatus;
 using store::CategoriesFile;
 using store::CategoryTexts;
 using store::ElectFile;
@@ -44,7 +44,7 @@ TEST(CategoriesFile, AppendingWritesTheRecordThenTheCount) {
     DataDir dir;
     Workstation ws(dir);
     const store::AppendedCategory first = ws.append("Budget");
-    EXPECT_EQ(first.status, AppendStatus::created);
+    EXPECT_EQ(first.status, CategoryAppendStatus::created);
     EXPECT_EQ(first.index, 0);
     EXPECT_EQ(first.text, "Budget                     0");
     for (int i = 1; i <= 10; ++i)
@@ -82,7 +82,7 @@ TEST(CategoriesFile, ANameTakenMeanwhileOnAnotherWorkstationIsADuplicate) {
     a.append("Budget");
     const Bytes before = readBytes(dir.catsPath());
     EXPECT_FALSE(store::isDuplicateCategory(b.texts, "BUDGET")) << "b's texts are from its log-in";
-    EXPECT_EQ(b.append("BUDGET").status, AppendStatus::duplicate);
+    EXPECT_EQ(b.append("BUDGET").status, CategoryAppendStatus::duplicate);
     EXPECT_EQ(readBytes(dir.catsPath()), before);
     EXPECT_EQ(u16At(readBytes(dir.electPath()), categoryCountAt), 1);
 }
@@ -110,7 +110,7 @@ TEST(CategoriesFile, TheSixtyFifthCategoryIsRefused) {
     }
     const Bytes elect = readBytes(dir.electPath());
     const store::AppendedCategory refused = ws.append("One too many");
-    EXPECT_EQ(refused.status, AppendStatus::full);
+    EXPECT_EQ(refused.status, CategoryAppendStatus::full);
     EXPECT_TRUE(readBytes(dir.catsPath()).empty());
     EXPECT_EQ(readBytes(dir.electPath()), elect);
     EXPECT_EQ(ws.elect.categoryCount(), 64);
