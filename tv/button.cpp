@@ -91,8 +91,18 @@ void TButton::makeDefault(bool enable) {
     drawView();
 }
 
+void TButton::followCommand() {
+    const bool off = !commandEnabled(command);
+    if (off == disabledByCommand_)
+        return;
+    disabledByCommand_ = off;
+    setState(sfDisabled, off);
+}
+
 void TButton::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
+    if ((aState & sfActive) != 0 && enable)
+        followCommand(); // now in the program: its command set is known
     if ((aState & (sfSelected | sfActive | sfFocused | sfDisabled)) != 0)
         drawView();
     if ((aState & sfFocused) != 0)
@@ -156,6 +166,7 @@ void TButton::handleEvent(TEvent& event) {
             }
             break;
         case cmCommandSetChanged:
+            followCommand();
             drawView();
             break;
         default:

@@ -29,5 +29,8 @@ public:
 
 private:
     bool down_ = false; // held down by the mouse: drawn pressed, without shadow
+    bool disabledByCommand_ = false;
     void trackPress(TEvent& event);
+    // sfDisabled follows the command, so that Tab and clicks pass a grey button by.
+    void followCommand();
 };

@@ -89,7 +89,8 @@ void TInputLine::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
     if ((aState & sfCursorIns) != 0)
         overwrite = enable;
-    if (aState == sfSelected || (aState == sfActive && getState(sfSelected)))
+    // Tab or a click into the line selects its text; leaving shows its start.
+    if (aState == sfSelected)
         selectAll(enable);
     else if ((aState & (sfFocused | sfCursorIns)) != 0)
         drawView();

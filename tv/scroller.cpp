@@ -1,5 +1,7 @@
 #include "tv/scroller.h"
 
+#include <algorithm>
+
 #include "tv/scroll_bar.h"
 #include "tv/streams.h"
 
@@ -95,8 +97,10 @@ void TScroller::write(opstream& os) const {
 
 void TScroller::read(ipstream& is) {
     TView::read(is);
-    delta.x = static_cast<short>(is.readWord());
-    delta.y = static_cast<short>(is.readWord());
-    limit.x = static_cast<short>(is.readWord());
-    limit.y = static_cast<short>(is.readWord());
+    // A damaged stream gives no negative offsets or sizes.
+    auto word = [&is] { return std::max(0, static_cast<int>(static_cast<short>(is.readWord()))); };
+    delta.x = word();
+    delta.y = word();
+    limit.x = word();
+    limit.y = word();
 }
