@@ -11,8 +11,7 @@
 inline constexpr int dialogAllocationExitCode = 254;
 
 // Answers build(); a std::bad_alloc on the way ends the program.
-template <class Build>
-auto buildDialog(Build&& build) {
+template <class Build> auto buildDialog(Build&& build) {
     try {
         return std::forward<Build>(build)();
     } catch (const std::bad_alloc&) {
@@ -21,8 +20,7 @@ auto buildDialog(Build&& build) {
 }
 
 // Builds a view and inserts it into group, which then owns it.
-template <class View, class Group, class... Args>
-View* addView(Group& group, Args&&... args) {
+template <class View, class Group, class... Args> View* addView(Group& group, Args&&... args) {
     auto view = std::make_unique<View>(std::forward<Args>(args)...);
     group.insert(view.get());
     return view.release();

@@ -7,9 +7,13 @@ TPasswordLine::TPasswordLine(const TRect& bounds) : TInputLine(bounds, capacity)
     captured.reserve(maxCaptured + 1); // stays in place: no stray copies
 }
 
-TPasswordLine::~TPasswordLine() { secureClear(captured); }
+TPasswordLine::~TPasswordLine() {
+    secureClear(captured);
+}
 
-void TPasswordLine::clearCaptured() noexcept { secureClear(captured); }
+void TPasswordLine::clearCaptured() noexcept {
+    secureClear(captured);
+}
 
 void TPasswordLine::handleEvent(TEvent& event) {
     if (event.what == evKeyDown) {
@@ -18,8 +22,7 @@ void TPasswordLine::handleEvent(TEvent& event) {
             if (!captured.empty())
                 captured.pop_back(); // the terminator overwrites the dropped character
         } else if (ch >= 32) {
-            if (captured.size() < maxCaptured)
-                captured.push_back(static_cast<char>(ch));
+            if (captured.size() < maxCaptured) captured.push_back(static_cast<char>(ch));
             event.keyDown.keyCode = static_cast<ushort>((event.keyDown.keyCode & 0xFF00) | '*');
         }
     }

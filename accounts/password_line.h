@@ -7,7 +7,7 @@
 #include "tv/input_line.h"
 
 class TPasswordLine : public TInputLine {
-public:
+  public:
     static constexpr int capacity = 13;
     static constexpr std::size_t maxCaptured = 12;
 

@@ -8,7 +8,7 @@ void secureClear(std::string& secret) noexcept;
 
 // A typed secret that is wiped on every way out of its scope.
 class SecretText {
-public:
+  public:
     SecretText() { text.reserve(16); } // no reallocation, so no stray copies
     explicit SecretText(const std::string& from) : SecretText() { text = from; }
     ~SecretText() { secureClear(text); }

@@ -6,11 +6,18 @@ Workstation::Workstation(store::DataPaths dataPaths, const platform::Clock& wall
                          platform::SysCalls& sysCalls, platform::WaitPolicy lockWait)
     : paths(std::move(dataPaths)), clock(wallClock), sys(sysCalls), waitPolicy(lockWait),
       names(sysCalls, lockWait) {
+    elect.setLockWait(lockWait);
 }
 
 const std::string& Workstation::accountLine(std::int32_t n) const {
     static const std::string none;
-    if (n < 0 || static_cast<std::size_t>(n) >= accountLines.size())
-        return none;
+    if (n < 0 || static_cast<std::size_t>(n) >= accountLines.size()) return none;
     return accountLines[static_cast<std::size_t>(n)];
+}
+
+void Workstation::refreshCategoryList() {
+    categoryList.freeAll();
+    for (const auto& text : categoryTexts)
+        if (text) categoryList.insert(*text);
+    categoryCountText = std::to_string(elect.categoryCount());
 }

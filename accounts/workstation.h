@@ -13,14 +13,16 @@
 #include "platform/clock.h"
 #include "platform/range_lock.h"
 #include "platform/sys_calls.h"
+#include "store/categories_file.h"
 #include "store/data_paths.h"
+#include "store/elect_file.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/setup_record.h"
 #include "tv/collections.h"
 
 class Workstation {
-public:
+  public:
     Workstation(store::DataPaths dataPaths, const platform::Clock& wallClock,
                 platform::SysCalls& sysCalls = platform::SysCalls::real(),
                 platform::WaitPolicy lockWait = {});
@@ -41,11 +43,17 @@ public:
     CurrentUser currentUser;
 
     store::NamesFile names;
+    store::ElectFile elect;
+    store::CategoriesFile categories;
 
     // Sorted texts shown by the list boxes.
     TStringCollection categoryList{64, 1};
     TStringCollection voterList{64, 16};
     TStringCollection tallyLines{16, 4};
+
+    // The list text of each category by index, as this workstation knows
+    // them; categoryList holds the same texts, sorted.
+    store::CategoryTexts categoryTexts{};
 
     // The voter line of each account by number; empty for an account
     // without a name.
@@ -62,4 +70,8 @@ public:
 
     // The voter line of account n, or an empty text when it has none.
     const std::string& accountLine(std::int32_t n) const;
+
+    // Rebuilds categoryList from categoryTexts and sets categoryCountText
+    // from the elect file's category count.
+    void refreshCategoryList();
 };

@@ -1,0 +1,139 @@
+#include "accounts/login.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/elect_failure_box.h"
+#include "accounts/login_stages.h"
+#include "accounts/program_commands.h"
+#include "accounts/workstation.h"
+#include "platform/file_error.h"
+#include "platform/program_exit.h"
+#include "store/privileges.h"
+#include "store/setup_file.h"
+#include "store/voter_line.h"
+#include "tv/msgbox.h"
+#include "tv/program.h"
+
+namespace {
+
+constexpr int loggedOutExitCode = 0;
+constexpr int namesFileExitCode = 3;
+
+char foldLetter(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether the stored name begins with the typed text, letters a to z
+// compared without regard to case.
+bool nameBeginsWith(std::string_view stored, std::string_view typed) {
+    if (stored.size() < typed.size()) return false;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        if (foldLetter(stored[i]) != foldLetter(typed[i])) return false;
+    return true;
+}
+
+// Every account on file now: the count is read anew at each log-in, so
+// accounts other workstations opened since are found too.
+std::vector<store::AccountRecord> readAccounts(TProgram& app, Workstation& ws) {
+    try {
+        ws.names.openNamesFile(ws.paths.namesPath);
+        return ws.names.readAllAccounts();
+    } catch (const platform::FileError&) {
+        failNamesFile(app);
+    }
+}
+
+void rebuildVoterLines(Workstation& ws, const std::vector<store::AccountRecord>& accounts) {
+    ws.voterList.freeAll();
+    ws.accountLines.assign(accounts.size(), std::string());
+    for (std::size_t n = 0; n < accounts.size(); ++n)
+        addVoterLine(ws, static_cast<std::int32_t>(n), accounts[n]);
+}
+
+// The first account in number order whose name begins with the typed one.
+std::optional<std::int32_t> findAccount(const std::vector<store::AccountRecord>& accounts,
+                                        const std::string& typedName) {
+    for (std::size_t n = 0; n < accounts.size(); ++n)
+        if (nameBeginsWith(accounts[n].nameText(), typedName)) return static_cast<std::int32_t>(n);
+    return std::nullopt;
+}
+
+CurrentUser openNewAccount(TProgram& app, Workstation& ws, const std::string& typedName,
+                           bool firstAccount) {
+    // Another workstation's manager may have changed the setting since.
+    ws.setup = store::loadSetup(ws.paths.setupPath, ws.sys);
+    if (ws.setup.disallowNewAccounts != 0) showNoAccountNotice(app, typedName, ws.accountLine(0));
+    offerNewAccount(app, typedName, firstAccount);
+    SecretText password;
+    askNewPassword(app, password);
+    return createAccount(app, ws, typedName, password);
+}
+
+void allowCommand(TProgram& app, ushort command, bool allowed) {
+    if (allowed)
+        app.enableCommand(command);
+    else
+        app.disableCommand(command);
+}
+
+void openIssueFiles(TProgram& app, Workstation& ws) {
+    try {
+        const store::ElectCounts counts = ws.elect.openElectFile(ws.paths.electsPath, ws.sys);
+        ws.issueCountText = std::to_string(counts.activeCount);
+        ws.categoryTexts =
+            ws.categories.loadCategories(ws.paths.catsPath, ws.elect.categoryCount(), ws.sys);
+        ws.refreshCategoryList();
+    } catch (const store::ElectFailure& e) {
+        failElect(app, e);
+    } catch (const store::StoreError& e) {
+        refuseLogIn(app, e.what());
+    }
+}
+
+void finishLogIn(TProgram& app, Workstation& ws) {
+    ws.voterCountText = std::to_string(static_cast<unsigned>(ws.names.accountCount()));
+    const std::uint16_t privileges = ws.currentUser.privileges;
+    allowCommand(app, cmVoterEdit, (privileges & store::privAccountsManager) != 0);
+    allowCommand(app, cmConfigure, (privileges & store::privProgramManager) != 0);
+    allowCommand(app, cmIssueCreate, (privileges & store::privCreateIssue) != 0);
+    openIssueFiles(app, ws);
+}
+
+} // namespace
+
+void abandonLogIn() {
+    throw platform::ProgramExit{loggedOutExitCode};
+}
+
+void refuseLogIn(TProgram& app, const char* text) {
+    messageBox(app, text, mfError | mfOKButton);
+    abandonLogIn();
+}
+
+void failNamesFile(TProgram& app) {
+    messageBox(app, "Error in names file...", mfError | mfOKButton);
+    throw platform::ProgramExit{namesFileExitCode};
+}
+
+void addVoterLine(Workstation& ws, std::int32_t n, const store::AccountRecord& record) {
+    std::string line = store::formatVoterLine(n, record);
+    if (line.empty() || n < 0) return;
+    const auto slot = static_cast<std::size_t>(n);
+    if (slot >= ws.accountLines.size()) ws.accountLines.resize(slot + 1);
+    ws.accountLines[slot] = line;
+    ws.voterList.insert(std::move(line));
+}
+
+void logIn(TProgram& app, Workstation& ws) {
+    const std::string typedName = askLoginName(app);
+    const std::vector<store::AccountRecord> accounts = readAccounts(app, ws);
+    rebuildVoterLines(ws, accounts);
+    const std::optional<std::int32_t> match = findAccount(accounts, typedName);
+    ws.currentUser =
+        match ? checkPassword(app, ws, *match, accounts[static_cast<std::size_t>(*match)])
+              : openNewAccount(app, ws, typedName, accounts.empty());
+    finishLogIn(app, ws);
+}

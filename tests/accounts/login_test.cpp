@@ -1,0 +1,345 @@
+#include "accounts/login.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "accounts/program_commands.h"
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "store/privileges.h"
+#include "store/scramble.h"
+#include "store/voter_line.h"
+#include "tests/accounts/workstation_fixture.h"
+#include "tv/keys.h"
+
+namespace {
+
+using accounts_test::WorkstationFixture;
+
+bool shows(const TTestScreen& screen, const std::string& text) {
+    return screen.text().find(text) != std::string::npos;
+}
+
+class LoginTest : public WorkstationFixture {
+  protected:
+    int logInExitCode() {
+        return exitCodeOf([&] { logIn(app, *ws); });
+    }
+    void logInUntilInputEnds() {
+        runUntilInputEnds([&] { logIn(app, *ws); });
+    }
+
+    // Name, Yes, then the password and its confirmation.
+    void typeNewAccount(const std::string& name, const std::string& password,
+                        const std::string& confirmation) {
+        screen.text(name).key(kbEnter).key(kbEnter);
+        screen.text(password).key(kbEnter).text(confirmation).key(kbEnter);
+    }
+    void typeLogIn(const std::string& name, const std::string& password) {
+        screen.text(name).key(kbEnter).text(password).key(kbEnter);
+    }
+};
+
+TEST_F(LoginTest, FirstAccountOfAnEmptyDirectoryIsTheProgramManager) {
+    screen.text("Joan Smith").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, " Joan Smith "));
+    EXPECT_EQ(screen.region(17, 12, 61, 16), "\n"
+                                             "  Yours will be the first account\n"
+                                             "  and you will be the program manager.\n"
+                                             "  Shall we open an account in your name?");
+
+    app.disableCommand(cmVoterEdit);
+    app.disableCommand(cmConfigure);
+    app.disableCommand(cmIssueCreate);
+    typeNewAccount("Joan Smith", "tulip", "tulip");
+    EXPECT_EQ(logInExitCode(), -1);
+
+    const auto accounts = storedAccounts();
+    ASSERT_EQ(accounts.size(), 1U);
+    EXPECT_EQ(accounts[0].nameText(), "Joan Smith");
+    EXPECT_EQ(accounts[0].privileges, store::allPrivileges);
+    EXPECT_TRUE(store::passwordMatches(accounts[0], "tulip", accounts_test::cheapCost));
+    EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
+    EXPECT_EQ(ws->setup.newAccountPrivileges, 0xFFE7);
+
+    EXPECT_EQ(ws->currentUser.accountNumber, 0);
+    EXPECT_EQ(ws->currentUser.name, "Joan Smith");
+    EXPECT_EQ(ws->currentUser.privileges, store::allPrivileges);
+    EXPECT_TRUE(app.commandEnabled(cmVoterEdit));
+    EXPECT_TRUE(app.commandEnabled(cmConfigure));
+    EXPECT_TRUE(app.commandEnabled(cmIssueCreate));
+
+    EXPECT_EQ(ws->voterCountText, "1");
+    EXPECT_EQ(ws->categoryCountText, "0");
+    EXPECT_EQ(ws->issueCountText, "0");
+    EXPECT_EQ(ws->accountLine(0), store::formatVoterLine(0, accounts[0]));
+    EXPECT_EQ(ws->voterList.getCount(), 1);
+    EXPECT_TRUE(ws->elect.isOpen());
+    EXPECT_TRUE(ws->categories.isOpen());
+}
+
+TEST_F(LoginTest, LaterNewcomerGetsNoManagerBits) {
+    addAccount("Joan Smith", "tulip", store::allPrivileges);
+    setSetup(0xFFE7, 0);
+    screen.text("Bill").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, "This appears to be your first time."));
+    EXPECT_FALSE(shows(screen, "Yours will be the first account"));
+
+    typeNewAccount("Bill", "rose", "rose");
+    EXPECT_EQ(logInExitCode(), -1);
+    const auto accounts = storedAccounts();
+    ASSERT_EQ(accounts.size(), 2U);
+    EXPECT_EQ(accounts[1].nameText(), "Bill");
+    EXPECT_EQ(accounts[1].privileges, 0xFFE7);
+    EXPECT_EQ(ws->currentUser.accountNumber, 1);
+    EXPECT_EQ(ws->currentUser.privileges, 0xFFE7);
+    EXPECT_FALSE(app.commandEnabled(cmVoterEdit));
+    EXPECT_FALSE(app.commandEnabled(cmConfigure));
+    EXPECT_TRUE(app.commandEnabled(cmIssueCreate));
+    EXPECT_EQ(ws->voterCountText, "2");
+    EXPECT_EQ(ws->voterList.getCount(), 2);
+}
+
+TEST_F(LoginTest, TypedTextFindsTheFirstNameThatBeginsWithItInAnyCase) {
+    addAccount("Boss", "root", store::allPrivileges);
+    addAccount("Joan Smith", "tulip", store::privCreateIssue);
+    addAccount("Bill", "rose", 0);
+    addAccount("John Doe", "daisy", 0);
+    screen.text("jo").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, " Joan Smith "));
+    EXPECT_TRUE(shows(screen, "Please enter your password:"));
+    EXPECT_FALSE(shows(screen, "*** MANAGER ***"));
+
+    typeLogIn("jo", "tulip");
+    EXPECT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->currentUser.accountNumber, 1);
+    EXPECT_EQ(ws->currentUser.name, "Joan Smith");
+    EXPECT_EQ(ws->currentUser.privileges, store::privCreateIssue);
+    EXPECT_FALSE(app.commandEnabled(cmVoterEdit));
+    EXPECT_FALSE(app.commandEnabled(cmConfigure));
+    EXPECT_TRUE(app.commandEnabled(cmIssueCreate));
+    EXPECT_EQ(ws->voterCountText, "4");
+    EXPECT_EQ(storedAccounts().size(), 4U); // no account opened
+}
+
+TEST_F(LoginTest, AccountZeroIsAlwaysTheManager) {
+    addAccount("Boss", "root", 0);
+    screen.text("Boss").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, "*** MANAGER ***"));
+
+    typeLogIn("Boss", "root");
+    EXPECT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->currentUser.privileges, store::allPrivileges);
+    EXPECT_TRUE(app.commandEnabled(cmVoterEdit));
+    EXPECT_TRUE(app.commandEnabled(cmConfigure));
+}
+
+TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
+    struct Case {
+        const char* typed;
+        bool opens;
+    };
+    const Case cases[] = {{"abc", true},    {"ABC", true}, {"aBc", true},
+                          {"abcdef", true}, {"ab", false}, {"abd", false}};
+    addAccount("Boss", "root", store::allPrivileges);
+    addAccount("Ann", "abc", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeLogIn("Ann", c.typed);
+        if (c.opens) {
+            EXPECT_EQ(logInExitCode(), -1);
+            EXPECT_EQ(ws->currentUser.accountNumber, 1);
+            continue;
+        }
+        logInUntilInputEnds();
+        EXPECT_TRUE(shows(screen, "Sorry, wrong password..."));
+        typeLogIn("Ann", c.typed);
+        screen.key(kbEnter);
+        EXPECT_EQ(logInExitCode(), 0);
+    }
+}
+
+TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
+    typeNewAccount("Joan Smith", "tulip", "tulips");
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, "Password not confirmed."));
+    typeNewAccount("Joan Smith", "tulip", "Tulip");
+    screen.key(kbEnter);
+    EXPECT_EQ(logInExitCode(), 0);
+    EXPECT_TRUE(storedAccounts().empty());
+    EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, store::allPrivileges);
+}
+
+TEST_F(LoginTest, ConfirmationRunShowsItsHeading) {
+    screen.text("Joan Smith").key(kbEnter).key(kbEnter).text("tulip").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, " New Account "));
+    EXPECT_EQ(screen.region(21, 12, 57, 15), "      RE-ENTER TO CONFIRM\n"
+                                             "\n"
+                                             "    Please enter a password:");
+}
+
+TEST_F(LoginTest, EveryAbandonedStepEndsTheProgramAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<ushort> keys;
+    };
+    auto keysOf = [](const std::string& text) {
+        std::vector<ushort> keys;
+        for (char c : text)
+            keys.push_back(static_cast<ushort>(static_cast<unsigned char>(c)));
+        return keys;
+    };
+    auto concat = [](std::vector<ushort> a, const std::vector<ushort>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    addAccount("Boss", "root", store::allPrivileges);
+    setSetup(0xFFE7, 0);
+    const Case cases[] = {
+        {"name canceled", {kbEsc}},
+        {"empty name", {kbEnter}},
+        {"no account wanted", concat(keysOf("Zed"), {kbEnter, kbEsc})},
+        {"No button", concat(keysOf("Zed"), {kbEnter, kbAltN})},
+        {"password canceled", concat(keysOf("Zed"), {kbEnter, kbEnter, kbEsc})},
+        {"empty password", concat(keysOf("Zed"), {kbEnter, kbEnter, kbEnter})},
+        {"password prompt canceled", concat(keysOf("Boss"), {kbEnter, kbEsc})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ushort k : c.keys)
+            screen.key(k);
+        EXPECT_EQ(logInExitCode(), 0);
+        EXPECT_EQ(screen.pending(), 0U);
+        EXPECT_EQ(storedAccounts().size(), 1U);
+        EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
+    }
+}
+
+TEST_F(LoginTest, DisallowedNewAccountsNameTheFirstAccount) {
+    addAccount("Joan Smith", "tulip", store::allPrivileges);
+    setSetup(0xFFE7, 1);
+    screen.text("Zed").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, " Zed "));
+    // The first account's marks and number do not fit on the row.
+    EXPECT_EQ(screen.region(17, 12, 61, 18), "\n"
+                                             "\n"
+                                             "  There is no account under this name.\n"
+                                             "\n"
+                                             "  Please notify Joan Smith\n"
+                                             "  to open an account.");
+    screen.text("Zed").key(kbEnter).key(kbEnter);
+    EXPECT_EQ(logInExitCode(), 0);
+    EXPECT_EQ(storedAccounts().size(), 1U);
+}
+
+TEST_F(LoginTest, DisallowedNewAccountsWithNoAccountNameNobody) {
+    setSetup(store::allPrivileges, 1);
+    screen.text("Zed").key(kbEnter);
+    logInUntilInputEnds();
+    EXPECT_EQ(screen.region(17, 16, 61, 17), "  Please notify");
+    screen.text("Zed").key(kbEnter).key(kbEnter);
+    EXPECT_EQ(logInExitCode(), 0);
+    EXPECT_TRUE(storedAccounts().empty());
+}
+
+TEST_F(LoginTest, NoPasswordTextReachesAnyDataFile) {
+    typeNewAccount("Joan Smith", "Zebra123", "Zebra123");
+    EXPECT_EQ(logInExitCode(), -1);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        for (const char* secret : {"Zebra123", "ZEBRA123", "zebra"})
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+    }
+    const auto accounts = storedAccounts();
+    ASSERT_EQ(accounts.size(), 1U);
+    const std::string plain(reinterpret_cast<const char*>(accounts[0].password), 13);
+    EXPECT_EQ(plain.find("Zebra"), std::string::npos);
+    EXPECT_EQ(plain.find("ZEBRA"), std::string::npos);
+}
+
+TEST_F(LoginTest, BusyNamesFileOpensNoAccount) {
+    addAccount("Boss", "root", store::allPrivileges);
+    setSetup(0xFFE7, 0);
+    const auto other =
+        platform::SharedFile::open(ws->paths.namesPath, platform::OpenMode::existing);
+    const auto countLock = platform::RangeLock::attempt(other, 0, 2);
+    ASSERT_TRUE(countLock.held());
+    typeNewAccount("Zed", "rose", "rose");
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, "The names file is busy. No account")) << screen.text();
+    EXPECT_TRUE(shows(screen, "was created; please try again."));
+    typeNewAccount("Zed", "rose", "rose");
+    screen.key(kbEnter);
+    EXPECT_EQ(logInExitCode(), 0);
+    EXPECT_EQ(storedAccounts().size(), 1U);
+}
+
+TEST_F(LoginTest, AccountsBeyondTwoHundredFiftySixAreKept) {
+    // A names file written whole: 300 accounts, the last with a password.
+    constexpr int count = 300;
+    std::string bytes(2 + 50 * count, '\0');
+    bytes[0] = static_cast<char>(count & 0xFF);
+    bytes[1] = static_cast<char>(count >> 8);
+    for (int n = 0; n < count; ++n) {
+        store::AccountRecord record;
+        record.setName("Voter " + std::to_string(1000 + n));
+        if (n == count - 1) store::setPassword(record, "last", accounts_test::cheapCost);
+        store::scrambleRecord(std::as_writable_bytes(std::span(&record, 1)));
+        std::memcpy(bytes.data() + 2 + 50 * n, &record, 50);
+    }
+    std::ofstream(ws->paths.namesPath, std::ios::binary) << bytes;
+
+    typeLogIn("Voter 1299", "last");
+    EXPECT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->currentUser.accountNumber, count - 1);
+    EXPECT_EQ(ws->accountLines.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(ws->voterList.getCount(), count);
+    EXPECT_EQ(ws->voterCountText, "300");
+}
+
+TEST_F(LoginTest, SecondLogInSeesAccountsOpenedElsewhere) {
+    addAccount("Boss", "root", store::allPrivileges);
+    typeLogIn("Boss", "root");
+    ASSERT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->voterList.getCount(), 1);
+
+    // Another workstation on the same directory opens an account.
+    auto other = makeWorkstation();
+    typeNewAccount("Zed", "rose", "rose");
+    ASSERT_EQ(exitCodeOf([&] { logIn(app, *other); }), -1);
+    EXPECT_EQ(other->currentUser.accountNumber, 1);
+
+    typeLogIn("zed", "ROSE");
+    EXPECT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->currentUser.accountNumber, 1);
+    EXPECT_EQ(ws->voterList.getCount(), 2);
+    EXPECT_EQ(ws->voterCountText, "2");
+}
+
+TEST_F(LoginTest, ElectFileThatCannotBeCreatedEndsTheProgramAfterItsBox) {
+    addAccount("Boss", "root", store::allPrivileges);
+    std::filesystem::create_directory(ws->paths.electsPath);
+    typeLogIn("Boss", "root");
+    logInUntilInputEnds();
+    EXPECT_TRUE(shows(screen, "Unable to create elect file."));
+    typeLogIn("Boss", "root");
+    screen.key(kbEnter);
+    EXPECT_EQ(logInExitCode(), 254);
+}
+
+} // namespace
