@@ -1,0 +1,96 @@
+#include "issues/new_category_dialog.h"
+
+#include <memory>
+
+#include "accounts/dialog_build.h"
+#include "accounts/elect_failure_box.h"
+#include "accounts/workstation.h"
+#include "store/categories_file.h"
+#include "tv/button.h"
+#include "tv/dialog.h"
+#include "tv/input_line.h"
+#include "tv/label.h"
+#include "tv/msgbox.h"
+#include "tv/program.h"
+
+namespace {
+
+constexpr int nameCapacity = 26; // 25 characters and the terminator
+constexpr const char* duplicateText = "Duplicate name...";
+
+struct NewCategoryDialog {
+    std::unique_ptr<TDialog> dialog;
+    TInputLine* name = nullptr;
+};
+
+NewCategoryDialog buildNewCategoryDialog() {
+    NewCategoryDialog d{std::make_unique<TDialog>(TRect(14, 10, 64, 22), "New Category")};
+    addView<TButton>(*d.dialog, TRect(13, 9, 19, 11), "~O~K", cmOK, bfDefault);
+    d.name = addView<TInputLine>(*d.dialog, TRect(6, 5, 32, 6), nameCapacity);
+    addView<TLabel>(*d.dialog, TRect(4, 3, 46, 4),
+                    "Please enter a name for the new category:", d.name);
+    d.name->select();
+    return d;
+}
+
+// Stores the category; the index is the count read under the header lock,
+// so another workstation's new categories are never overwritten.
+int appendCategory(TProgram& app, Workstation& ws, const std::string& name) {
+    try {
+        const store::AppendedCategory added =
+            ws.categories.appendCategory(ws.elect, ws.categoryTexts, name);
+        ws.refreshCategoryList();
+        // (The status type is named by the categories file.)
+        using Status = decltype(added.status);
+        switch (added.status) {
+        case Status::created:
+            return added.index + 1;
+        case Status::duplicate:
+            messageBox(app, duplicateText, mfError | mfOKButton);
+            return 0;
+        case Status::full:
+            messageBox(app, store::categoryLimitMessage, mfWarning | mfOKButton);
+            return 0;
+        }
+        return 0;
+    } catch (const store::ElectFailure& e) {
+        failElect(app, e);
+    } catch (const store::LockBusy& e) {
+        messageBox(app, e.what(), mfWarning | mfOKButton);
+    } catch (const store::StoreError& e) {
+        messageBox(app, e.what(), mfError | mfOKButton);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string trimCategoryName(std::string_view typed) {
+    // The end is trimmed as signed bytes compare: codes from 128 on count as
+    // below 33 there, but not at the start.
+    const auto trailing = [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 33 || code >= 128;
+    };
+    const auto leading = [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code >= 1 && code <= 32;
+    };
+    while (!typed.empty() && trailing(typed.back()))
+        typed.remove_suffix(1);
+    while (!typed.empty() && leading(typed.front()))
+        typed.remove_prefix(1);
+    return std::string(typed);
+}
+
+int createCategory(TProgram& app, Workstation& ws) {
+    NewCategoryDialog d = buildDialog(buildNewCategoryDialog);
+    if (app.deskTop->execView(d.dialog.get()) == cmCancel) return -1;
+    const std::string name = trimCategoryName(d.name->text());
+    if (name.empty()) return 0;
+    if (store::isDuplicateCategory(ws.categoryTexts, name)) {
+        messageBox(app, duplicateText, mfError | mfOKButton);
+        return 0;
+    }
+    return appendCategory(app, ws, name);
+}
