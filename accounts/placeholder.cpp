@@ -1,1 +1,0 @@
-// Placeholder until the log-in and voter dialogs land.
