@@ -139,7 +139,12 @@ bool TTestScreen::getEvent(TEvent& event, int timeoutMs) {
     if (queue_.empty()) {
         // Each wait lets the idle routine run once; a second wait with
         // nothing to come would block for ever, so the script ends here.
-        if (idledSinceLastEvent_) throw TInputExhausted();
+        // The next run, after the test looked at the screen, again gets an
+        // idle pass first.
+        if (idledSinceLastEvent_) {
+            idledSinceLastEvent_ = false;
+            throw TInputExhausted();
+        }
         idledSinceLastEvent_ = true;
         ++idlePasses_;
         return false;

@@ -14,6 +14,10 @@ TEST(TestScreen, EachWaitGetsOneIdlePassBeforeTheScriptEnds) {
     EXPECT_FALSE(s.getEvent(e, 1000)); // the idle pass
     EXPECT_EQ(s.idlePasses(), 1);
     EXPECT_THROW(s.getEvent(e, 1000), TInputExhausted);
+    // A new run waits again: one more idle pass, then the end.
+    EXPECT_FALSE(s.getEvent(e, 1000));
+    EXPECT_EQ(s.idlePasses(), 2);
+    EXPECT_THROW(s.getEvent(e, 1000), TInputExhausted);
 }
 
 TEST(TestScreen, ScriptedEventsComeInOrder) {
