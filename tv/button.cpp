@@ -144,7 +144,7 @@ void TButton::handleEvent(TEvent& event) {
             return;
         const bool focusedKey =
             getState(sfFocused) && (event.keyDown.charCode() == ' ' || event.keyDown.keyCode == kbEnter);
-        if (focusedKey || isHotKeyEvent(*this, event, hotKey(title.c_str()))) {
+        if (focusedKey || isHotKeyEvent(*this, event, hotKey(title.c_str()), true)) {
             press();
             clearEvent(event);
         }

@@ -115,11 +115,19 @@ void TInputLine::moveCursor(int to, bool extend) {
 }
 
 void TInputLine::typeChar(char c) {
-    if (hasSelection()) {
+    if (getState(sfCursorIns)) {
+        // Overwrite mode is for typing over a prefilled text: a selection
+        // (the whole text, after Tab) is not deleted, typing starts at its start.
+        if (hasSelection()) {
+            curPos = selStart;
+            selStart = selEnd = 0;
+        }
+        if (curPos < length()) {
+            data[static_cast<std::size_t>(curPos++)] = c;
+            return;
+        }
+    } else if (hasSelection()) {
         deleteSelection();
-    } else if (getState(sfCursorIns) && curPos < length()) {
-        data[static_cast<std::size_t>(curPos++)] = c;
-        return;
     }
     if (length() < capacity())
         data.insert(static_cast<std::size_t>(curPos++), 1, c);

@@ -6,8 +6,9 @@
 //
 // Overwrite mode is the sfCursorIns state (block cursor): set it with
 // setState(sfCursorIns, true); `overwrite` mirrors it. Receiving the focus
-// selects the whole text, so typing replaces it; Shift with the arrows,
-// Home and End selects. Characters are taken from the low byte of
+// (Tab, a click, setData) selects the whole text, so typing replaces it; in
+// overwrite mode typing goes over the text from the selection's start
+// instead. Shift with the arrows, Home and End selects. Characters are taken from the low byte of
 // keyDown.keyCode, so a subclass may change the byte before passing the
 // event on.
 

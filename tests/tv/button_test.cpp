@@ -66,6 +66,7 @@ TEST(Button, IsPressedByKeys) {
         {"Enter elsewhere presses the default", onLine, {kbEnter}, cmYes},
         {"Alt hot key from a text field", onLine, {kbAltN}, cmNo},
         {"plain hot letter from a non-text view", onBoxes, {'n'}, cmNo},
+        {"plain hot letter of the focused button", onNo, {'N'}, cmNo},
         {"plain letter in a text field is text", onLine, {'n'}, 0},
         {"Space on another view is no press", onBoxes, {kbSpace}, 0},
     };

@@ -59,6 +59,7 @@ TEST(InputLine, EditingKeys) {
         {"Ins twice is insert again", "abc", {kbHome, kbIns, kbIns, 'X'}, "Xabc", 1},
         {"Ctrl-Left goes to the word start", "ab cd", {kbCtrlLeft, 'X'}, "ab Xcd", 4},
         {"Shift-Home selects, typing replaces", "abc", {kbLeft, 0, 'X'}, "Xc", 1},
+        {"overwrite types over a selection from its start", "abc", {kbIns, 0, 'X'}, "Xbc", 1},
         {"characters from 128 up are text", "", {0x0082, 0x00E1}, "\x82\xE1", 2},
         {"control characters are not", "ab", {kbEnd, 0x0001}, "ab", 2},
     };
