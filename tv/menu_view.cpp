@@ -403,7 +403,8 @@ TRect TMenuBox::getItemRect(std::size_t index) const {
 }
 
 TPoint TMenuBox::subMenuOrigin(std::size_t index) const {
-    return {origin.x + size.x - 1, origin.y + static_cast<int>(index) + 1};
+    // Beside the box, its first item level with the item that opened it.
+    return {origin.x + size.x, origin.y + static_cast<int>(index)};
 }
 
 ushort TMenuBox::execute() {
@@ -455,9 +456,9 @@ std::optional<TMenuView::Outcome> TMenuBox::onKey(TEvent& event) {
     case kbUp: current = nextSelectable(current, -1); return std::nullopt;
     case kbDown: current = nextSelectable(current, 1); return std::nullopt;
     case kbHome:
-    case kbPgUp: current = firstSelectable(-1); return std::nullopt;
+    case kbPgUp: current = firstSelectable(1); return std::nullopt;
     case kbEnd:
-    case kbPgDn: current = firstSelectable(1); return std::nullopt;
+    case kbPgDn: current = firstSelectable(-1); return std::nullopt;
     case kbEsc: return Outcome{Exit::back};
     case kbLeft:
         if (parentMenu == nullptr) return std::nullopt;

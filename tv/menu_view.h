@@ -49,6 +49,8 @@ protected:
     Outcome openSubMenu(TMenuItem& item);
     // Where the box of a submenu item opens (owner coordinates).
     virtual TPoint subMenuOrigin(std::size_t index) const;
+    // The first item that is no divider, going in direction from outside
+    // the list: 1 the top one, -1 the bottom one.
     TMenuItem* firstSelectable(int direction);
     TMenuItem* nextSelectable(TMenuItem* from, int direction);
     std::size_t indexOf(const TMenuItem* item) const;

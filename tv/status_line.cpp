@@ -61,7 +61,8 @@ void putCommand(TView& view, ushort command) {
 
 TStatusLine::TStatusLine(const TRect& bounds, std::vector<TStatusDef> aDefs)
     : TView(bounds), defs(std::move(aDefs)) {
-    options |= ofPreProcess;
+    // Keys and presses come to it first from the program's getEvent, in
+    // every modal run; broadcasts tell it to grey its items again.
     eventMask |= evBroadcast;
     growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
 }
@@ -94,6 +95,8 @@ void TStatusLine::draw() {
 
 void TStatusLine::handleEvent(TEvent& event) {
     TView::handleEvent(event);
+    // The keys follow the view on top at once, also before the next idle pass.
+    if (event.what == evKeyDown || event.what == evMouseDown) update();
     switch (event.what) {
     case evMouseDown: {
         if (!mouseInView(event.mouse.where)) break;

@@ -36,5 +36,5 @@ public:
     std::vector<TStatusDef> defs;
 
 private:
-    ushort helpCtxShown_ = 0xFFFF; // none shown yet
+    ushort helpCtxShown_ = hcNoContext;
 };
