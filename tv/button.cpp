@@ -1,5 +1,7 @@
 #include "tv/button.h"
 
+#include <algorithm>
+
 #include "tv/group.h"
 #include "tv/hot_key_event.h"
 #include "tv/keys.h"
@@ -49,7 +51,7 @@ void TButton::draw() {
     const uchar shadow = mapColor(cShadow);
     const uchar faceAttr = static_cast<uchar>(face & 0xFF);
     const int faceWidth = size.x - 1;
-    const int faceRows = size.y - 1;
+    const int faceRows = std::max(1, size.y - 1); // a one-row button has no shadow row
     const int titleRow = (faceRows - 1) / 2;
     const int shift = down_ ? 1 : 0;
 
@@ -68,6 +70,8 @@ void TButton::draw() {
         }
         writeLine(0, y, size.x, 1, b);
     }
+    if (size.y < 2)
+        return;
     b.moveChar(0, ' ', shadow, size.x);
     if (!down_)
         b.moveChar(1, shadowBelow, shadow, size.x - 1);

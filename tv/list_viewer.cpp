@@ -89,14 +89,13 @@ void TListViewer::draw() {
 
 void TListViewer::focusItem(ccIndex item) {
     focused = item;
-    const int page = pageSize();
+    const int rows = std::max(1, size.y);
     if (item < topItem)
-        topItem = numCols == 1 ? item : item - item % size.y;
-    else if (item >= topItem + page)
-        topItem = numCols == 1 ? item - size.y + 1 : item - item % size.y - size.y * (numCols - 1);
+        topItem = numCols == 1 ? item : item - item % rows;
+    else if (item >= topItem + rows * numCols)
+        topItem = numCols == 1 ? item - rows + 1 : item - item % rows - rows * (numCols - 1);
     topItem = std::max(0, topItem);
-    const int col = numCols == 1 ? 0 : (item - topItem) / std::max(1, size.y);
-    setCursor(col * columnWidth() + 1, size.y > 0 ? (item - topItem) % size.y : 0);
+    setCursor((item - topItem) / rows * columnWidth() + 1, (item - topItem) % rows);
     if (vScrollBar != nullptr)
         vScrollBar->setValue(item);
     drawView();
@@ -149,7 +148,7 @@ void TListViewer::setState(ushort aState, bool enable) {
 ccIndex TListViewer::itemAt(TPoint local) const {
     if (!getExtent().contains(local))
         return -1;
-    const int col = numCols == 1 ? 0 : std::min<int>(numCols - 1, local.x / columnWidth());
+    const int col = std::min<int>(numCols - 1, local.x / columnWidth());
     return topItem + col * size.y + local.y;
 }
 
