@@ -60,9 +60,10 @@ public:
     // The framework's check of a new view: answers p, or destroys it and
     // answers nullptr when memory is low or p reports itself not valid.
     TView* validView(TView* p);
-    // Runs a dialog modally on the desktop after validView; answers its ending
-    // command (cmCancel when refused). data, when given, goes in before and
-    // comes back after a run not ended by cancel. The caller keeps ownership.
+    // Runs a dialog modally on the desktop after the checks of validView;
+    // answers its ending command (cmCancel when refused, without running it).
+    // data, when given, goes in before and comes back after a run not ended
+    // by cancel. The caller keeps ownership, also of a refused dialog.
     ushort executeDialog(TDialog* d, void* data = nullptr);
     virtual bool lowMemory() { return false; }
 

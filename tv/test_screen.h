@@ -4,7 +4,8 @@
 // rows (UTF-8, CP437 glyphs mapped) and attributes. When the queued input runs
 // out while a view waits for an event, the screen lets one idle pass happen
 // and then throws TInputExhausted, so a run never hangs and a test can look
-// at the screen at that point.
+// at the screen at that point (the program composes the screen before every
+// wait). The next run gets one idle pass again.
 
 #include <deque>
 #include <stdexcept>
@@ -37,7 +38,8 @@ public:
     std::string row(int y) const;                      // UTF-8, trailing blanks kept
     std::vector<std::string> rows() const;
     std::string text() const;                          // rows joined by '\n', trailing blanks cut
-    std::string region(int x1, int y1, int x2, int y2) const; // rows of a rectangle, '\n'-joined
+    // Rows y1 to y2 - 1, columns x1 to x2 - 1, '\n'-joined, trailing blanks cut.
+    std::string region(int x1, int y1, int x2, int y2) const;
     uchar charAt(int x, int y) const;
     uchar attrAt(int x, int y) const;
     TPoint cursorPos() const { return cursor_; }

@@ -15,8 +15,8 @@ enum : short { wpBlueWindow = 0, wpCyanWindow = 1, wpGrayWindow = 2 };
 
 class TWindow : public TGroup {
 public:
-    // number: the window number shown on the frame (shown when 1 to 9... or any
-    // value other than wnNoNumber for windows that ask for it).
+    // number: the window number, shown on the frame when it is 1 to 9 (the
+    // numbers that Alt-1 to Alt-9 select).
     TWindow(const TRect& bounds, std::string aTitle, short aNumber);
 
     virtual void close();             // valid(cmClose), then destroyed by its owner
