@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "platform/environment.h"
+#include "shell/ballorum_main.h"
+
+int main() {
+    return runBallorum(platform::Environment::process());
+}

@@ -1,0 +1,54 @@
+#include "shell/ballorum_main.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/program_exit.h"
+#include "shell/vote_app.h"
+#include "store/data_paths.h"
+#include "tv/ncurses_screen.h"
+
+namespace {
+
+constexpr int terminalUnusableExitCode = 1;
+constexpr int failureExitCode = 1;
+constexpr int outOfMemoryExitCode = 254;
+
+// The screen and the application live only in here: whatever ends the run,
+// they are gone, and the terminal restored, before the caller reports.
+int runOnTerminal(const platform::Environment& env) {
+    const store::DataPaths paths = store::DataPaths::fromEnvironment(env);
+    std::unique_ptr<TNcursesScreen> screen;
+    try {
+        screen = std::make_unique<TNcursesScreen>();
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "ballorum: %s\n", e.what());
+        return terminalUnusableExitCode;
+    }
+    TVoteApp app(*screen, paths, env, platform::Clock::system());
+    app.run();
+    return 0;
+}
+
+} // namespace
+
+int runBallorum(const platform::Environment& env) {
+    try {
+        return runOnTerminal(env);
+    } catch (const platform::ProgramExit& exit) {
+        return exit.code;
+    } catch (const std::bad_alloc&) {
+        std::fputs("ballorum: out of memory\n", stderr);
+        return outOfMemoryExitCode;
+    } catch (const std::exception& e) {
+        // Whatever no part of the program could handle: said plainly, on a
+        // terminal that is already restored.
+        std::fprintf(stderr, "ballorum: %s\n", e.what());
+        return failureExitCode;
+    }
+}

@@ -1,0 +1,123 @@
+#include "shell/vote_app.h"
+
+#include "accounts/login.h"
+#include "platform/shell_runner.h"
+#include "shell/config_dialog.h"
+#include "shell/date_time_view.h"
+#include "shell/file_viewer.h"
+#include "shell/hint_status_line.h"
+#include "shell/info_panel.h"
+#include "shell/menu_bar.h"
+#include "store/setup_file.h"
+#include "tv/menu_view.h"
+#include "tv/msgbox.h"
+#include "tv/status_line.h"
+#include "tv/streams.h"
+
+namespace {
+
+TProgInit voteAppInit() {
+    return TProgInit{createStatusLine, createMenuBar, TProgram::initDeskTop};
+}
+
+constexpr int fullWidth = 80;
+constexpr int panelRows = 9;
+constexpr int clockColumn = 60;
+
+} // namespace
+
+TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Environment& env,
+                   const platform::Clock& clock, VoteAppSettings settings)
+    : TApplication(screen, voteAppInit()),
+      ws_(std::move(paths), clock, platform::SysCalls::real(), settings.lockWait), env_(env),
+      shellOutput_(settings.shellOutput) {
+    ws_.passwordCost = settings.passwordCost;
+    ws_.setup = store::loadSetup(ws_.paths.setupPath, ws_.sys);
+
+    streamTypes().registerType(TFileViewer::streamName, [this] { return new TFileViewer(this); });
+
+    infoPanel = new TInfoPanel(TRect(0, 0, fullWidth, panelRows), ws_);
+    deskTop->insert(infoPanel);
+    dateTimeView = new TDateTimeView(TRect(clockColumn, 0, fullWidth, 1), ws_.clock);
+    deskTop->insert(dateTimeView);
+    ws_.redrawInfoPanel = [this] { infoPanel->drawView(); };
+    // However the read-me window goes (its close box, a key), it is gone.
+    deskTop->onRemove = [this](TView* v) {
+        if (v == readMeViewer) readMeViewer = nullptr;
+    };
+
+    connectCommands();
+    logInAndShow();
+}
+
+TVoteApp::~TVoteApp() {
+    ws_.redrawInfoPanel = [] {};
+    if (deskTop != nullptr) deskTop->onRemove = nullptr;
+}
+
+void TVoteApp::connectCommands() {
+    // Voter display and editing, issue browsing, issue creation and the
+    // password change connect here as they are built; until then their
+    // commands are taken and do nothing.
+    commandTable_.connect(cmConfigure, [this] { systemConfiguration(*this, ws_); });
+    commandTable_.connect(cmLogin, [this] { logInAndShow(); });
+    commandTable_.connect(cmVideo, [this] { switchVideoMode(); });
+    commandTable_.connect(cmDosShell, [this] { dosShell(); });
+    commandTable_.connect(cmReadMe, [this] { openReadMe(); });
+    commandTable_.connect(cmAbout, [this] { about(); });
+}
+
+void TVoteApp::logInAndShow() {
+    logIn(*this, ws_);
+    ws_.categoryCountText = std::to_string(ws_.elect.categoryCount());
+    infoPanel->drawView();
+}
+
+void TVoteApp::handleEvent(TEvent& event) {
+    TApplication::handleEvent(event);
+    // A key that no view took closes the read-me window.
+    if (event.what == evKeyDown && readMeViewer != nullptr && readMeViewer->getState(sfVisible))
+        closeReadMe();
+    if (event.what == evCommand && commandTable_.dispatch(event.message.command)) clearEvent(event);
+}
+
+void TVoteApp::idle() {
+    dateTimeView->update();
+    TApplication::idle();
+}
+
+void TVoteApp::openReadMe() {
+    if (readMeViewer != nullptr) return;
+    auto* window = new TFileViewerWindow(deskTop->getExtent(), ws_.paths.readMePath,
+                                         static_cast<short>(windowCounter++), this);
+    // An unreadable file has told the user already; the window is not shown.
+    readMeViewer = static_cast<TFileViewerWindow*>(validView(window));
+    if (readMeViewer != nullptr) deskTop->insert(readMeViewer);
+}
+
+void TVoteApp::closeReadMe() {
+    deskTop->destroy(readMeViewer);
+}
+
+void TVoteApp::dosShell() {
+    suspend();
+    std::fputs("Type EXIT to return to BALLORUM.", shellOutput_);
+    std::fflush(shellOutput_);
+    // A command processor that cannot be started leaves nothing to report:
+    // the user is back at once.
+    (void)platform::runCommandProcessor(env_);
+    resume();
+    statusLine->drawView();
+    menuBar->drawView();
+    deskTop->drawView();
+}
+
+void TVoteApp::switchVideoMode() {
+    const auto mode = static_cast<ushort>(screenMode ^ smFont8x8);
+    shadowSize.x = (mode & smFont8x8) != 0 ? 1 : 2;
+    setScreenMode(mode);
+}
+
+void TVoteApp::about() {
+    messageBox(*this, "Ballorum v1.0", mfInformation | mfOKButton);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The application object of ballorum: the desktop with the information
+// panel and the clock, the menu bar and the status line; the log-in before
+// the first event; the dispatch of the program's commands; and the shell's
+// own commands (read-me viewer, DOS shell, 25/50-line switch, About).
+
+#include <cstdio>
+
+#include "accounts/workstation.h"
+#include "platform/environment.h"
+#include "shell/command_table.h"
+#include "store/data_paths.h"
+#include "tv/program.h"
+
+class TInfoPanel;
+class TDateTimeView;
+class TFileViewerWindow;
+
+struct VoteAppSettings {
+    // Where the hint before the DOS shell is written.
+    std::FILE* shellOutput = stdout;
+    store::PasswordCost passwordCost = store::defaultPasswordCost;
+    platform::WaitPolicy lockWait{};
+};
+
+class TVoteApp : public TApplication {
+  public:
+    // Loads the setup, builds the screen and logs the user in; an abandoned
+    // log-in ends the program with platform::ProgramExit.
+    TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Environment& env,
+             const platform::Clock& clock, VoteAppSettings settings = {});
+    ~TVoteApp() override;
+
+    void handleEvent(TEvent& event) override;
+    void idle() override;
+
+    Workstation& workstation() { return ws_; }
+    // Later features connect their commands here.
+    CommandTable& commandTable() { return commandTable_; }
+
+    TInfoPanel* infoPanel = nullptr;
+    TDateTimeView* dateTimeView = nullptr;
+    TFileViewerWindow* readMeViewer = nullptr; // while the read-me window is open
+    int windowCounter = 0;                     // viewer windows made so far
+
+  private:
+    Workstation ws_;
+    const platform::Environment& env_;
+    std::FILE* shellOutput_;
+    CommandTable commandTable_;
+
+    void connectCommands();
+    void logInAndShow();
+    void openReadMe();
+    void closeReadMe();
+    void dosShell();
+    void switchVideoMode();
+    void about();
+};

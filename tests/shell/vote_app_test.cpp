@@ -1,0 +1,288 @@
+#include "shell/vote_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "shell/date_time_view.h"
+#include "shell/file_viewer.h"
+#include "shell/info_panel.h"
+#include "tests/shell/shell_fixture.h"
+#include "tv/streams.h"
+
+namespace {
+
+using shell_test::ShellFixture;
+
+class VoteAppTest : public ShellFixture {};
+
+TEST_F(VoteAppTest, MainScreenAfterTheFirstLogIn) {
+    start();
+    runUntilInputEnds();
+    const std::string time = formatDateTime(clock.localNow());
+    EXPECT_EQ(screen.region(0, 0, 80, 10),
+              "  System        Issues          Voters       Help\n"
+              "                                                            " +
+                  time +
+                  "\n"
+                  "\n"
+                  " ACCOUNT #    0     Ann Able                                SYSTEM INFO\n"
+                  " ----------------                    ╔╗ ╔═╗╦ ╦ ╔═╗╦═╗╦ ╦╔╦╗ -----------\n"
+                  "                                     ╠╩╗╠═╣║ ║ ║ ║╠╦╝║ ║║║║ # Voters     : 1\n"
+                  "                                     ╚═╝╩ ╩╩═╩═╚═╝╩╚═╚═╝╩ ╩ # Categories : 0\n"
+                  "                                     ────────────────────── # Issues     : 0\n"
+                  "\n");
+    // Below the panel, the desktop.
+    std::string background;
+    for (int x = 0; x < 80; ++x)
+        background += "░";
+    EXPECT_EQ(screen.row(10), background);
+    EXPECT_EQ(statusRow(), " Alt-X Exit" + std::string(69, ' '));
+}
+
+TEST_F(VoteAppTest, PanelAndClockColours) {
+    start();
+    runUntilInputEnds();
+    EXPECT_EQ(screen.attrAt(1, 3), 0x1E);  // "ACCOUNT #"
+    EXPECT_EQ(screen.attrAt(0, 1), 0x1E);  // a blank of the panel
+    EXPECT_EQ(screen.attrAt(75, 5), 0x1E); // the voter count
+    EXPECT_EQ(screen.attrAt(37, 4), 0x1C); // the logo
+    EXPECT_EQ(screen.attrAt(58, 7), 0x1C);
+    EXPECT_EQ(screen.attrAt(60, 1), 0x1F); // the clock
+    EXPECT_EQ(screen.attrAt(79, 1), 0x1F);
+}
+
+TEST_F(VoteAppTest, CountTextsShowWhenAPartAsksForARedraw) {
+    start();
+    runUntilInputEnds();
+    app->workstation().categoryCountText = "7";
+    app->workstation().issueCountText = "12";
+    app->workstation().redrawInfoPanel();
+    runUntilInputEnds();
+    EXPECT_EQ(screen.region(60, 6, 80, 8), "# Categories : 7\n# Issues     : 12");
+    EXPECT_EQ(screen.attrAt(75, 6), 0x1E);
+}
+
+TEST_F(VoteAppTest, AnAbandonedLogInEndsTheProgramWithZero) {
+    screen.key(kbEsc);
+    try {
+        TVoteApp abandoned(screen, paths(), env, clock, settings());
+        ADD_FAILURE() << "the log-in returned";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+}
+
+TEST_F(VoteAppTest, AltXEndsTheMainLoop) {
+    start();
+    screen.key(kbAltX);
+    app->run(); // returns: no question is asked
+    EXPECT_EQ(screen.pending(), 0U);
+}
+
+TEST_F(VoteAppTest, LogInAgainShowsTheNewAccountAtOnce) {
+    start();
+    screen.key(kbAltS).text("l");
+    typeNewAccount("Bob Brown");
+    runUntilInputEnds();
+    EXPECT_EQ(screen.region(0, 3, 40, 4), " ACCOUNT #    1     Bob Brown");
+    EXPECT_EQ(screen.region(60, 5, 80, 6), "# Voters     : 2");
+}
+
+TEST_F(VoteAppTest, ProgramCommandsAreTakenOthersLeftToTheFramework) {
+    start();
+    struct Case {
+        ushort command;
+        bool taken;
+    };
+    for (const Case c :
+         {Case{cmVoterDisplay, true}, Case{cmVoteCast, true}, Case{207, true},
+          Case{cmIssuesClosed, true}, Case{199, false}, Case{219, false}, Case{1000, false}}) {
+        TEvent e = TEvent::command(c.command);
+        app->handleEvent(e);
+        EXPECT_EQ(e.what == evNothing, c.taken) << c.command;
+    }
+}
+
+TEST_F(VoteAppTest, AboutShowsTheVersion) {
+    start();
+    screen.key(kbAltH).text("a");
+    runUntilInputEnds();
+    EXPECT_TRUE(shows("Information")) << screen.text();
+    EXPECT_TRUE(shows("Ballorum v1.0"));
+    screen.key(kbEnter);
+    runUntilInputEnds();
+    EXPECT_FALSE(shows("Ballorum v1.0"));
+}
+
+TEST_F(VoteAppTest, AnItemWithoutShortcutIsChosenByItsCommandNumberAsAKey) {
+    start();
+    screen.key(cmAbout);
+    runUntilInputEnds();
+    EXPECT_TRUE(shows("Ballorum v1.0"));
+}
+
+TEST_F(VoteAppTest, VideoSwitchesTo50LinesAndBack) {
+    start();
+    runUntilInputEnds();
+    const std::string at25 = screen.text();
+    screen.key(kbAltS).text("v");
+    runUntilInputEnds();
+    EXPECT_EQ(screen.size().y, 50);
+    EXPECT_EQ(screen.requestedRows(), 50);
+    EXPECT_NE(app->screenMode & smFont8x8, 0);
+    EXPECT_EQ(app->shadowSize.x, 1);
+    EXPECT_EQ(app->infoPanel->getBounds(), TRect(0, 0, 80, 9));
+    EXPECT_EQ(app->dateTimeView->getBounds(), TRect(60, 0, 80, 1));
+    EXPECT_NE(statusRow().find("Alt-X Exit"), std::string::npos);
+
+    screen.key(kbAltS).text("v");
+    runUntilInputEnds();
+    EXPECT_EQ(screen.size().y, 25);
+    EXPECT_EQ(app->screenMode, smCO80);
+    EXPECT_EQ(app->shadowSize.x, 2);
+    EXPECT_EQ(app->infoPanel->getBounds(), TRect(0, 0, 80, 9));
+    EXPECT_EQ(screen.text(), at25);
+}
+
+class DosShellTest : public VoteAppTest {
+  protected:
+    // A command processor that leaves a mark and ends at once.
+    std::string markingScript() const {
+        const std::string script = dir.file("shell.sh");
+        std::ofstream(script) << "#!/bin/sh\necho ran > '" << dir.file("ran") << "'\n";
+        ::chmod(script.c_str(), 0700);
+        return script;
+    }
+};
+
+TEST_F(DosShellTest, RunsComspecAndRedrawsTheScreen) {
+    env.values["COMSPEC"] = markingScript();
+    env.values["SHELL"] = "/nonexistent/shell";
+    start();
+    runUntilInputEnds();
+    const std::string before = screen.text();
+    screen.key(kbAltS).text("d");
+    runUntilInputEnds();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ran")));
+    EXPECT_EQ(shellOutputText(), "Type EXIT to return to BALLORUM.");
+    EXPECT_EQ(screen.suspends(), 1);
+    EXPECT_EQ(screen.text(), before);
+}
+
+TEST_F(DosShellTest, AShellThatCannotStartReturnsAtOnce) {
+    env.values["COMSPEC"] = dir.file("no such shell");
+    start();
+    runUntilInputEnds();
+    const std::string before = screen.text();
+    screen.key(kbAltS).text("d");
+    runUntilInputEnds();
+    EXPECT_EQ(screen.suspends(), 1);
+    EXPECT_EQ(screen.text(), before);
+}
+
+TEST_F(VoteAppTest, TheViewerIsRegisteredForStreams) {
+    start();
+    EXPECT_TRUE(app->streamTypes().isRegistered("TFileViewer"));
+}
+
+// ---- the read-me viewer ----------------------------------------------------
+
+class ReadMeTest : public VoteAppTest {
+  protected:
+    void SetUp() override { writeFile("read.me", "Welcome to Ballorum.\n\nSecond paragraph.\n"); }
+    bool viewerOpen() const { return app->readMeViewer != nullptr; }
+};
+
+TEST_F(ReadMeTest, F1ShowsTheFileInAWindowOverTheDesktop) {
+    start();
+    screen.key(kbF1);
+    runUntilInputEnds();
+    ASSERT_TRUE(viewerOpen());
+    EXPECT_EQ(app->readMeViewer->getBounds(), app->deskTop->getExtent());
+    const std::string title = " " + dir.file("read.me") + " ";
+    EXPECT_NE(screen.row(1).find(title), std::string::npos) << screen.row(1);
+    EXPECT_EQ(screen.region(0, 2, 40, 5), "║Welcome to Ballorum.\n║\n║Second paragraph.");
+    EXPECT_EQ(app->readMeViewer->number, 0);
+}
+
+TEST_F(ReadMeTest, F1AgainDoesNothingAndAClosedWindowComesBackWithTheNextNumber) {
+    start();
+    screen.key(kbF1).key(kbF1);
+    runUntilInputEnds();
+    EXPECT_EQ(app->windowCounter, 1);
+    screen.key(kbEsc).key(kbF1);
+    runUntilInputEnds();
+    ASSERT_TRUE(viewerOpen());
+    EXPECT_EQ(app->windowCounter, 2);
+    EXPECT_EQ(app->readMeViewer->number, 1);
+}
+
+TEST_F(ReadMeTest, AKeyNoViewUsesClosesTheWindow) {
+    for (ushort key : std::vector<ushort>{kbEsc, kbEnter, 'q'}) {
+        app.reset();
+        start();
+        screen.key(kbF1).key(key);
+        runUntilInputEnds();
+        EXPECT_FALSE(viewerOpen()) << key;
+        EXPECT_TRUE(shows("ACCOUNT #")) << key;
+    }
+}
+
+TEST_F(ReadMeTest, KeysThatBecomeCommandsLeaveTheWindowOpen) {
+    for (ushort key : std::vector<ushort>{kbF2, kbF3, kbF4, kbF5, kbF6, kbF10, kbDown, kbRight}) {
+        app.reset();
+        start();
+        screen.key(kbF1).key(key);
+        runUntilInputEnds();
+        EXPECT_TRUE(viewerOpen()) << std::hex << key;
+    }
+}
+
+TEST_F(ReadMeTest, AltXEndsWithTheWindowOpen) {
+    start();
+    screen.key(kbF1).key(kbAltX);
+    app->run();
+    EXPECT_TRUE(viewerOpen());
+}
+
+TEST_F(ReadMeTest, TheCloseBoxClosesItToo) {
+    start();
+    screen.key(kbF1).click(3, 1);
+    runUntilInputEnds();
+    EXPECT_FALSE(viewerOpen());
+    screen.key(kbF1);
+    runUntilInputEnds();
+    EXPECT_TRUE(viewerOpen());
+}
+
+TEST_F(ReadMeTest, ScrollingRightPastAShortLineShowsItEmpty) {
+    // 100 columns in a viewer 78 wide: it scrolls by 22 at most.
+    writeFile("read.me", "short\n" + std::string(90, '-') + "0123456789\n");
+    start();
+    screen.key(kbF1);
+    for (int i = 0; i < 30; ++i)
+        screen.key(kbRight);
+    runUntilInputEnds();
+    EXPECT_EQ(screen.region(1, 2, 79, 4), "\n" + std::string(68, '-') + "0123456789");
+}
+
+TEST_F(ReadMeTest, WithoutTheFileAnErrorBoxAndNoWindow) {
+    std::filesystem::remove(dir.file("read.me"));
+    start();
+    screen.key(kbF1);
+    runUntilInputEnds();
+    EXPECT_TRUE(shows("Invalid drive or directory")) << screen.text();
+    screen.key(kbEnter);
+    runUntilInputEnds();
+    EXPECT_FALSE(shows("Invalid drive or directory"));
+    EXPECT_FALSE(viewerOpen());
+    EXPECT_EQ(app->windowCounter, 1);
+}
+
+} // namespace
