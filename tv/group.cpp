@@ -172,15 +172,18 @@ void TGroup::deliver(TView* p, TEvent& event) {
 }
 
 void TGroup::routeFocused(TEvent& event) {
+    // A handler may close views (a window closing itself): only views still
+    // in the group are looked at.
     const std::vector<TView*> snapshot = views_;
-    phase = Phase::preProcess;
-    for (TView* v : snapshot)
-        if ((v->options & ofPreProcess) != 0 && v != current) deliver(v, event);
+    auto pass = [&](Phase p, ushort option) {
+        phase = p;
+        for (TView* v : snapshot)
+            if (contains(v) && (v->options & option) != 0 && v != current) deliver(v, event);
+    };
+    pass(Phase::preProcess, ofPreProcess);
     phase = Phase::focused;
     deliver(current, event);
-    phase = Phase::postProcess;
-    for (TView* v : snapshot)
-        if ((v->options & ofPostProcess) != 0 && v != current) deliver(v, event);
+    pass(Phase::postProcess, ofPostProcess);
     phase = Phase::focused;
 }
 
@@ -233,6 +236,7 @@ void TGroup::changeBounds(const TRect& bounds) {
     size = bounds.b - bounds.a;
     const std::vector<TView*> snapshot = views_;
     for (TView* v : snapshot) {
+        if (!contains(v)) continue;
         TRect r;
         v->calcBounds(r, delta);
         v->changeBounds(r);
@@ -244,8 +248,7 @@ void TGroup::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
     if ((aState & (sfActive | sfDragging)) != 0) {
         const ushort inherited = aState & (sfActive | sfDragging);
-        for (TView* v : std::vector<TView*>(views_))
-            v->setState(inherited, enable);
+        forEach([&](TView* v) { v->setState(inherited, enable); });
     }
     if ((aState & sfFocused) != 0 && current != nullptr) current->setState(sfFocused, enable);
 }
