@@ -10,8 +10,14 @@ namespace {
 
 // Palette entries of a button.
 enum : uchar {
-    cNormal = 1, cDefault = 2, cSelected = 3, cDisabled = 4,
-    cShortcut = 5, cDefaultShortcut = 6, cSelectedShortcut = 7, cShadow = 8,
+    cNormal = 1,
+    cDefault = 2,
+    cSelected = 3,
+    cDisabled = 4,
+    cShortcut = 5,
+    cDefaultShortcut = 6,
+    cSelectedShortcut = 7,
+    cShadow = 8,
 };
 
 constexpr char shadowBelowRight = '\xDC'; // lower half block: the shadow starts half a row down
@@ -59,22 +65,18 @@ void TButton::draw() {
     for (int y = 0; y < faceRows; ++y) {
         b.moveChar(0, ' ', shadow, size.x);
         b.moveChar(shift, ' ', faceAttr, faceWidth);
-        if (!down_)
-            b.putChar(faceWidth, y == 0 ? shadowBelowRight : '\xDB');
+        if (!down_) b.putChar(faceWidth, y == 0 ? shadowBelowRight : '\xDB');
         if (y == titleRow) {
             const int len = cstrlen(title);
             int x = (flags & bfLeftJust) != 0 ? 1 : (faceWidth - len) / 2;
-            if (x < 0)
-                x = 0;
+            if (x < 0) x = 0;
             b.moveCStr(x + shift, title, face);
         }
         writeLine(0, y, size.x, 1, b);
     }
-    if (size.y < 2)
-        return;
+    if (size.y < 2) return;
     b.moveChar(0, ' ', shadow, size.x);
-    if (!down_)
-        b.moveChar(1, shadowBelow, shadow, size.x - 1);
+    if (!down_) b.moveChar(1, shadowBelow, shadow, size.x - 1);
     writeLine(0, size.y - 1, size.x, 1, b);
 }
 
@@ -88,8 +90,7 @@ void TButton::press() {
 }
 
 void TButton::makeDefault(bool enable) {
-    if ((flags & bfDefault) != 0)
-        return;
+    if ((flags & bfDefault) != 0) return;
     message(owner, evBroadcast, enable ? cmGrabDefault : cmReleaseDefault, this);
     amDefault = enable;
     drawView();
@@ -97,8 +98,7 @@ void TButton::makeDefault(bool enable) {
 
 void TButton::followCommand() {
     const bool off = !commandEnabled(command);
-    if (off == disabledByCommand_)
-        return;
+    if (off == disabledByCommand_) return;
     disabledByCommand_ = off;
     setState(sfDisabled, off);
 }
@@ -107,10 +107,8 @@ void TButton::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
     if ((aState & sfActive) != 0 && enable)
         followCommand(); // now in the program: its command set is known
-    if ((aState & (sfSelected | sfActive | sfFocused | sfDisabled)) != 0)
-        drawView();
-    if ((aState & sfFocused) != 0)
-        makeDefault(enable);
+    if ((aState & (sfSelected | sfActive | sfFocused | sfDisabled)) != 0) drawView();
+    if ((aState & sfFocused) != 0) makeDefault(enable);
 }
 
 void TButton::trackPress(TEvent& event) {
@@ -128,8 +126,7 @@ void TButton::trackPress(TEvent& event) {
     const bool pressIt = inside();
     down_ = false;
     drawView();
-    if (pressIt)
-        press();
+    if (pressIt) press();
 }
 
 void TButton::handleEvent(TEvent& event) {
@@ -144,10 +141,9 @@ void TButton::handleEvent(TEvent& event) {
         clearEvent(event);
         break;
     case evKeyDown: {
-        if (isDisabled())
-            return;
-        const bool focusedKey =
-            getState(sfFocused) && (event.keyDown.charCode() == ' ' || event.keyDown.keyCode == kbEnter);
+        if (isDisabled()) return;
+        const bool focusedKey = getState(sfFocused) && (event.keyDown.charCode() == ' ' ||
+                                                        event.keyDown.keyCode == kbEnter);
         if (focusedKey || isHotKeyEvent(*this, event, hotKey(title.c_str()), true)) {
             press();
             clearEvent(event);

@@ -7,10 +7,16 @@
 
 #include "tv/view.h"
 
-enum : uchar { bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04, bfGrabFocus = 0x08 };
+enum : uchar {
+    bfNormal = 0x00,
+    bfDefault = 0x01,
+    bfLeftJust = 0x02,
+    bfBroadcast = 0x04,
+    bfGrabFocus = 0x08
+};
 
 class TButton : public TView {
-public:
+  public:
     TButton(const TRect& bounds, std::string aTitle, ushort aCommand, uchar aFlags);
     void draw() override;
     void handleEvent(TEvent& event) override;
@@ -27,7 +33,7 @@ public:
     uchar flags;
     bool amDefault;
 
-private:
+  private:
     bool down_ = false; // held down by the mouse: drawn pressed, without shadow
     bool disabledByCommand_ = false;
     void trackPress(TEvent& event);

@@ -39,8 +39,7 @@ int TCluster::column(int item) const {
 }
 
 int TCluster::findSel(TPoint local) const {
-    if (!getExtent().contains(local))
-        return -1;
+    if (!getExtent().contains(local)) return -1;
     const int r = rows();
     for (int first = 0; first < count(); first += r) {
         const int next = first + r < count() ? column(first + r) : size.x;
@@ -62,8 +61,7 @@ void TCluster::drawBox(const char* icon, char marker) {
         b.moveChar(0, ' ', static_cast<uchar>(normal & 0xFF), size.x);
         for (int item = y; item < count(); item += r) {
             const int x = column(item);
-            if (x >= size.x)
-                break;
+            if (x >= size.x) break;
             TAttrPair color = normal;
             if (getState(sfDisabled))
                 color = disabled;
@@ -72,8 +70,7 @@ void TCluster::drawBox(const char* icon, char marker) {
             const int end = item + r < count() ? column(item + r) : size.x;
             b.moveChar(x, ' ', static_cast<uchar>(color & 0xFF), std::min(end, size.x) - x);
             b.moveStr(x, icon, static_cast<uchar>(color & 0xFF));
-            if (mark(item))
-                b.putChar(x + 2, marker);
+            if (mark(item)) b.putChar(x + 2, marker);
             b.moveCStr(x + iconWidth, strings[static_cast<std::size_t>(item)], color);
         }
         writeLine(0, y, size.x, 1, b);
@@ -82,43 +79,41 @@ void TCluster::drawBox(const char* icon, char marker) {
 
 void TCluster::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
-    if ((aState & (sfSelected | sfFocused | sfDisabled)) != 0)
-        drawView();
+    if ((aState & (sfSelected | sfFocused | sfDisabled)) != 0) drawView();
 }
 
 void TCluster::movedTo(int) {}
 
 void TCluster::moveSel(int item) {
-    if (item < 0 || item >= count())
-        return;
+    if (item < 0 || item >= count()) return;
     sel = item;
     movedTo(sel);
     placeCursor();
 }
 
 void TCluster::placeCursor() {
-    if (sel >= 0 && sel < count())
-        setCursor(column(sel) + 2, sel % rows());
+    if (sel >= 0 && sel < count()) setCursor(column(sel) + 2, sel % rows());
     drawView();
 }
 
 bool TCluster::handleKey(TEvent& event) {
     const int n = count();
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     const int r = rows();
     if (getState(sfFocused)) {
         switch (event.keyDown.keyCode) {
-        case kbUp: moveSel((sel + n - 1) % n); return true;
-        case kbDown: moveSel((sel + 1) % n); return true;
+        case kbUp:
+            moveSel((sel + n - 1) % n);
+            return true;
+        case kbDown:
+            moveSel((sel + 1) % n);
+            return true;
         case kbRight:
-            if (n <= r)
-                return false;
+            if (n <= r) return false;
             moveSel(sel + r < n ? sel + r : sel % r);
             return true;
         case kbLeft: {
-            if (n <= r)
-                return false;
+            if (n <= r) return false;
             int to = sel - r;
             if (to < 0) { // wrap to the same row of the last column that has it
                 to = sel;
@@ -128,11 +123,13 @@ bool TCluster::handleKey(TEvent& event) {
             moveSel(to);
             return true;
         }
-        default: break;
+        default:
+            break;
         }
     }
     for (int i = 0; i < n; ++i) {
-        if (isHotKeyEvent(*this, event, hotKey(strings[static_cast<std::size_t>(i)].c_str()), true)) {
+        if (isHotKeyEvent(*this, event, hotKey(strings[static_cast<std::size_t>(i)].c_str()),
+                          true)) {
             if (focus()) {
                 moveSel(i);
                 press(i);
@@ -151,8 +148,7 @@ bool TCluster::handleKey(TEvent& event) {
 
 void TCluster::handleEvent(TEvent& event) {
     TView::handleEvent(event); // a click focuses the cluster first
-    if (getState(sfDisabled))
-        return;
+    if (getState(sfDisabled)) return;
     if (event.what == evMouseDown) {
         const int item = findSel(makeLocal(event.mouse.where));
         if (item >= 0) { // the item is chosen only when the button is let go
@@ -168,14 +164,17 @@ void TCluster::handleEvent(TEvent& event) {
         }
         clearEvent(event);
     } else if (event.what == evKeyDown) {
-        if (handleKey(event))
-            clearEvent(event);
+        if (handleKey(event)) clearEvent(event);
     }
 }
 
-ushort TCluster::dataSize() { return sizeof(ushort); }
+ushort TCluster::dataSize() {
+    return sizeof(ushort);
+}
 
-void TCluster::getData(void* rec) { std::memcpy(rec, &value, sizeof value); }
+void TCluster::getData(void* rec) {
+    std::memcpy(rec, &value, sizeof value);
+}
 
 void TCluster::setData(const void* rec) {
     std::memcpy(&value, rec, sizeof value);
@@ -184,29 +183,35 @@ void TCluster::setData(const void* rec) {
 
 // Check boxes: bit i of the value marks item i (items from 16 on show no mark).
 
-void TCheckBoxes::draw() { drawBox(" [ ] ", 'X'); }
+void TCheckBoxes::draw() {
+    drawBox(" [ ] ", 'X');
+}
 
 bool TCheckBoxes::mark(int item) {
     return item >= 0 && item < valueBits && (value & (1u << item)) != 0;
 }
 
 void TCheckBoxes::press(int item) {
-    if (item >= 0 && item < valueBits)
-        value = static_cast<ushort>(value ^ (1u << item));
+    if (item >= 0 && item < valueBits) value = static_cast<ushort>(value ^ (1u << item));
 }
 
 // Radio buttons: the value is the index of the chosen item; moving chooses.
 
-void TRadioButtons::draw() { drawBox(" ( ) ", '\x07'); }
-
-bool TRadioButtons::mark(int item) { return item == value; }
-
-void TRadioButtons::press(int item) {
-    if (item >= 0)
-        value = static_cast<ushort>(item);
+void TRadioButtons::draw() {
+    drawBox(" ( ) ", '\x07');
 }
 
-void TRadioButtons::movedTo(int item) { press(item); }
+bool TRadioButtons::mark(int item) {
+    return item == value;
+}
+
+void TRadioButtons::press(int item) {
+    if (item >= 0) value = static_cast<ushort>(item);
+}
+
+void TRadioButtons::movedTo(int item) {
+    press(item);
+}
 
 void TRadioButtons::setData(const void* rec) {
     TCluster::setData(rec);

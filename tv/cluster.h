@@ -10,7 +10,7 @@
 #include "tv/view.h"
 
 class TCluster : public TView {
-public:
+  public:
     TCluster(const TRect& bounds, std::vector<std::string> aStrings);
     void draw() override = 0;
     void handleEvent(TEvent& event) override;
@@ -27,21 +27,21 @@ public:
     int sel = 0;
     std::vector<std::string> strings;
 
-protected:
+  protected:
     void drawBox(const char* icon, char marker); // icon like " [ ] ", marker drawn at position 2
     int findSel(TPoint local) const;
     void placeCursor(); // on the focused item's marker
 
-private:
+  private:
     int count() const { return static_cast<int>(strings.size()); }
     int rows() const { return size.y > 0 ? size.y : 1; }
     int column(int item) const; // x of the item's column
-    void moveSel(int item); // sel = item, told to movedTo
+    void moveSel(int item);     // sel = item, told to movedTo
     bool handleKey(TEvent& event);
 };
 
 class TCheckBoxes : public TCluster {
-public:
+  public:
     using TCluster::TCluster;
     void draw() override;
     bool mark(int item) override;
@@ -49,7 +49,7 @@ public:
 };
 
 class TRadioButtons : public TCluster {
-public:
+  public:
     using TCluster::TCluster;
     void draw() override;
     bool mark(int item) override;

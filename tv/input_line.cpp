@@ -11,7 +11,9 @@ enum : uchar { cPassive = 1, cActive = 2, cSelected = 3, cArrows = 4 };
 constexpr char leftArrow = '\x11';
 constexpr char rightArrow = '\x10';
 
-bool isWordChar(char c) { return c != ' '; }
+bool isWordChar(char c) {
+    return c != ' ';
+}
 
 } // namespace
 
@@ -28,8 +30,7 @@ TPalette TInputLine::getPalette() const {
 }
 
 bool TInputLine::canScroll(int delta) const {
-    if (delta < 0)
-        return firstPos > 0;
+    if (delta < 0) return firstPos > 0;
     return length() - firstPos > size.x - 2;
 }
 
@@ -43,29 +44,23 @@ void TInputLine::draw() {
     if (getState(sfFocused)) {
         const int l = std::max(0, selStart - firstPos);
         const int r = std::min(textWidth, selEnd - firstPos);
-        if (l < r)
-            b.moveChar(l + 1, 0, mapColor(cSelected), r - l);
+        if (l < r) b.moveChar(l + 1, 0, mapColor(cSelected), r - l);
     }
-    if (canScroll(-1))
-        b.moveChar(0, leftArrow, mapColor(cArrows), 1);
-    if (canScroll(1))
-        b.moveChar(size.x - 1, rightArrow, mapColor(cArrows), 1);
+    if (canScroll(-1)) b.moveChar(0, leftArrow, mapColor(cArrows), 1);
+    if (canScroll(1)) b.moveChar(size.x - 1, rightArrow, mapColor(cArrows), 1);
     writeLine(0, 0, size.x, size.y, b);
 }
 
 void TInputLine::adjust() {
-    if (length() > capacity())
-        data.resize(static_cast<std::size_t>(capacity()));
+    if (length() > capacity()) data.resize(static_cast<std::size_t>(capacity()));
     const int len = length();
     curPos = std::clamp(curPos, 0, len);
     selStart = std::clamp(selStart, 0, len);
     selEnd = std::clamp(selEnd, selStart, len);
     const int textWidth = std::max(0, size.x - 2);
     firstPos = std::clamp(firstPos, 0, std::max(0, len - textWidth));
-    if (curPos < firstPos)
-        firstPos = curPos;
-    if (curPos - firstPos > textWidth)
-        firstPos = curPos - textWidth;
+    if (curPos < firstPos) firstPos = curPos;
+    if (curPos - firstPos > textWidth) firstPos = curPos - textWidth;
     setCursor(curPos - firstPos + 1, 0);
     drawView();
 }
@@ -87,8 +82,7 @@ void TInputLine::selectAll(bool enable) {
 
 void TInputLine::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
-    if ((aState & sfCursorIns) != 0)
-        overwrite = enable;
+    if ((aState & sfCursorIns) != 0) overwrite = enable;
     // Tab or a click into the line selects its text; leaving shows its start.
     if (aState == sfSelected)
         selectAll(enable);
@@ -129,18 +123,25 @@ void TInputLine::typeChar(char c) {
     } else if (hasSelection()) {
         deleteSelection();
     }
-    if (length() < capacity())
-        data.insert(static_cast<std::size_t>(curPos++), 1, c);
+    if (length() < capacity()) data.insert(static_cast<std::size_t>(curPos++), 1, c);
 }
 
 bool TInputLine::handleKey(const TEvent& event) {
     const ushort key = event.keyDown.keyCode;
     const bool shift = (event.keyDown.controlKeyState & kbShift) != 0;
     switch (key) {
-    case kbLeft: moveCursor(curPos - 1, shift); break;
-    case kbRight: moveCursor(curPos + 1, shift); break;
-    case kbHome: moveCursor(0, shift); break;
-    case kbEnd: moveCursor(length(), shift); break;
+    case kbLeft:
+        moveCursor(curPos - 1, shift);
+        break;
+    case kbRight:
+        moveCursor(curPos + 1, shift);
+        break;
+    case kbHome:
+        moveCursor(0, shift);
+        break;
+    case kbEnd:
+        moveCursor(length(), shift);
+        break;
     case kbCtrlLeft: {
         int p = curPos;
         while (p > 0 && !isWordChar(data[static_cast<std::size_t>(p - 1)]))
@@ -159,7 +160,9 @@ bool TInputLine::handleKey(const TEvent& event) {
         moveCursor(p, shift);
         break;
     }
-    case kbIns: setState(sfCursorIns, !getState(sfCursorIns)); break;
+    case kbIns:
+        setState(sfCursorIns, !getState(sfCursorIns));
+        break;
     case kbDel:
         if (hasSelection())
             deleteSelection();
@@ -234,7 +237,9 @@ void TInputLine::handleEvent(TEvent& event) {
     }
 }
 
-ushort TInputLine::dataSize() { return static_cast<ushort>(maxLen); }
+ushort TInputLine::dataSize() {
+    return static_cast<ushort>(maxLen);
+}
 
 void TInputLine::getData(void* rec) {
     char* out = static_cast<char*>(rec);

@@ -17,7 +17,7 @@
 #include "tv/view.h"
 
 class TInputLine : public TView {
-public:
+  public:
     TInputLine(const TRect& bounds, int aMaxLen);
     void draw() override;
     void handleEvent(TEvent& event) override;
@@ -36,7 +36,7 @@ public:
     int curPos = 0, firstPos = 0, selStart = 0, selEnd = 0;
     bool overwrite = false; // mirrors sfCursorIns
 
-private:
+  private:
     int capacity() const { return maxLen - 1; }
     int length() const { return static_cast<int>(data.size()); }
     bool canScroll(int delta) const;

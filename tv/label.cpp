@@ -29,8 +29,7 @@ void TLabel::handleEvent(TEvent& event) {
     const bool linkTakesFocus = link != nullptr && (link->options & ofSelectable) != 0 &&
                                 link->getState(sfVisible) && !link->getState(sfDisabled);
     if (event.what == evMouseDown) {
-        if (linkTakesFocus)
-            link->focus();
+        if (linkTakesFocus) link->focus();
         clearEvent(event);
     } else if (event.what == evKeyDown) {
         // A label whose link cannot take the focus leaves its key to others.

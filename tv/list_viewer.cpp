@@ -30,7 +30,9 @@ TPalette TListViewer::getPalette() const {
     return TPalette(bytes, sizeof bytes);
 }
 
-int TListViewer::columnWidth() const { return std::max(1, size.x / numCols); }
+int TListViewer::columnWidth() const {
+    return std::max(1, size.x / numCols);
+}
 
 void TListViewer::setBarSteps() {
     if (vScrollBar != nullptr) {
@@ -39,13 +41,16 @@ void TListViewer::setBarSteps() {
         else
             vScrollBar->setStep(pageSize(), size.y);
     }
-    if (hScrollBar != nullptr)
-        hScrollBar->setStep(columnWidth(), 1);
+    if (hScrollBar != nullptr) hScrollBar->setStep(columnWidth(), 1);
 }
 
-std::string TListViewer::getText(ccIndex, int) { return {}; }
+std::string TListViewer::getText(ccIndex, int) {
+    return {};
+}
 
-bool TListViewer::isSelected(ccIndex item) { return item == focused; }
+bool TListViewer::isSelected(ccIndex item) {
+    return item == focused;
+}
 
 void TListViewer::draw() {
     const bool active = getState(sfSelected) && getState(sfActive);
@@ -73,15 +78,15 @@ void TListViewer::draw() {
                 if (room > 0) {
                     const std::string text = getText(item, indent + room);
                     if (static_cast<int>(text.size()) > indent)
-                        b.moveStr(x + 1, std::string_view(text).substr(static_cast<std::size_t>(indent),
-                                                                       static_cast<std::size_t>(room)),
+                        b.moveStr(x + 1,
+                                  std::string_view(text).substr(static_cast<std::size_t>(indent),
+                                                                static_cast<std::size_t>(room)),
                                   color);
                 }
             } else if (item == 0) {
                 b.moveStr(x + 1, "<empty>", normal);
             }
-            if (col + 1 < numCols)
-                b.moveChar(x + width - 1, divider, mapColor(cDivider), 1);
+            if (col + 1 < numCols) b.moveChar(x + width - 1, divider, mapColor(cDivider), 1);
         }
         writeLine(0, y, size.x, 1, b);
     }
@@ -96,71 +101,62 @@ void TListViewer::focusItem(ccIndex item) {
         topItem = numCols == 1 ? item - rows + 1 : item - item % rows - rows * (numCols - 1);
     topItem = std::max(0, topItem);
     setCursor((item - topItem) / rows * columnWidth() + 1, (item - topItem) % rows);
-    if (vScrollBar != nullptr)
-        vScrollBar->setValue(item);
+    if (vScrollBar != nullptr) vScrollBar->setValue(item);
     drawView();
 }
 
 void TListViewer::focusItemNum(ccIndex item) {
-    if (range <= 0)
-        return;
+    if (range <= 0) return;
     focusItem(std::clamp(item, 0, range - 1));
 }
 
 void TListViewer::setRange(ccIndex aRange) {
     range = std::max(0, aRange);
-    if (focused >= range)
-        focused = 0;
-    if (topItem >= range)
-        topItem = 0;
+    if (focused >= range) focused = 0;
+    if (topItem >= range) topItem = 0;
     if (vScrollBar != nullptr)
-        vScrollBar->setParams(focused, 0, std::max(0, range - 1), vScrollBar->pgStep, vScrollBar->arStep);
-    if (range > 0)
-        focusItem(focused);
+        vScrollBar->setParams(focused, 0, std::max(0, range - 1), vScrollBar->pgStep,
+                              vScrollBar->arStep);
+    if (range > 0) focusItem(focused);
     drawView();
 }
 
-void TListViewer::selectItem(ccIndex) { message(owner, evBroadcast, cmListItemSelected, this); }
+void TListViewer::selectItem(ccIndex) {
+    message(owner, evBroadcast, cmListItemSelected, this);
+}
 
 void TListViewer::changeBounds(const TRect& bounds) {
     TView::changeBounds(bounds);
     setBarSteps();
-    if (range > 0)
-        focusItem(focused);
+    if (range > 0) focusItem(focused);
 }
 
 void TListViewer::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
     if ((aState & sfVisible) != 0) {
         for (TScrollBar* bar : {hScrollBar, vScrollBar}) {
-            if (bar == nullptr)
-                continue;
+            if (bar == nullptr) continue;
             if (enable)
                 bar->show();
             else
                 bar->hide();
         }
     }
-    if ((aState & (sfSelected | sfActive | sfFocused | sfVisible)) != 0)
-        drawView();
+    if ((aState & (sfSelected | sfActive | sfFocused | sfVisible)) != 0) drawView();
 }
 
 ccIndex TListViewer::itemAt(TPoint local) const {
-    if (!getExtent().contains(local))
-        return -1;
+    if (!getExtent().contains(local)) return -1;
     const int col = std::min<int>(numCols - 1, local.x / columnWidth());
     return topItem + col * size.y + local.y;
 }
 
 void TListViewer::handleMouse(TEvent& event) {
-    if (range <= 0)
-        return;
+    if (range <= 0) return;
     ccIndex item = itemAt(makeLocal(event.mouse.where));
-    if (item >= 0)
-        focusItemNum(item);
+    if (item >= 0) focusItemNum(item);
     if ((event.mouse.eventFlags & meDoubleClick) != 0) {
-        if (item >= 0 && item < range)
-            selectItem(focused);
+        if (item >= 0 && item < range) selectItem(focused);
         return;
     }
     // Dragging moves the focus along, also past the top and bottom rows.
@@ -195,26 +191,39 @@ bool TListViewer::handleKey(const TEvent& event) {
     const uchar c = event.keyDown.charCode();
     ccIndex to = focused;
     switch (event.keyDown.keyCode) {
-    case kbUp: to = focused - 1; break;
-    case kbDown: to = focused + 1; break;
+    case kbUp:
+        to = focused - 1;
+        break;
+    case kbDown:
+        to = focused + 1;
+        break;
     case kbRight:
-        if (numCols == 1)
-            return false;
+        if (numCols == 1) return false;
         to = focused + size.y;
         break;
     case kbLeft:
-        if (numCols == 1)
-            return false;
+        if (numCols == 1) return false;
         to = focused - size.y;
         break;
-    case kbPgDn: to = focused + pageSize(); break;
-    case kbPgUp: to = focused - pageSize(); break;
-    case kbHome: case kbCtrlPgUp: case kbCtrlHome: to = 0; break;
-    case kbEnd: case kbCtrlPgDn: case kbCtrlEnd: to = range - 1; break;
+    case kbPgDn:
+        to = focused + pageSize();
+        break;
+    case kbPgUp:
+        to = focused - pageSize();
+        break;
+    case kbHome:
+    case kbCtrlPgUp:
+    case kbCtrlHome:
+        to = 0;
+        break;
+    case kbEnd:
+    case kbCtrlPgDn:
+    case kbCtrlEnd:
+        to = range - 1;
+        break;
     default:
         if (c == ' ') {
-            if (focused < range)
-                selectItem(focused);
+            if (focused < range) selectItem(focused);
             return true;
         }
         if (c > ' ') {
@@ -241,17 +250,16 @@ void TListViewer::handleEvent(TEvent& event) {
         break;
     }
     case evKeyDown:
-        if (handleKey(event))
-            clearEvent(event);
+        if (handleKey(event)) clearEvent(event);
         break;
     case evBroadcast:
-        if ((options & ofSelectable) == 0)
-            break;
+        if ((options & ofSelectable) == 0) break;
         if (event.message.command == cmScrollBarClicked &&
             (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar) &&
             event.message.infoPtr != nullptr) {
             focus();
-        } else if (event.message.command == cmScrollBarChanged && event.message.infoPtr != nullptr) {
+        } else if (event.message.command == cmScrollBarChanged &&
+                   event.message.infoPtr != nullptr) {
             if (event.message.infoPtr == vScrollBar && vScrollBar->value != focused)
                 focusItemNum(vScrollBar->value);
             else if (event.message.infoPtr == hScrollBar)
@@ -271,8 +279,7 @@ TListBox::TListBox(const TRect& bounds, ushort aNumCols, TScrollBar* aScrollBar)
 }
 
 std::string TListBox::getText(ccIndex item, int maxLen) {
-    if (items == nullptr || item < 0 || item >= items->getCount() || maxLen <= 0)
-        return {};
+    if (items == nullptr || item < 0 || item >= items->getCount() || maxLen <= 0) return {};
     return items->at(item).substr(0, static_cast<std::size_t>(maxLen));
 }
 
@@ -280,12 +287,13 @@ void TListBox::newList(TCollection* aList) {
     items = aList;
     focused = topItem = 0;
     setRange(aList != nullptr ? aList->getCount() : 0);
-    if (range > 0)
-        focusItem(0);
+    if (range > 0) focusItem(0);
     drawView();
 }
 
-ushort TListBox::dataSize() { return sizeof(TListBoxRec); }
+ushort TListBox::dataSize() {
+    return sizeof(TListBoxRec);
+}
 
 void TListBox::getData(void* rec) {
     TListBoxRec r;

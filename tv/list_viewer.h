@@ -21,7 +21,7 @@
 class TScrollBar;
 
 class TListViewer : public TView {
-public:
+  public:
     TListViewer(const TRect& bounds, ushort aNumCols, TScrollBar* aHScrollBar,
                 TScrollBar* aVScrollBar);
     void draw() override;
@@ -33,7 +33,7 @@ public:
     virtual bool isSelected(ccIndex item);
     virtual void selectItem(ccIndex item); // broadcasts cmListItemSelected to the owner
     virtual void focusItem(ccIndex item);
-    void focusItemNum(ccIndex item);       // clamped
+    void focusItemNum(ccIndex item); // clamped
     void setRange(ccIndex aRange);
 
     TScrollBar* hScrollBar;
@@ -41,7 +41,7 @@ public:
     ushort numCols;
     ccIndex topItem = 0, focused = 0, range = 0;
 
-private:
+  private:
     int columnWidth() const;
     int pageSize() const { return size.y * numCols; }
     ccIndex itemAt(TPoint local) const; // -1 outside the rows
@@ -57,7 +57,7 @@ struct TListBoxRec {
 };
 
 class TListBox : public TListViewer {
-public:
+  public:
     TListBox(const TRect& bounds, ushort aNumCols, TScrollBar* aScrollBar);
     std::string getText(ccIndex item, int maxLen) override;
     virtual void newList(TCollection* aList); // not owned

@@ -12,7 +12,9 @@ enum : uchar { cNormal = 1 };
 constexpr int wheelRows = 3;
 constexpr ushort largestBuffer = 0xFFFF - 2; // the record's size must fit 16 bits
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -44,14 +46,12 @@ int TMemo::lineEnd(int pos) const {
 }
 
 int TMemo::breakAt(int pos) const {
-    if (pos >= length() || !isLineEnd(buffer[static_cast<std::size_t>(pos)]))
-        return 0;
+    if (pos >= length() || !isLineEnd(buffer[static_cast<std::size_t>(pos)])) return 0;
     return buffer.compare(static_cast<std::size_t>(pos), 2, "\r\n") == 0 ? 2 : 1;
 }
 
 int TMemo::breakBefore(int pos) const {
-    if (pos >= 2 && buffer.compare(static_cast<std::size_t>(pos - 2), 2, "\r\n") == 0)
-        return 2;
+    if (pos >= 2 && buffer.compare(static_cast<std::size_t>(pos - 2), 2, "\r\n") == 0) return 2;
     return pos >= 1 && isLineEnd(buffer[static_cast<std::size_t>(pos - 1)]) ? 1 : 0;
 }
 
@@ -83,8 +83,7 @@ int TMemo::positionOf(int row, int column) const {
     int start = 0;
     for (int r = 0; r < row; ++r) {
         const int end = lineEnd(start);
-        if (end >= length())
-            break; // past the last line: stay on it
+        if (end >= length()) break; // past the last line: stay on it
         start = end + breakAt(end);
     }
     return std::min(start + std::max(0, column), lineEnd(start));
@@ -105,8 +104,10 @@ void TMemo::draw() {
             const int end = lineEnd(start);
             const int from = start + std::max(0, delta.x);
             if (from < end)
-                b.moveStr(0, std::string_view(buffer).substr(static_cast<std::size_t>(from),
-                                                             static_cast<std::size_t>(std::min(end - from, size.x))),
+                b.moveStr(0,
+                          std::string_view(buffer).substr(
+                              static_cast<std::size_t>(from),
+                              static_cast<std::size_t>(std::min(end - from, size.x))),
                           color);
             start = end < length() ? end + breakAt(end) : length() + 1;
         }
@@ -125,35 +126,31 @@ void TMemo::update() {
     if (curPos > 0 && buffer.compare(static_cast<std::size_t>(curPos - 1), 2, "\r\n") == 0)
         --curPos; // never between the two bytes of a line end
     const TPoint cell = cursorCell();
-    if (cell.y < delta.y)
-        delta.y = cell.y;
-    if (cell.y >= delta.y + size.y)
-        delta.y = cell.y - size.y + 1;
-    if (cell.x < delta.x)
-        delta.x = cell.x;
-    if (cell.x >= delta.x + size.x)
-        delta.x = cell.x - size.x + 1;
+    if (cell.y < delta.y) delta.y = cell.y;
+    if (cell.y >= delta.y + size.y) delta.y = cell.y - size.y + 1;
+    if (cell.x < delta.x) delta.x = cell.x;
+    if (cell.x >= delta.x + size.x) delta.x = cell.x - size.x + 1;
     delta.x = std::max(0, delta.x);
     delta.y = std::max(0, delta.y);
     int longest = 0;
     for (int start = 0;;) {
         const int end = lineEnd(start);
         longest = std::max(longest, end - start);
-        if (end >= length())
-            break;
+        if (end >= length()) break;
         start = end + breakAt(end);
     }
     const int lines = lineCount();
     if (hScrollBar != nullptr)
-        hScrollBar->setParams(delta.x, 0, std::max(delta.x, longest + 1 - size.x), std::max(1, size.x - 1), 1);
+        hScrollBar->setParams(delta.x, 0, std::max(delta.x, longest + 1 - size.x),
+                              std::max(1, size.x - 1), 1);
     if (vScrollBar != nullptr)
-        vScrollBar->setParams(delta.y, 0, std::max(delta.y, lines - size.y), std::max(1, size.y - 1), 1);
+        vScrollBar->setParams(delta.y, 0, std::max(delta.y, lines - size.y),
+                              std::max(1, size.y - 1), 1);
     showDelta();
 }
 
 void TMemo::setText(std::string s) {
-    if (s.size() > bufSize)
-        s.resize(bufSize);
+    if (s.size() > bufSize) s.resize(bufSize);
     buffer = std::move(s);
     curPos = 0;
     delta = {};
@@ -162,8 +159,7 @@ void TMemo::setText(std::string s) {
 }
 
 void TMemo::insert(std::string_view s) {
-    if (buffer.size() + s.size() > bufSize)
-        return; // no room: refused whole
+    if (buffer.size() + s.size() > bufSize) return; // no room: refused whole
     buffer.insert(static_cast<std::size_t>(curPos), s);
     curPos += static_cast<int>(s.size());
 }
@@ -177,22 +173,46 @@ bool TMemo::handleKey(const TEvent& event) {
     const uchar c = event.keyDown.charCode();
     bool vertical = false;
     switch (event.keyDown.keyCode) {
-    case kbLeft: curPos -= std::max(1, breakBefore(curPos)); break;
-    case kbRight:
-        if (curPos < length())
-            curPos += std::max(1, breakAt(curPos));
+    case kbLeft:
+        curPos -= std::max(1, breakBefore(curPos));
         break;
-    case kbUp: moveVertically(-1); vertical = true; break;
-    case kbDown: moveVertically(1); vertical = true; break;
-    case kbPgUp: moveVertically(-std::max(1, size.y - 1)); vertical = true; break;
-    case kbPgDn: moveVertically(std::max(1, size.y - 1)); vertical = true; break;
-    case kbHome: curPos = lineStart(curPos); break;
-    case kbEnd: curPos = lineEnd(curPos); break;
-    case kbCtrlHome: case kbCtrlPgUp: curPos = 0; break;
-    case kbCtrlEnd: case kbCtrlPgDn: curPos = length(); break;
+    case kbRight:
+        if (curPos < length()) curPos += std::max(1, breakAt(curPos));
+        break;
+    case kbUp:
+        moveVertically(-1);
+        vertical = true;
+        break;
+    case kbDown:
+        moveVertically(1);
+        vertical = true;
+        break;
+    case kbPgUp:
+        moveVertically(-std::max(1, size.y - 1));
+        vertical = true;
+        break;
+    case kbPgDn:
+        moveVertically(std::max(1, size.y - 1));
+        vertical = true;
+        break;
+    case kbHome:
+        curPos = lineStart(curPos);
+        break;
+    case kbEnd:
+        curPos = lineEnd(curPos);
+        break;
+    case kbCtrlHome:
+    case kbCtrlPgUp:
+        curPos = 0;
+        break;
+    case kbCtrlEnd:
+    case kbCtrlPgDn:
+        curPos = length();
+        break;
     case kbDel:
         if (curPos < length())
-            buffer.erase(static_cast<std::size_t>(curPos), static_cast<std::size_t>(std::max(1, breakAt(curPos))));
+            buffer.erase(static_cast<std::size_t>(curPos),
+                         static_cast<std::size_t>(std::max(1, breakAt(curPos))));
         break;
     default:
         if (c == '\b') {
@@ -209,8 +229,7 @@ bool TMemo::handleKey(const TEvent& event) {
         }
     }
     curPos = std::clamp(curPos, 0, length());
-    if (!vertical)
-        wantedColumn_ = curPos - lineStart(curPos);
+    if (!vertical) wantedColumn_ = curPos - lineStart(curPos);
     return true;
 }
 
@@ -246,10 +265,8 @@ void TMemo::handleEvent(TEvent& event) {
     case evBroadcast:
         if (event.message.command == cmScrollBarChanged && event.message.infoPtr != nullptr &&
             (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar)) {
-            if (hScrollBar != nullptr)
-                delta.x = hScrollBar->value;
-            if (vScrollBar != nullptr)
-                delta.y = vScrollBar->value;
+            if (hScrollBar != nullptr) delta.x = hScrollBar->value;
+            if (vScrollBar != nullptr) delta.y = vScrollBar->value;
             showDelta();
         }
         break;
@@ -260,11 +277,12 @@ void TMemo::handleEvent(TEvent& event) {
 
 void TMemo::setState(ushort aState, bool enable) {
     TView::setState(aState, enable);
-    if ((aState & (sfFocused | sfActive)) != 0)
-        drawView();
+    if ((aState & (sfFocused | sfActive)) != 0) drawView();
 }
 
-ushort TMemo::dataSize() { return static_cast<ushort>(2 + bufSize); }
+ushort TMemo::dataSize() {
+    return static_cast<ushort>(2 + bufSize);
+}
 
 void TMemo::getData(void* rec) {
     auto* out = static_cast<unsigned char*>(rec);
@@ -277,6 +295,7 @@ void TMemo::getData(void* rec) {
 
 void TMemo::setData(const void* rec) {
     const auto* in = static_cast<const unsigned char*>(rec);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(in[0] | in[1] << 8), bufSize);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(in[0] | in[1] << 8), bufSize);
     setText(std::string(reinterpret_cast<const char*>(in + 2), n));
 }

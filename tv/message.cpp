@@ -1,8 +1,7 @@
 #include "tv/view.h"
 
 void* message(TView* receiver, ushort what, ushort command, void* infoPtr) {
-    if (receiver == nullptr)
-        return nullptr;
+    if (receiver == nullptr) return nullptr;
     TEvent event;
     event.what = what;
     event.message.command = command;

@@ -16,7 +16,7 @@ namespace {
 constexpr int boxWidth = 40;
 constexpr int boxHeight = 9;
 constexpr int textLeft = 3;
-constexpr int textRight = 2;  // columns kept free at the right
+constexpr int textRight = 2; // columns kept free at the right
 constexpr int textTop = 2;
 constexpr int buttonWidth = 10;
 constexpr int buttonGap = 2;
@@ -34,7 +34,8 @@ constexpr std::array<ButtonKind, 4> buttonKinds{{
 }};
 
 const char* titleFor(ushort options) {
-    static constexpr std::array<const char*, 4> titles{"Warning", "Error", "Information", "Confirm"};
+    static constexpr std::array<const char*, 4> titles{"Warning", "Error", "Information",
+                                                       "Confirm"};
     return titles[options & 0x3];
 }
 
@@ -43,30 +44,32 @@ std::string centred(std::string_view msg) {
     std::string s = "\x03";
     for (char c : msg) {
         s += c;
-        if (c == '\n')
-            s += '\x03';
+        if (c == '\n') s += '\x03';
     }
     return s;
 }
 
-int textWidth(int width) { return width - textLeft - textRight; }
+int textWidth(int width) {
+    return width - textLeft - textRight;
+}
 
 // Rows of text the box has room for at a height: those above the buttons.
-int textRows(int height) { return height - textTop - 3; }
+int textRows(int height) {
+    return height - textTop - 3;
+}
 
 } // namespace
 
 ushort messageBoxRect(TProgram& app, const TRect& r, std::string_view msg, ushort aOptions) {
-    if (app.deskTop == nullptr)
-        return cmCancel;
+    if (app.deskTop == nullptr) return cmCancel;
     auto dialog = std::make_unique<TDialog>(r, titleFor(aOptions));
     const int width = dialog->size.x, height = dialog->size.y;
-    dialog->insert(new TStaticText(TRect(textLeft, textTop, width - textRight, height - 3), centred(msg)));
+    dialog->insert(
+        new TStaticText(TRect(textLeft, textTop, width - textRight, height - 3), centred(msg)));
 
     std::vector<const ButtonKind*> chosen;
     for (const ButtonKind& kind : buttonKinds)
-        if ((aOptions & kind.flag) != 0)
-            chosen.push_back(&kind);
+        if ((aOptions & kind.flag) != 0) chosen.push_back(&kind);
     const int count = static_cast<int>(chosen.size());
     int x = (width - (count * buttonWidth + (count - 1) * buttonGap)) / 2;
     TButton* first = nullptr;
@@ -75,18 +78,15 @@ ushort messageBoxRect(TProgram& app, const TRect& r, std::string_view msg, ushor
         auto* button = new TButton(TRect(x, height - 3, x + buttonWidth, height - 1), kind.title,
                                    kind.command, i == 0 ? bfDefault : bfNormal);
         dialog->insert(button);
-        if (first == nullptr)
-            first = button;
+        if (first == nullptr) first = button;
         x += buttonWidth + buttonGap;
     }
-    if (first != nullptr)
-        first->select(); // the first button, the default, has the focus
+    if (first != nullptr) first->select(); // the first button, the default, has the focus
     return app.deskTop->execView(dialog.get());
 }
 
 ushort messageBox(TProgram& app, std::string_view msg, ushort aOptions) {
-    if (app.deskTop == nullptr)
-        return cmCancel;
+    if (app.deskTop == nullptr) return cmCancel;
     const TPoint desk = app.deskTop->size;
     // The box grows downwards as far as the desktop allows for a long message.
     const int rowsNeeded = static_cast<int>(wrapText(centred(msg), textWidth(boxWidth)).size());

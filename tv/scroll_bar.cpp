@@ -9,12 +9,21 @@ namespace {
 
 enum : uchar { cPage = 1, cArrows = 2, cThumb = 3 };
 enum : int {
-    sbLeftArrow = 0, sbRightArrow = 1, sbPageLeft = 2, sbPageRight = 3,
-    sbUpArrow = 4, sbDownArrow = 5, sbPageUp = 6, sbPageDown = 7, sbIndicator = 8,
+    sbLeftArrow = 0,
+    sbRightArrow = 1,
+    sbPageLeft = 2,
+    sbPageRight = 3,
+    sbUpArrow = 4,
+    sbDownArrow = 5,
+    sbPageUp = 6,
+    sbPageDown = 7,
+    sbIndicator = 8,
 };
 constexpr int wheelArrowSteps = 3;
 
-struct BarChars { char back, forward, page, thumb; };
+struct BarChars {
+    char back, forward, page, thumb;
+};
 constexpr BarChars verticalChars{'\x1E', '\x1F', '\xB1', '\xFE'};
 constexpr BarChars horizontalChars{'\x11', '\x10', '\xB1', '\xFE'};
 
@@ -22,7 +31,8 @@ constexpr BarChars horizontalChars{'\x11', '\x10', '\xB1', '\xFE'};
 
 TScrollBar::TScrollBar(const TRect& bounds) : TView(bounds) {
     eventMask |= evMouseWheel;
-    growMode = vertical() ? (gfGrowLoX | gfGrowHiX | gfGrowHiY) : (gfGrowLoY | gfGrowHiX | gfGrowHiY);
+    growMode =
+        vertical() ? (gfGrowLoX | gfGrowHiX | gfGrowHiY) : (gfGrowLoY | gfGrowHiX | gfGrowHiY);
 }
 
 TPalette TScrollBar::getPalette() const {
@@ -30,20 +40,20 @@ TPalette TScrollBar::getPalette() const {
     return TPalette(bytes, sizeof bytes);
 }
 
-int TScrollBar::length() const { return std::max(3, vertical() ? size.y : size.x); }
+int TScrollBar::length() const {
+    return std::max(3, vertical() ? size.y : size.x);
+}
 
 int TScrollBar::thumbPos() const {
     const long range = static_cast<long>(maxVal) - minVal;
-    if (range <= 0)
-        return 1;
+    if (range <= 0) return 1;
     const long cells = length() - 3;
     return static_cast<int>(((value - minVal) * cells + range / 2) / range) + 1;
 }
 
 int TScrollBar::valueAt(int cell) const {
     const long cells = length() - 3;
-    if (cells <= 0)
-        return minVal;
+    if (cells <= 0) return minVal;
     const long range = static_cast<long>(maxVal) - minVal;
     return static_cast<int>(((cell - 1) * range + cells / 2) / cells + minVal);
 }
@@ -69,7 +79,9 @@ void TScrollBar::draw() {
     }
 }
 
-void TScrollBar::scrollDraw() { message(owner, evBroadcast, cmScrollBarChanged, this); }
+void TScrollBar::scrollDraw() {
+    message(owner, evBroadcast, cmScrollBarChanged, this);
+}
 
 int TScrollBar::scrollStep(int part) {
     const int step = (part & 2) != 0 ? pgStep : arStep;
@@ -88,19 +100,23 @@ void TScrollBar::setParams(int aValue, int aMin, int aMax, int aPgStep, int aArS
     }
     pgStep = aPgStep;
     arStep = aArStep;
-    if (moved)
-        scrollDraw();
+    if (moved) scrollDraw();
 }
 
-void TScrollBar::setRange(int aMin, int aMax) { setParams(value, aMin, aMax, pgStep, arStep); }
+void TScrollBar::setRange(int aMin, int aMax) {
+    setParams(value, aMin, aMax, pgStep, arStep);
+}
 
-void TScrollBar::setStep(int aPgStep, int aArStep) { setParams(value, minVal, maxVal, aPgStep, aArStep); }
+void TScrollBar::setStep(int aPgStep, int aArStep) {
+    setParams(value, minVal, maxVal, aPgStep, aArStep);
+}
 
-void TScrollBar::setValue(int aValue) { setParams(aValue, minVal, maxVal, pgStep, arStep); }
+void TScrollBar::setValue(int aValue) {
+    setParams(aValue, minVal, maxVal, pgStep, arStep);
+}
 
 int TScrollBar::partAt(TPoint local) const {
-    if (!getExtent().contains(local))
-        return -1;
+    if (!getExtent().contains(local)) return -1;
     const int cell = vertical() ? local.y : local.x;
     const int thumb = thumbPos();
     int part;
@@ -114,8 +130,7 @@ int TScrollBar::partAt(TPoint local) const {
         part = sbPageRight;
     else
         part = sbRightArrow;
-    if (part != sbIndicator && vertical())
-        part += sbUpArrow;
+    if (part != sbIndicator && vertical()) part += sbUpArrow;
     return part;
 }
 
@@ -129,31 +144,59 @@ void TScrollBar::dragThumb(TEvent& event) {
 }
 
 bool TScrollBar::handleKey(const TEvent& event) {
-    if (!handleKeyboard && (options & ofPostProcess) == 0)
-        return false;
-    if (!getState(sfVisible))
-        return false;
+    if (!handleKeyboard && (options & ofPostProcess) == 0) return false;
+    if (!getState(sfVisible)) return false;
     int part = -1;
     int target = value;
     if (vertical()) {
         switch (event.keyDown.keyCode) {
-        case kbUp: part = sbUpArrow; break;
-        case kbDown: part = sbDownArrow; break;
-        case kbPgUp: part = sbPageUp; break;
-        case kbPgDn: part = sbPageDown; break;
-        case kbHome: case kbCtrlPgUp: case kbCtrlHome: target = minVal; break;
-        case kbEnd: case kbCtrlPgDn: case kbCtrlEnd: target = maxVal; break;
-        default: return false;
+        case kbUp:
+            part = sbUpArrow;
+            break;
+        case kbDown:
+            part = sbDownArrow;
+            break;
+        case kbPgUp:
+            part = sbPageUp;
+            break;
+        case kbPgDn:
+            part = sbPageDown;
+            break;
+        case kbHome:
+        case kbCtrlPgUp:
+        case kbCtrlHome:
+            target = minVal;
+            break;
+        case kbEnd:
+        case kbCtrlPgDn:
+        case kbCtrlEnd:
+            target = maxVal;
+            break;
+        default:
+            return false;
         }
     } else {
         switch (event.keyDown.keyCode) {
-        case kbLeft: part = sbLeftArrow; break;
-        case kbRight: part = sbRightArrow; break;
-        case kbCtrlLeft: part = sbPageLeft; break;
-        case kbCtrlRight: part = sbPageRight; break;
-        case kbHome: target = minVal; break;
-        case kbEnd: target = maxVal; break;
-        default: return false;
+        case kbLeft:
+            part = sbLeftArrow;
+            break;
+        case kbRight:
+            part = sbRightArrow;
+            break;
+        case kbCtrlLeft:
+            part = sbPageLeft;
+            break;
+        case kbCtrlRight:
+            part = sbPageRight;
+            break;
+        case kbHome:
+            target = minVal;
+            break;
+        case kbEnd:
+            target = maxVal;
+            break;
+        default:
+            return false;
         }
     }
     message(owner, evBroadcast, cmScrollBarClicked, this);
@@ -186,8 +229,7 @@ void TScrollBar::handleEvent(TEvent& event) {
         break;
     }
     case evKeyDown:
-        if (handleKey(event))
-            clearEvent(event);
+        if (handleKey(event)) clearEvent(event);
         break;
     default:
         break;

@@ -10,7 +10,7 @@
 #include "tv/view.h"
 
 class TScrollBar : public TView {
-public:
+  public:
     explicit TScrollBar(const TRect& bounds);
     void draw() override;
     void handleEvent(TEvent& event) override;
@@ -25,12 +25,12 @@ public:
     int value = 0, minVal = 0, maxVal = 0, pgStep = 1, arStep = 1;
     bool handleKeyboard = false; // with ofPostProcess: keys left over by the focused view
 
-private:
+  private:
     bool vertical() const { return size.x == 1; }
-    int length() const;              // cells along the bar, at least 3
-    int thumbPos() const;            // cell of the thumb, 1 .. length() - 2
-    int partAt(TPoint local) const;  // -1 outside
-    int valueAt(int cell) const;     // the value a thumb at cell stands for
+    int length() const;             // cells along the bar, at least 3
+    int thumbPos() const;           // cell of the thumb, 1 .. length() - 2
+    int partAt(TPoint local) const; // -1 outside
+    int valueAt(int cell) const;    // the value a thumb at cell stands for
     void dragThumb(TEvent& event);
     bool handleKey(const TEvent& event);
 };

@@ -10,8 +10,7 @@ namespace {
 constexpr int wheelRows = 3;
 
 void showBar(TScrollBar* bar, bool visible) {
-    if (bar == nullptr)
-        return;
+    if (bar == nullptr) return;
     if (visible)
         bar->show();
     else
@@ -55,10 +54,8 @@ void TScroller::scrollDraw() {
 }
 
 void TScroller::scrollTo(int x, int y) {
-    if (hScrollBar != nullptr)
-        hScrollBar->setValue(x);
-    if (vScrollBar != nullptr)
-        vScrollBar->setValue(y);
+    if (hScrollBar != nullptr) hScrollBar->setValue(x);
+    if (vScrollBar != nullptr) vScrollBar->setValue(y);
     scrollDraw();
 }
 

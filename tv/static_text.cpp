@@ -21,8 +21,7 @@ void wrapLine(std::string_view line, int width, std::vector<TTextRow>& rows) {
                 ++q;
             while (q < line.size() && line[q] != ' ')
                 ++q;
-            if (q - start > w)
-                break;
+            if (q - start > w) break;
             fit = p = q;
         }
         if (fit == start) // not one whole word fits: cut it
@@ -38,20 +37,17 @@ void wrapLine(std::string_view line, int width, std::vector<TTextRow>& rows) {
 
 std::vector<TTextRow> wrapText(std::string_view text, int width) {
     std::vector<TTextRow> rows;
-    if (width <= 0)
-        return rows;
+    if (width <= 0) return rows;
     std::size_t begin = 0;
     while (begin <= text.size()) {
         std::size_t end = text.find_first_of("\r\n", begin);
         if (end == std::string_view::npos) {
-            if (begin < text.size() || rows.empty())
-                wrapLine(text.substr(begin), width, rows);
+            if (begin < text.size() || rows.empty()) wrapLine(text.substr(begin), width, rows);
             break;
         }
         wrapLine(text.substr(begin, end - begin), width, rows);
         begin = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        if (begin == text.size())
-            break; // a final line end opens no further row
+        if (begin == text.size()) break; // a final line end opens no further row
     }
     return rows;
 }

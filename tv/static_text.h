@@ -22,7 +22,7 @@ struct TTextRow {
 std::vector<TTextRow> wrapText(std::string_view text, int width);
 
 class TStaticText : public TView {
-public:
+  public:
     TStaticText(const TRect& bounds, std::string aText);
     void draw() override;
     TPalette getPalette() const override;

@@ -88,7 +88,9 @@ TEST(Button, ClickPressesWhenReleasedOnTheButton) {
 
     ButtonDialog away; // pressed on "No", let go outside it
     const TPoint down = away.at(17, 8), up = away.at(30, 3);
-    away.screen().mouse(evMouseDown, down.x, down.y).mouse(evMouseMove, up.x, up.y)
+    away.screen()
+        .mouse(evMouseDown, down.x, down.y)
+        .mouse(evMouseMove, up.x, up.y)
         .mouse(evMouseUp, up.x, up.y, 0);
     EXPECT_EQ(away.run(), 0);
 }

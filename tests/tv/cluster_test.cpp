@@ -107,7 +107,8 @@ TEST(Cluster, ClickPressesTheItemClicked) {
 
 TEST(Cluster, ItemsBeyondTheHeightGoIntoColumns) {
     DialogRun d;
-    auto* boxes = d.add(new TCheckBoxes(TRect(1, 1, 30, 3), {"One", "Two", "Three", "Four", "Five"}));
+    auto* boxes =
+        d.add(new TCheckBoxes(TRect(1, 1, 30, 3), {"One", "Two", "Three", "Four", "Five"}));
     d.screen().key(kbRight).key(kbRight).key(kbSpace).key(kbLeft).key(kbSpace);
     d.run();
     EXPECT_EQ(d.region(1, 1, 30, 3), " [ ] One  [X] Three  [X] Five\n"

@@ -22,7 +22,7 @@ struct LineDialog : DialogRun {
 
 // Shows * for every character typed, as a password field does.
 class TMaskedLine : public TInputLine {
-public:
+  public:
     using TInputLine::TInputLine;
     void handleEvent(TEvent& event) override {
         if (event.what == evKeyDown && event.keyDown.charCode() >= ' ') {

@@ -14,7 +14,8 @@ namespace {
 // Eight names in a list of five rows with the dialog's scroll bar.
 struct ListDialog : DialogRun {
     ListDialog() : names(10, 5) {
-        for (const char* n : {"Adams", "Baker", "Brown", "Clark", "Davis", "Evans", "Green", "Hall"})
+        for (const char* n :
+             {"Adams", "Baker", "Brown", "Clark", "Davis", "Evans", "Green", "Hall"})
             names.insert(n);
         bar = dialog->standardScrollBar(sbVertical | sbHandleKeyboard);
         list = add(new TListBox(TRect(1, 1, 12, 6), 1, bar));
@@ -23,8 +24,8 @@ struct ListDialog : DialogRun {
         ok = add(new TButton(TRect(2, 8, 12, 10), "O~K~", cmOK, bfDefault));
     }
     int selections() const {
-        return static_cast<int>(std::count(probe->broadcasts.begin(), probe->broadcasts.end(),
-                                           cmListItemSelected));
+        return static_cast<int>(
+            std::count(probe->broadcasts.begin(), probe->broadcasts.end(), cmListItemSelected));
     }
     TStringCollection names;
     TScrollBar* bar;

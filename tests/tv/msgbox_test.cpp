@@ -46,12 +46,20 @@ TEST(MessageBox, TitlesButtonsAndAnswers) {
         ushort result;
     };
     const std::vector<Case> cases = {
-        {"Enter: the first button", mfConfirmation | mfYesNoCancel, {kbEnter}, " Confirm ",
-         "Yes   ▄     No    ▄   Cancel  ▄", cmYes},
+        {"Enter: the first button",
+         mfConfirmation | mfYesNoCancel,
+         {kbEnter},
+         " Confirm ",
+         "Yes   ▄     No    ▄   Cancel  ▄",
+         cmYes},
         {"Alt hot key", mfConfirmation | mfYesNoCancel, {kbAltN}, " Confirm ", nullptr, cmNo},
         {"plain hot letter", mfConfirmation | mfYesNoCancel, {'n'}, " Confirm ", nullptr, cmNo},
-        {"Tab, then Enter presses the focused button", mfWarning | mfOKCancel, {kbTab, kbEnter},
-         " Warning ", "OK    ▄   Cancel  ▄", cmCancel},
+        {"Tab, then Enter presses the focused button",
+         mfWarning | mfOKCancel,
+         {kbTab, kbEnter},
+         " Warning ",
+         "OK    ▄   Cancel  ▄",
+         cmCancel},
         {"Esc cancels", mfInformation | mfOKButton, {kbEsc}, " Information ", nullptr, cmCancel},
     };
     for (const Case& c : cases) {

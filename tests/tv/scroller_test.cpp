@@ -14,13 +14,16 @@ namespace {
 
 // Shows rows "r00 abcdefghijklmnopqrstuvwxyz", "r01 ..." of a 30 x 20 area.
 class TGrid : public TScroller {
-public:
+  public:
     using TScroller::TScroller;
     void draw() override {
         for (int y = 0; y < size.y; ++y) {
             const int row = delta.y + y;
-            std::string line = (row < 10 ? "r0" : "r") + std::to_string(row) + " abcdefghijklmnopqrstuvwxyz";
-            line = delta.x < static_cast<int>(line.size()) ? line.substr(static_cast<std::size_t>(delta.x)) : "";
+            std::string line =
+                (row < 10 ? "r0" : "r") + std::to_string(row) + " abcdefghijklmnopqrstuvwxyz";
+            line = delta.x < static_cast<int>(line.size())
+                       ? line.substr(static_cast<std::size_t>(delta.x))
+                       : "";
             line.resize(static_cast<std::size_t>(size.x), ' ');
             writeStr(0, y, line, 1);
         }
@@ -39,8 +42,8 @@ struct GridDialog : DialogRun {
         grid->focus();
     }
     int barChanges() const {
-        return static_cast<int>(std::count(probe->broadcasts.begin(), probe->broadcasts.end(),
-                                           cmScrollBarChanged));
+        return static_cast<int>(
+            std::count(probe->broadcasts.begin(), probe->broadcasts.end(), cmScrollBarChanged));
     }
     TScrollBar* vBar;
     TScrollBar* hBar;
@@ -58,7 +61,7 @@ TEST(ScrollBar, SetParamsClampsAndTellsTheOwnerOfChanges) {
     d.vBar->setValue(99);
     EXPECT_EQ(d.vBar->value, 14);
     EXPECT_EQ(d.barChanges(), 1);
-    d.vBar->setValue(14); // no change, no message
+    d.vBar->setValue(14);             // no change, no message
     d.vBar->setParams(3, 5, 2, 1, 1); // max below min: the range is just min
     EXPECT_EQ(d.vBar->value, 5);
     EXPECT_EQ(d.vBar->maxVal, 5);
@@ -91,7 +94,9 @@ TEST(ScrollBar, MouseSteps) {
 TEST(ScrollBar, ThumbDragAndWheel) {
     GridDialog d;
     const TPoint thumb = d.at(19, 2), bottom = d.at(19, 5);
-    d.screen().mouse(evMouseDown, thumb.x, thumb.y).mouse(evMouseMove, bottom.x, bottom.y)
+    d.screen()
+        .mouse(evMouseDown, thumb.x, thumb.y)
+        .mouse(evMouseMove, bottom.x, bottom.y)
         .mouse(evMouseUp, bottom.x, bottom.y, 0);
     d.run();
     EXPECT_EQ(d.vBar->value, 14); // the last cell before the arrow: the end

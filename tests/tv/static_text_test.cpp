@@ -33,8 +33,10 @@ TEST(StaticText, WrapsAtWordsAndLineEnds) {
         {"an empty line stays", "a\n\nb", 5, {"a", "", "b"}},
         {"leading blanks are kept", "  x", 5, {"  x"}},
         {"centred up to the line end", "\x03one two\nthree", 5, {"^one", "^two", "three"}},
-        {"a header wider than its row shows its first word", "Create Issue\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-         25, {"Create", "Issue\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF"}},
+        {"a header wider than its row shows its first word",
+         "Create Issue\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+         25,
+         {"Create", "Issue\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF"}},
         {"no room", "abc", 0, {}},
     };
     for (const Case& c : cases) {
