@@ -29,11 +29,11 @@ void TDialog::handleEvent(TEvent& event) {
             putEvent(cancel);
             clearEvent(event);
         } else if (event.keyDown.keyCode == kbEnter) {
-            // The default button answers the broadcast and presses itself.
+            // Only this dialog's default button answers, and presses itself.
+            clearEvent(event);
             TEvent deflt = TEvent::command(cmDefault);
             deflt.what = evBroadcast;
-            putEvent(deflt);
-            clearEvent(event);
+            handleEvent(deflt);
         }
         break;
     case evCommand:
