@@ -13,6 +13,8 @@
 
 #include "tv/group.h"
 #include "tv/keys.h"
+#include "tv/program.h"
+#include "tv/status_line.h"
 
 namespace {
 
@@ -192,6 +194,14 @@ void TMenuView::putChosen(ushort command) {
     putEvent(event);
 }
 
+void TMenuView::showChanges() {
+    drawView();
+    // The hint follows the current item at once, not only at the next idle pass.
+    if (TProgram* app = program(); app != nullptr && app->statusLine != nullptr) {
+        app->statusLine->update();
+    }
+}
+
 // ----------------------------------------------------------------- TMenuBar
 
 TMenuBar::TMenuBar(const TRect& bounds, std::shared_ptr<TMenu> aMenu)
@@ -252,26 +262,29 @@ ushort TMenuBar::execute() {
 }
 
 void TMenuBar::handleEvent(TEvent& event) {
+    auto open = [&](TMenuItem* title, bool withBox) {
+        clearEvent(event);
+        const ushort chosen = title != nullptr ? track(title, withBox) : 0;
+        showChanges(); // the hint of the view below comes back at once
+        putChosen(chosen);
+    };
     switch (event.what) {
     case evKeyDown:
         if (TMenuItem* title = titleFor(event.keyDown.keyCode)) {
-            clearEvent(event);
-            putChosen(track(title, true));
+            open(title, true);
             return;
         }
         break;
     case evMouseDown:
         if (mouseInView(event.mouse.where)) {
-            clearEvent(event);
             TMenuItem* title = itemAt(event.mouse.where);
-            putChosen(track(title != nullptr ? title : firstSelectable(1), title != nullptr));
+            open(title != nullptr ? title : firstSelectable(1), title != nullptr);
             return;
         }
         break;
     case evCommand:
         if (event.message.command == cmMenu) {
-            clearEvent(event);
-            putChosen(execute());
+            open(current != nullptr ? current : firstSelectable(1), false);
             return;
         }
         break;
@@ -286,7 +299,7 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
     updateDisabled();
     current = start;
     ModalMark modal(*this);
-    drawView();
+    showChanges();
     for (;;) {
         if (open && current->subMenu) {
             const Outcome r = openSubMenu(*current);
@@ -298,7 +311,7 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
             case Exit::right: current = nextSelectable(current, 1); break;
             case Exit::title: current = r.title; break;
             }
-            drawView();
+            showChanges();
             continue;
         }
 
@@ -321,14 +334,14 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
             } else if (TMenuItem* item = hotKey(key)) {
                 if (!itemDisabled(*item)) return item->command;
             }
-            drawView();
+            showChanges();
         } else if (event.what == evMouseDown) {
             if (!mouseInView(event.mouse.where)) return 0;
             if (TMenuItem* title = itemAt(event.mouse.where)) {
                 current = title;
                 if (current->subMenu) open = true;
                 else if (!itemDisabled(*current)) return current->command;
-                drawView();
+                showChanges();
             }
         } else if (event.what == evCommand) {
             // F10 again closes the menu; any other command (Alt-X from the
@@ -421,7 +434,7 @@ TMenuView::Outcome TMenuBox::track() {
                                                                     : firstSelectable(1);
     }
     ModalMark modal(*this);
-    drawView();
+    showChanges();
     for (;;) {
         TEvent event;
         getEvent(event);
@@ -432,14 +445,14 @@ TMenuView::Outcome TMenuBox::track() {
             outcome = Outcome{event.message.command == cmMenu ? Exit::closeAll : Exit::chosen,
                               event.message.command == cmMenu ? ushort(0) : event.message.command};
         if (outcome) return *outcome;
-        drawView();
+        if (event.what != evNothing) showChanges();
     }
 }
 
 std::optional<TMenuView::Outcome> TMenuBox::choose(TMenuItem& item) {
     current = &item;
     if (item.subMenu) {
-        drawView();
+        showChanges();
         const Outcome r = openSubMenu(item);
         // A nested box that went back (Esc, Left) leaves this one open.
         if (r.how == Exit::back || r.how == Exit::left) return std::nullopt;

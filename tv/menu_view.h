@@ -56,6 +56,8 @@ protected:
     std::size_t indexOf(const TMenuItem* item) const;
     // Puts a chosen command as the next event, unless it is disabled.
     void putChosen(ushort command);
+    // Repaints and has the status line show the current item's hint.
+    void showChanges();
 };
 
 class TMenuBar : public TMenuView {

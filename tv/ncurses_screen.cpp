@@ -3,7 +3,7 @@
 // Output: every frame is compared with the one shown before and only changed
 // cells are written; CP437 bytes become their Unicode glyphs in a UTF-8
 // locale and line-drawing characters elsewhere (terminal_cells). Input:
-// curses decodes the keys it knows; everything else (SGR mouse reports,
+// curses decodes the keys it knows; everything else (mouse reports,
 // bracketed paste, Esc as the Alt prefix) goes through TTerminalInput. The
 // wait for input is a poll() on the terminal and on a self-pipe that the
 // signal handlers write to, so the program sleeps while idle.
@@ -45,7 +45,7 @@ namespace {
 constexpr int minColumns = 80;
 constexpr int minRows = 25;
 // How long the rest of an escape sequence (or the key after an Esc) may take.
-constexpr int sequenceWaitMs = 30;
+constexpr int sequenceWaitMs = 20;
 // Events decoded ahead of the program at most; the rest waits in the terminal.
 constexpr std::size_t maxQueued = 1024;
 
@@ -53,7 +53,7 @@ const char* const tooSmallNotice = "Please enlarge the terminal to at least 80x2
 
 // Mouse drags with button-event tracking in SGR form, Alt sent as an Esc
 // prefix, bracketed paste.
-constexpr char modesOn[] = "\033[?1002h\033[?1006h\033[?1036h\033[?2004h";
+constexpr char modesOn[] = "\033[?1000h\033[?1002h\033[?1006h\033[?1036h\033[?2004h";
 constexpr char modesOff[] = "\033[?2004l\033[?1036l\033[?1006l\033[?1002l\033[?1003l\033[?1000l";
 
 long long nowMs() {
@@ -118,8 +118,13 @@ extern "C" void onStop(int) {
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);
-    // Continued: SIGCONT has asked the main loop to take the terminal again.
+    // Continued, or never stopped (an orphaned process group ignores the
+    // stop): either way the main loop takes the terminal back.
     ::sigaction(SIGTSTP, &ours, nullptr);
+    if (hook.suspended == 0) {
+        hook.continued = 1;
+        wake();
+    }
 }
 
 extern "C" void onEnd(int sig) {
@@ -303,8 +308,7 @@ struct TNcursesScreen::Impl {
     void showNotice();
     void placeCursor();
     int readInput();
-    void cursesKey(wint_t code, long long now);
-    void cursesMouse(long long now);
+    void cursesKey(wint_t code);
 };
 
 TNcursesScreen::Impl::~Impl() {
@@ -364,8 +368,10 @@ void TNcursesScreen::Impl::start() {
     mode = colors >= 8 ? ColorMode::color : ColorMode::monochrome;
     if (colors < 8) colors = 0;
 
-    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-    mouseinterval(0);
+    // Mouse reports are read here, not by curses, which merges and drops
+    // some of them: curses leaves them undecoded, the modes are switched on
+    // below.
+    keyok(KEY_MOUSE, FALSE);
     extended = extendedKeys();
 
     int fds[2];
@@ -525,67 +531,21 @@ int TNcursesScreen::Impl::readInput() {
         if (r == ERR) break;
         ++units;
         const long long now = nowMs();
-        if (r == KEY_CODE_YES) cursesKey(code, now);
+        if (r == KEY_CODE_YES) cursesKey(code);
         else input.putChar(static_cast<char32_t>(code), now);
     }
     return units;
 }
 
-void TNcursesScreen::Impl::cursesKey(wint_t code, long long now) {
+void TNcursesScreen::Impl::cursesKey(wint_t code) {
     const int c = static_cast<int>(code);
-    if (c == KEY_MOUSE) {
-        cursesMouse(now);
-        return;
-    }
-    if (c == KEY_RESIZE) return; // followed through SIGWINCH
+    if (c == KEY_RESIZE || c == KEY_MOUSE) return; // followed through SIGWINCH; read here
     std::optional<KeyName> key = standardKey(c);
     if (!key) {
         const auto it = extended.find(c);
         if (it != extended.end()) key = it->second;
     }
     if (key) input.putKey(key->key, key->modifiers);
-}
-
-void TNcursesScreen::Impl::cursesMouse(long long now) {
-    MEVENT me{};
-    if (getmouse(&me) != OK) return;
-    const mmask_t b = me.bstate;
-    TMouseReport r;
-    r.where = {me.x, me.y};
-    r.modifiers = static_cast<uchar>(((b & BUTTON_SHIFT) ? tmShift : 0) |
-                                     ((b & BUTTON_ALT) ? tmAlt : 0) |
-                                     ((b & BUTTON_CTRL) ? tmCtrl : 0));
-    auto report = [&](TMouseReport::Kind kind, uchar button) {
-        r.kind = kind;
-        r.button = button;
-        input.putMouse(r, now);
-    };
-    if (b & BUTTON4_PRESSED) {
-        report(TMouseReport::wheelUp, 0);
-        return;
-    }
-#ifdef BUTTON5_PRESSED
-    if (b & BUTTON5_PRESSED) {
-        report(TMouseReport::wheelDown, 0);
-        return;
-    }
-#endif
-    const mmask_t pressed[] = {BUTTON1_PRESSED, BUTTON2_PRESSED, BUTTON3_PRESSED};
-    const mmask_t released[] = {BUTTON1_RELEASED, BUTTON2_RELEASED, BUTTON3_RELEASED};
-    const mmask_t clicked[] = {BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED,
-                               BUTTON2_CLICKED | BUTTON2_DOUBLE_CLICKED | BUTTON2_TRIPLE_CLICKED,
-                               BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED};
-    bool any = false;
-    for (uchar i = 0; i < 3; ++i) {
-        if (b & pressed[i]) report(TMouseReport::press, i);
-        if (b & clicked[i]) {
-            report(TMouseReport::press, i);
-            report(TMouseReport::release, i);
-        }
-        if (b & released[i]) report(TMouseReport::release, i);
-        any = any || (b & (pressed[i] | released[i] | clicked[i])) != 0;
-    }
-    if (!any && (b & REPORT_MOUSE_POSITION)) report(TMouseReport::motion, 0);
 }
 
 // ---------------------------------------------------------- TNcursesScreen

@@ -26,8 +26,7 @@ char lineDrawing(uchar ch) {
     case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';                // tee pointing down
     case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';                // tee pointing up
     case 0xC5: case 0xCE: case 0xD7: case 0xD8: return 'n';                // cross
-    case 0xB0: return 'h';                                                 // light shade
-    case 0xB1: case 0xB2: return 'a';                                      // shades
+    case 0xB0: case 0xB1: case 0xB2: return 'a';                          // shades
     case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '0'; // blocks
     case 0x18: case 0x1E: return '-';                                      // up arrow
     case 0x19: case 0x1F: return '.';                                      // down arrow

@@ -237,6 +237,15 @@ void TTerminalInput::putChar(char32_t ch, long long nowMs) {
         if (ch >= 0x40 && ch <= 0x7E) state_ = State::ground;
         else if (ch == escape) state_ = State::esc;
         return;
+    case State::x10:
+        // Button, column and row, each plus 32.
+        params_ += static_cast<char>(std::min<char32_t>(ch, 0xFF));
+        if (params_.size() == 3) {
+            state_ = State::ground;
+            const auto byte = [&](std::size_t i) { return static_cast<uchar>(params_[i]) - 32; };
+            if (!pasting_) mouseReport(byte(0), byte(1), byte(2), (byte(0) & 3) == 3, nowMs);
+        }
+        return;
     }
 }
 
@@ -281,6 +290,10 @@ void TTerminalInput::finishCsi(char final, long long nowMs) {
         state_ = State::linuxF; // the Linux console's F1 .. F5: Esc [ [ A .. E
         return;
     }
+    if (final == 'M' && params_.empty()) {
+        state_ = State::x10; // an old-style mouse report: three bytes follow
+        return;
+    }
     std::vector<int> p;
     if (!parseParams(params_, p)) return; // replies and private sequences are not keys
     if (final == '~' && (p[0] == 200 || p[0] == 201)) {
@@ -305,19 +318,24 @@ void TTerminalInput::finishCsi(char final, long long nowMs) {
 void TTerminalInput::sgrMouse(char final, long long nowMs) {
     std::vector<int> p;
     if (!parseParams(params_.substr(1), p) || p.size() != 3) return;
-    const int b = p[0];
+    mouseReport(p[0], p[1], p[2], final == 'm', nowMs);
+}
+
+void TTerminalInput::mouseReport(int code, int x, int y, bool release, long long nowMs) {
+    // code: button in the low two bits, 4 Shift, 8 Alt, 16 Ctrl, 32 motion,
+    // 64 wheel; x and y count from 1.
     TMouseReport r;
-    r.button = static_cast<uchar>(b & 3);
-    r.where = {std::max(p[1] - 1, 0), std::max(p[2] - 1, 0)};
-    r.modifiers = static_cast<uchar>(((b & 4) ? tmShift : 0) | ((b & 8) ? tmAlt : 0) |
-                                     ((b & 16) ? tmCtrl : 0));
-    if (b & 64) {
-        if ((b & 3) > 1) return; // sideways wheel: not used
-        r.kind = (b & 3) == 0 ? TMouseReport::wheelUp : TMouseReport::wheelDown;
-    } else if (b & 32) {
+    r.button = static_cast<uchar>(code & 3);
+    r.where = {std::max(x - 1, 0), std::max(y - 1, 0)};
+    r.modifiers = static_cast<uchar>(((code & 4) ? tmShift : 0) | ((code & 8) ? tmAlt : 0) |
+                                     ((code & 16) ? tmCtrl : 0));
+    if (code & 64) {
+        if ((code & 3) > 1) return; // sideways wheel: not used
+        r.kind = (code & 3) == 0 ? TMouseReport::wheelUp : TMouseReport::wheelDown;
+    } else if (code & 32) {
         r.kind = TMouseReport::motion;
     } else {
-        r.kind = final == 'M' ? TMouseReport::press : TMouseReport::release;
+        r.kind = release ? TMouseReport::release : TMouseReport::press;
     }
     putMouse(r, nowMs);
 }

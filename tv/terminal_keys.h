@@ -1,9 +1,9 @@
 #pragma once
 // Terminal input to PC key codes and mouse events, without curses: the
 // terminal backend hands in what curses reads (characters, keys curses has
-// decoded, mouse reports) and takes out events. Escape sequences that curses
-// does not know (SGR mouse reports, bracketed paste, Alt as Esc prefix, the
-// common VT and xterm keys) are decoded here.
+// decoded) and takes out events. Mouse reports (SGR, and the old form for
+// terminals without it), bracketed paste, Esc as the Alt prefix and the
+// common VT and xterm keys that curses leaves undecoded are decoded here.
 
 #include <cstdint>
 #include <deque>
@@ -63,16 +63,17 @@ public:
     std::size_t queued() const { return events_.size(); }
 
 private:
-    enum class State { ground, esc, csi, ss3, linuxF, skip };
+    enum class State { ground, esc, csi, ss3, linuxF, skip, x10 };
 
     void ground(char32_t ch, bool alt);
     void finishCsi(char final, long long nowMs);
     void sgrMouse(char final, long long nowMs);
+    void mouseReport(int code, int x, int y, bool release, long long nowMs);
     void pasted(char32_t ch);
     void key(ushort keyCode, ushort shiftState = 0);
 
     State state_ = State::ground;
-    std::string params_;
+    std::string params_; // of the sequence being read (the bytes of an old-style mouse report)
     bool pasting_ = false;
     bool pastedCr_ = false;
     uchar held_ = 0; // mouse buttons held (mbLeftButton, ...)

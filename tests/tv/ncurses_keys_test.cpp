@@ -158,6 +158,18 @@ TEST(TerminalKeys, SgrMouseReportsBecomeMouseEvents) {
     EXPECT_EQ(events[6].mouse.controlKeyState & kbCtrlShift, kbCtrlShift);
 }
 
+TEST(TerminalKeys, OldStyleMouseReportsOfTerminalsWithoutSgr) {
+    TTerminalInput in;
+    // Esc [ M, then button, column and row, each plus 32.
+    const auto events = decode(in, U"\x1b[M\x20\x2a\x25\x1b[M\x23\x2a\x25\x1b[M\x60\x21\x21k");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].what, evMouseDown);
+    EXPECT_EQ(events[0].mouse.where, (TPoint{9, 4}));
+    EXPECT_EQ(events[1].what, evMouseUp);
+    EXPECT_EQ(events[2].what, evMouseWheel);
+    EXPECT_EQ(events[3].keyDown.keyCode, 'k'); // typing goes on after them
+}
+
 TEST(TerminalKeys, ASecondPressSoonAtTheSameCellIsADoubleClick) {
     struct Press {
         long long at;
