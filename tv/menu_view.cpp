@@ -25,12 +25,14 @@ constexpr ushort cpDisabled = 0x0202;
 constexpr ushort cpSelected = 0x0604;
 constexpr ushort cpSelectedDisabled = 0x0505;
 
-uchar low(TAttrPair pair) { return static_cast<uchar>(pair & 0xFF); }
+uchar low(TAttrPair pair) {
+    return static_cast<uchar>(pair & 0xFF);
+}
 
 // Marks a menu modal while it tracks, so that the status line takes its help
 // context from it; removed on every way out.
 class ModalMark {
-public:
+  public:
     explicit ModalMark(TView& view) : view_(view) { view_.setState(sfModal, true); }
     ~ModalMark() {
         view_.setState(sfModal, false);
@@ -39,7 +41,7 @@ public:
     ModalMark(const ModalMark&) = delete;
     ModalMark& operator=(const ModalMark&) = delete;
 
-private:
+  private:
     TView& view_;
 };
 
@@ -56,8 +58,10 @@ TMenuItem* findKey(TMenu& menu, ushort keyCode) {
 
 void markDisabled(TMenu& menu, const TView& view) {
     for (TMenuItem& item : menu.items) {
-        if (item.subMenu) markDisabled(*item.subMenu, view);
-        else if (item.command != 0) item.disabled = !view.commandEnabled(item.command);
+        if (item.subMenu)
+            markDisabled(*item.subMenu, view);
+        else if (item.command != 0)
+            item.disabled = !view.commandEnabled(item.command);
     }
 }
 
@@ -75,7 +79,9 @@ TMenuView::TMenuView(const TRect& bounds, std::shared_ptr<TMenu> aMenu, TMenuVie
     eventMask |= evBroadcast;
 }
 
-ushort TMenuView::execute() { return 0; }
+ushort TMenuView::execute() {
+    return 0;
+}
 
 void TMenuView::handleEvent(TEvent& event) {
     TView::handleEvent(event);
@@ -125,7 +131,9 @@ TMenuItem* TMenuView::hotKey(ushort keyCode) {
     return keyCode == kbNoKey ? nullptr : findKey(*menu, keyCode);
 }
 
-TRect TMenuView::getItemRect(std::size_t) const { return {}; }
+TRect TMenuView::getItemRect(std::size_t) const {
+    return {};
+}
 
 TMenuItem* TMenuView::itemAt(TPoint where) {
     if (!mouseInView(where)) return nullptr;
@@ -140,11 +148,14 @@ bool TMenuView::itemDisabled(const TMenuItem& item) const {
     return item.command != 0 && !commandEnabled(item.command);
 }
 
-void TMenuView::updateDisabled() { markDisabled(*rootMenu()->menu, *this); }
+void TMenuView::updateDisabled() {
+    markDisabled(*rootMenu()->menu, *this);
+}
 
 TMenuView* TMenuView::rootMenu() {
     TMenuView* view = this;
-    while (view->parentMenu != nullptr) view = view->parentMenu;
+    while (view->parentMenu != nullptr)
+        view = view->parentMenu;
     return view;
 }
 
@@ -162,7 +173,9 @@ TMenuView::Outcome TMenuView::openSubMenu(TMenuItem& item) {
     return box->track();
 }
 
-TPoint TMenuView::subMenuOrigin(std::size_t) const { return origin; }
+TPoint TMenuView::subMenuOrigin(std::size_t) const {
+    return origin;
+}
 
 TMenuItem* TMenuView::firstSelectable(int direction) {
     if (menu->items.empty()) return nullptr;
@@ -304,12 +317,22 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
         if (open && current->subMenu) {
             const Outcome r = openSubMenu(*current);
             switch (r.how) {
-            case Exit::chosen: return r.command;
-            case Exit::closeAll: return 0;
-            case Exit::back: open = false; break;
-            case Exit::left: current = nextSelectable(current, -1); break;
-            case Exit::right: current = nextSelectable(current, 1); break;
-            case Exit::title: current = r.title; break;
+            case Exit::chosen:
+                return r.command;
+            case Exit::closeAll:
+                return 0;
+            case Exit::back:
+                open = false;
+                break;
+            case Exit::left:
+                current = nextSelectable(current, -1);
+                break;
+            case Exit::right:
+                current = nextSelectable(current, 1);
+                break;
+            case Exit::title:
+                current = r.title;
+                break;
             }
             showChanges();
             continue;
@@ -323,14 +346,19 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
             if (key == kbLeft || key == kbRight) {
                 current = nextSelectable(current, key == kbLeft ? -1 : 1);
             } else if (key == kbDown || key == kbEnter) {
-                if (current->subMenu) open = true;
-                else if (!itemDisabled(*current)) return current->command;
-            } else if (TMenuItem* title = event.keyDown.charCode() != 0
-                                              ? findItem(static_cast<char>(event.keyDown.charCode()))
-                                              : titleFor(key)) {
+                if (current->subMenu)
+                    open = true;
+                else if (!itemDisabled(*current))
+                    return current->command;
+            } else if (TMenuItem* title =
+                           event.keyDown.charCode() != 0
+                               ? findItem(static_cast<char>(event.keyDown.charCode()))
+                               : titleFor(key)) {
                 current = title;
-                if (current->subMenu) open = true;
-                else if (!itemDisabled(*current)) return current->command;
+                if (current->subMenu)
+                    open = true;
+                else if (!itemDisabled(*current))
+                    return current->command;
             } else if (TMenuItem* item = hotKey(key)) {
                 if (!itemDisabled(*item)) return item->command;
             }
@@ -339,8 +367,10 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
             if (!mouseInView(event.mouse.where)) return 0;
             if (TMenuItem* title = itemAt(event.mouse.where)) {
                 current = title;
-                if (current->subMenu) open = true;
-                else if (!itemDisabled(*current)) return current->command;
+                if (current->subMenu)
+                    open = true;
+                else if (!itemDisabled(*current))
+                    return current->command;
                 showChanges();
             }
         } else if (event.what == evCommand) {
@@ -403,8 +433,10 @@ void TMenuBox::draw() {
         b.moveChar(0, '\xB3', frame, 1);
         b.moveChar(w - 1, '\xB3', frame, 1);
         b.moveCStr(2, item.name, color);
-        if (item.subMenu) b.putChar(w - 3, '\x10');
-        else if (!item.param.empty()) b.moveCStr(w - 2 - cstrlen(item.param), item.param, color);
+        if (item.subMenu)
+            b.putChar(w - 3, '\x10');
+        else if (!item.param.empty())
+            b.moveCStr(w - 2 - cstrlen(item.param), item.param, color);
         writeLine(0, y, w, 1, b);
     }
     border(size.y - 1, '\xC0', '\xC4', '\xD9');
@@ -430,8 +462,8 @@ TMenuView::Outcome TMenuBox::track() {
     if (current == nullptr) {
         TMenuItem* preferred =
             menu->deflt < menu->items.size() ? &menu->items[menu->deflt] : nullptr;
-        current = preferred != nullptr && !preferred->isSeparator() ? preferred
-                                                                    : firstSelectable(1);
+        current =
+            preferred != nullptr && !preferred->isSeparator() ? preferred : firstSelectable(1);
     }
     ModalMark modal(*this);
     showChanges();
@@ -439,8 +471,10 @@ TMenuView::Outcome TMenuBox::track() {
         TEvent event;
         getEvent(event);
         std::optional<Outcome> outcome;
-        if (event.what == evKeyDown) outcome = onKey(event);
-        else if (isMouse(event)) outcome = onMouse(event);
+        if (event.what == evKeyDown)
+            outcome = onKey(event);
+        else if (isMouse(event))
+            outcome = onMouse(event);
         else if (event.what == evCommand)
             outcome = Outcome{event.message.command == cmMenu ? Exit::closeAll : Exit::chosen,
                               event.message.command == cmMenu ? ushort(0) : event.message.command};
@@ -466,13 +500,22 @@ std::optional<TMenuView::Outcome> TMenuBox::onKey(TEvent& event) {
     const ushort key = event.keyDown.keyCode;
     auto* bar = dynamic_cast<TMenuBar*>(rootMenu());
     switch (key) {
-    case kbUp: current = nextSelectable(current, -1); return std::nullopt;
-    case kbDown: current = nextSelectable(current, 1); return std::nullopt;
+    case kbUp:
+        current = nextSelectable(current, -1);
+        return std::nullopt;
+    case kbDown:
+        current = nextSelectable(current, 1);
+        return std::nullopt;
     case kbHome:
-    case kbPgUp: current = firstSelectable(1); return std::nullopt;
+    case kbPgUp:
+        current = firstSelectable(1);
+        return std::nullopt;
     case kbEnd:
-    case kbPgDn: current = firstSelectable(-1); return std::nullopt;
-    case kbEsc: return Outcome{Exit::back};
+    case kbPgDn:
+        current = firstSelectable(-1);
+        return std::nullopt;
+    case kbEsc:
+        return Outcome{Exit::back};
     case kbLeft:
         if (parentMenu == nullptr) return std::nullopt;
         return Outcome{parentMenu == bar ? Exit::left : Exit::back};

@@ -12,7 +12,7 @@
 #include "tv/view.h"
 
 class TMenuView : public TView {
-public:
+  public:
     TMenuView(const TRect& bounds, std::shared_ptr<TMenu> aMenu, TMenuView* aParent = nullptr);
     ushort execute() override; // tracks the menu modally; answers the chosen command or 0
     void handleEvent(TEvent& event) override; // hot keys and item key codes
@@ -37,12 +37,12 @@ public:
     TMenuView* parentMenu;
     TMenuItem* current = nullptr;
 
-protected:
+  protected:
     // How the modal run of an open box ended, for the menu that opened it.
     enum class Exit { chosen, back, closeAll, left, right, title };
     struct Outcome {
         Exit how = Exit::closeAll;
-        ushort command = 0;        // chosen: the command to put (0: none)
+        ushort command = 0;         // chosen: the command to put (0: none)
         TMenuItem* title = nullptr; // title: the bar title to open instead
     };
     // Opens the submenu of item in a box in front of everything and tracks it.
@@ -61,7 +61,7 @@ protected:
 };
 
 class TMenuBar : public TMenuView {
-public:
+  public:
     TMenuBar(const TRect& bounds, std::shared_ptr<TMenu> aMenu);
     void draw() override;
     ushort execute() override;                // from the last title used, no box open
@@ -72,12 +72,12 @@ public:
     // Tracks the bar from a title, with its box open or not; answers the chosen command or 0.
     ushort track(TMenuItem* start, bool open);
 
-protected:
+  protected:
     TPoint subMenuOrigin(std::size_t index) const override;
 };
 
 class TMenuBox : public TMenuView {
-public:
+  public:
     // The box is placed at bounds.a and sized to its items; it keeps inside
     // bounds (moved left or up when it would cross bounds.b).
     TMenuBox(const TRect& bounds, std::shared_ptr<TMenu> aMenu, TMenuView* aParent);
@@ -87,12 +87,12 @@ public:
     // The size a box needs for a menu.
     static TPoint sizeFor(const TMenu& aMenu);
 
-protected:
+  protected:
     friend class TMenuView;
     Outcome track();
     TPoint subMenuOrigin(std::size_t index) const override;
 
-private:
+  private:
     std::optional<Outcome> onKey(TEvent& event);
     std::optional<Outcome> onMouse(TEvent& event);
     std::optional<Outcome> choose(TMenuItem& item);

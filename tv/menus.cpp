@@ -15,7 +15,9 @@ TMenuItem menuItem(std::string name, ushort command, ushort keyCode, ushort help
     return item;
 }
 
-TMenuItem menuLine() { return TMenuItem{}; }
+TMenuItem menuLine() {
+    return TMenuItem{};
+}
 
 TMenuItem subMenu(std::string name, ushort keyCode, ushort helpCtx, std::vector<TMenuItem> items) {
     TMenuItem item;

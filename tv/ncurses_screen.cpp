@@ -23,6 +23,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <array>
 #include <atomic>
@@ -109,7 +110,8 @@ extern "C" void onContinue(int) {
 extern "C" void onStop(int) {
     // While a child program runs it owns the terminal: just stop with it.
     if (hook.suspended == 0) restoreTerminal();
-    struct sigaction ours {}, dfl {};
+    struct sigaction ours {
+    }, dfl{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGTSTP, &dfl, &ours);
@@ -153,13 +155,18 @@ constexpr int handledSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGTERM, S
 using Handler = void (*)(int);
 Handler handlerFor(int sig) {
     switch (sig) {
-    case SIGWINCH: return onResize;
-    case SIGCONT: return onContinue;
-    case SIGTSTP: return onStop;
+    case SIGWINCH:
+        return onResize;
+    case SIGCONT:
+        return onContinue;
+    case SIGTSTP:
+        return onStop;
     case SIGINT:
     case SIGTERM:
-    case SIGHUP: return onEnd;
-    default: return onFatal;
+    case SIGHUP:
+        return onEnd;
+    default:
+        return onFatal;
     }
 }
 
@@ -203,40 +210,63 @@ std::optional<KeyName> standardKey(int code) {
         // xterm's numbering: F13-F24 are Shift-F1..F12, then Ctrl, Ctrl-Shift, Alt.
         const int n = code - KEY_F(1);
         static constexpr uchar mods[] = {0, tmShift, tmCtrl, tmCtrl | tmShift, tmAlt};
-        return KeyName{static_cast<TermKey>(static_cast<int>(TermKey::f1) + n % 12),
-                       mods[n / 12]};
+        return KeyName{static_cast<TermKey>(static_cast<int>(TermKey::f1) + n % 12), mods[n / 12]};
     }
     switch (code) {
-    case KEY_UP: return KeyName{TermKey::up, 0};
-    case KEY_DOWN: return KeyName{TermKey::down, 0};
-    case KEY_LEFT: return KeyName{TermKey::left, 0};
-    case KEY_RIGHT: return KeyName{TermKey::right, 0};
+    case KEY_UP:
+        return KeyName{TermKey::up, 0};
+    case KEY_DOWN:
+        return KeyName{TermKey::down, 0};
+    case KEY_LEFT:
+        return KeyName{TermKey::left, 0};
+    case KEY_RIGHT:
+        return KeyName{TermKey::right, 0};
     case KEY_HOME:
     case KEY_A1:
-    case KEY_FIND: return KeyName{TermKey::home, 0};
+    case KEY_FIND:
+        return KeyName{TermKey::home, 0};
     case KEY_END:
     case KEY_C1:
-    case KEY_SELECT: return KeyName{TermKey::end, 0};
+    case KEY_SELECT:
+        return KeyName{TermKey::end, 0};
     case KEY_PPAGE:
-    case KEY_A3: return KeyName{TermKey::pgUp, 0};
+    case KEY_A3:
+        return KeyName{TermKey::pgUp, 0};
     case KEY_NPAGE:
-    case KEY_C3: return KeyName{TermKey::pgDn, 0};
-    case KEY_IC: return KeyName{TermKey::ins, 0};
-    case KEY_DC: return KeyName{TermKey::del, 0};
-    case KEY_SR: return KeyName{TermKey::up, tmShift};
-    case KEY_SF: return KeyName{TermKey::down, tmShift};
-    case KEY_SLEFT: return KeyName{TermKey::left, tmShift};
-    case KEY_SRIGHT: return KeyName{TermKey::right, tmShift};
-    case KEY_SHOME: return KeyName{TermKey::home, tmShift};
-    case KEY_SEND: return KeyName{TermKey::end, tmShift};
-    case KEY_SPREVIOUS: return KeyName{TermKey::pgUp, tmShift};
-    case KEY_SNEXT: return KeyName{TermKey::pgDn, tmShift};
-    case KEY_SIC: return KeyName{TermKey::ins, tmShift};
-    case KEY_SDC: return KeyName{TermKey::del, tmShift};
-    case KEY_BTAB: return KeyName{TermKey::backTab, 0};
-    case KEY_ENTER: return KeyName{TermKey::enter, 0};
-    case KEY_BACKSPACE: return KeyName{TermKey::backspace, 0};
-    default: return std::nullopt;
+    case KEY_C3:
+        return KeyName{TermKey::pgDn, 0};
+    case KEY_IC:
+        return KeyName{TermKey::ins, 0};
+    case KEY_DC:
+        return KeyName{TermKey::del, 0};
+    case KEY_SR:
+        return KeyName{TermKey::up, tmShift};
+    case KEY_SF:
+        return KeyName{TermKey::down, tmShift};
+    case KEY_SLEFT:
+        return KeyName{TermKey::left, tmShift};
+    case KEY_SRIGHT:
+        return KeyName{TermKey::right, tmShift};
+    case KEY_SHOME:
+        return KeyName{TermKey::home, tmShift};
+    case KEY_SEND:
+        return KeyName{TermKey::end, tmShift};
+    case KEY_SPREVIOUS:
+        return KeyName{TermKey::pgUp, tmShift};
+    case KEY_SNEXT:
+        return KeyName{TermKey::pgDn, tmShift};
+    case KEY_SIC:
+        return KeyName{TermKey::ins, tmShift};
+    case KEY_SDC:
+        return KeyName{TermKey::del, tmShift};
+    case KEY_BTAB:
+        return KeyName{TermKey::backTab, 0};
+    case KEY_ENTER:
+        return KeyName{TermKey::enter, 0};
+    case KEY_BACKSPACE:
+        return KeyName{TermKey::backspace, 0};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -283,7 +313,7 @@ struct TNcursesScreen::Impl {
 
     std::vector<TScreenCell> frame; // the program's last frame
     TPoint frameSize;
-    bool frameShown = false;        // the terminal shows `frame` exactly
+    bool frameShown = false; // the terminal shows `frame` exactly
     bool noticeShown = false;
     TPoint cursor;
     bool cursorVisible = false, cursorBlock = false;
@@ -382,8 +412,8 @@ void TNcursesScreen::Impl::start() {
     wakeRead = fds[0];
     wakeWrite = fds[1];
 
-    const std::string restore = std::string(modesOff) + capability("sgr0") +
-                                capability("cnorm") + capability("rmkx") + capability("rmcup");
+    const std::string restore = std::string(modesOff) + capability("sgr0") + capability("cnorm") +
+                                capability("rmkx") + capability("rmcup");
     hook.restoreLength = std::min(restore.size(), sizeof hook.restore);
     std::memcpy(hook.restore, restore.data(), hook.restoreLength);
     hook.wakeFd = wakeWrite;
@@ -397,7 +427,8 @@ void TNcursesScreen::Impl::start() {
 
 void TNcursesScreen::Impl::installSignals() {
     for (int sig : handledSignals) {
-        struct sigaction action {}, old {};
+        struct sigaction action {
+        }, old{};
         action.sa_handler = handlerFor(sig);
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -406,7 +437,8 @@ void TNcursesScreen::Impl::installSignals() {
 }
 
 void TNcursesScreen::Impl::removeSignals() {
-    for (auto& [sig, old] : previous) ::sigaction(sig, &old, nullptr);
+    for (auto& [sig, old] : previous)
+        ::sigaction(sig, &old, nullptr);
     previous.clear();
 }
 
@@ -421,7 +453,7 @@ void TNcursesScreen::Impl::handlePending(bool mayEnd) {
     }
     if (mayEnd && hook.endSignal != 0) {
         const int sig = hook.endSignal;
-        throw TTerminalLost(programName + (sig == SIGHUP    ? ": the terminal was closed"
+        throw TTerminalLost(programName + (sig == SIGHUP   ? ": the terminal was closed"
                                            : sig == SIGINT ? ": interrupted"
                                                            : ": terminated"));
     }
@@ -478,7 +510,12 @@ void TNcursesScreen::Impl::drawCell(int x, int y, TScreenCell cell) {
     if (style.bold) attrs |= A_BOLD;
     if (style.reverse) attrs |= A_REVERSE;
     const short pair = pairFor(style);
-    const TGlyph glyph = cellGlyph(cell.ch, utf8);
+    TGlyph glyph = cellGlyph(cell.ch, utf8);
+    // A glyph the locale does not hold as one column falls back to the
+    // plain form, so that the layout never shifts.
+    if (glyph.kind == TGlyph::unicode && ::wcwidth(static_cast<wchar_t>(glyph.ch)) != 1) {
+        glyph = cellGlyph(cell.ch, false);
+    }
     if (glyph.kind == TGlyph::unicode) {
         const wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};
         cchar_t c;
@@ -531,8 +568,10 @@ int TNcursesScreen::Impl::readInput() {
         if (r == ERR) break;
         ++units;
         const long long now = nowMs();
-        if (r == KEY_CODE_YES) cursesKey(code);
-        else input.putChar(static_cast<char32_t>(code), now);
+        if (r == KEY_CODE_YES)
+            cursesKey(code);
+        else
+            input.putChar(static_cast<char32_t>(code), now);
     }
     return units;
 }
@@ -573,7 +612,9 @@ TPoint TNcursesScreen::size() const {
     return {std::max(COLS, minColumns), std::max(LINES, minRows)};
 }
 
-ColorMode TNcursesScreen::colorMode() const { return impl_->mode; }
+ColorMode TNcursesScreen::colorMode() const {
+    return impl_->mode;
+}
 
 void TNcursesScreen::show(const std::vector<TScreenCell>& frame) {
     Impl& s = *impl_;
@@ -692,7 +733,9 @@ void TNcursesScreen::requestRows(int rows) {
     if (n > 0) writeAll(impl_->outFd, std::string(request, static_cast<std::size_t>(n)));
 }
 
-void TNcursesScreen::beep() { ::beep(); }
+void TNcursesScreen::beep() {
+    ::beep();
+}
 
 void TNcursesScreen::suspend() {
     Impl& s = *impl_;

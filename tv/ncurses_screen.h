@@ -12,12 +12,12 @@
 // SIGINT): thrown by getEvent so that the program unwinds in order and the
 // terminal is restored by the screen's destructor.
 class TTerminalLost : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TNcursesScreen : public TScreen {
-public:
+  public:
     // Throws std::runtime_error with a clear message, beginning with
     // programName, when the terminal cannot be used (unknown TERM, not a
     // terminal). Only one exists at a time.
@@ -37,6 +37,6 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,9 @@ namespace {
 constexpr ushort cpNormal = 0x0301;   // normal text, shortcut highlighted
 constexpr ushort cpDisabled = 0x0202; // a disabled item, all grey
 
-uchar low(TAttrPair pair) { return static_cast<uchar>(pair & 0xFF); }
+uchar low(TAttrPair pair) {
+    return static_cast<uchar>(pair & 0xFF);
+}
 
 // The innermost modal view below a group: the front-most modal subview, or
 // one inside a (modal or plain) subview group. A running dialog lies in the
@@ -131,7 +133,9 @@ TPalette TStatusLine::getPalette() const {
     return TPalette(cpStatusLine, sizeof cpStatusLine);
 }
 
-std::string_view TStatusLine::hint(ushort) { return {}; }
+std::string_view TStatusLine::hint(ushort) {
+    return {};
+}
 
 void TStatusLine::update() {
     TProgram* app = program();

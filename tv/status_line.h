@@ -22,7 +22,7 @@ struct TStatusDef {
 };
 
 class TStatusLine : public TView {
-public:
+  public:
     TStatusLine(const TRect& bounds, std::vector<TStatusDef> aDefs);
     void draw() override;
     void handleEvent(TEvent& event) override; // pre-process: item keys and clicks
@@ -35,6 +35,6 @@ public:
 
     std::vector<TStatusDef> defs;
 
-private:
+  private:
     ushort helpCtxShown_ = hcNoContext;
 };

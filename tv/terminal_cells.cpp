@@ -2,46 +2,56 @@
 
 #include "tv/terminal_cells.h"
 
+#include <string_view>
+
 #include "tv/cp437.h"
 
 namespace {
 
 // The PC's colour order (black, blue, green, cyan, red, magenta, brown, light
 // gray) in curses numbers.
-constexpr short pcToCurses[8] = {tcBlack, tcBlue, tcGreen, tcCyan,
+constexpr short pcToCurses[8] = {tcBlack, tcBlue,    tcGreen,  tcCyan,
                                  tcRed,   tcMagenta, tcYellow, tcWhite};
 
 // Line, block and symbol characters that the VT100 line-drawing set holds,
-// by their letter in that set.
+// by their letter in that set (double and mixed lines as single ones).
+struct Drawing {
+    char letter;
+    std::string_view bytes;
+};
+constexpr Drawing drawings[] = {
+    {'x', "\xB3\xBA"},                 // vertical
+    {'q', "\xC4\xCD"},                 // horizontal
+    {'l', "\xDA\xC9\xD5\xD6"},         // upper left corner
+    {'k', "\xBF\xBB\xB7\xB8"},         // upper right corner
+    {'m', "\xC0\xC8\xD3\xD4"},         // lower left corner
+    {'j', "\xD9\xBC\xBD\xBE"},         // lower right corner
+    {'t', "\xC3\xC6\xC7\xCC"},         // tee pointing right
+    {'u', "\xB4\xB5\xB6\xB9"},         // tee pointing left
+    {'w', "\xC2\xCB\xD1\xD2"},         // tee pointing down
+    {'v', "\xC1\xCA\xCF\xD0"},         // tee pointing up
+    {'n', "\xC5\xCE\xD7\xD8"},         // cross
+    {'a', "\xB0\xB1\xB2"},             // shades
+    {'0', "\xDB\xDC\xDD\xDE\xDF\xFE"}, // blocks
+    {'-', "\x18\x1E"},                 // up arrow
+    {'.', "\x19\x1F"},                 // down arrow
+    {'+', "\x1A\x10"},                 // right arrow
+    {',', "\x1B\x11"},                 // left arrow
+    {'`', "\x04"},                     // diamond
+    {'~', "\x07\xF9\xFA"},             // bullet
+    {'f', "\xF8"},                     // degree
+    {'g', "\xF1"},                     // plus-minus
+    {'y', "\xF3"},                     // less or equal
+    {'z', "\xF2"},                     // greater or equal
+    {'{', "\xE3"},                     // pi
+    {'}', "\x9C"},                     // pound sign
+};
+
 char lineDrawing(uchar ch) {
-    switch (ch) {
-    case 0xB3: case 0xBA: return 'x';                                      // vertical
-    case 0xC4: case 0xCD: return 'q';                                      // horizontal
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';                // upper left
-    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return 'k';                // upper right
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return 'm';                // lower left
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return 'j';                // lower right
-    case 0xC3: case 0xC6: case 0xC7: case 0xCC: return 't';                // tee pointing right
-    case 0xB4: case 0xB5: case 0xB6: case 0xB9: return 'u';                // tee pointing left
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';                // tee pointing down
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';                // tee pointing up
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return 'n';                // cross
-    case 0xB0: case 0xB1: case 0xB2: return 'a';                          // shades
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '0'; // blocks
-    case 0x18: case 0x1E: return '-';                                      // up arrow
-    case 0x19: case 0x1F: return '.';                                      // down arrow
-    case 0x1A: case 0x10: return '+';                                      // right arrow
-    case 0x1B: case 0x11: return ',';                                      // left arrow
-    case 0x04: return '`';                                                 // diamond
-    case 0x07: case 0xF9: case 0xFA: return '~';                           // bullet
-    case 0xF8: return 'f';                                                 // degree
-    case 0xF1: return 'g';                                                 // plus-minus
-    case 0xF3: return 'y';                                                 // less or equal
-    case 0xF2: return 'z';                                                 // greater or equal
-    case 0xE3: return '{';                                                 // pi
-    case 0x9C: return '}';                                                 // pound sign
-    default: return 0;
+    for (const Drawing& d : drawings) {
+        if (d.bytes.find(static_cast<char>(ch)) != std::string_view::npos) return d.letter;
     }
+    return 0;
 }
 
 // Close ASCII forms of the letters and signs of the upper half, from 0x80;

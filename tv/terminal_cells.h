@@ -8,8 +8,16 @@
 
 // Curses colour numbers (the same in every curses): black, red, green,
 // yellow, blue, magenta, cyan, white.
-enum : short { tcBlack = 0, tcRed = 1, tcGreen = 2, tcYellow = 3, tcBlue = 4, tcMagenta = 5,
-               tcCyan = 6, tcWhite = 7 };
+enum : short {
+    tcBlack = 0,
+    tcRed = 1,
+    tcGreen = 2,
+    tcYellow = 3,
+    tcBlue = 4,
+    tcMagenta = 5,
+    tcCyan = 6,
+    tcWhite = 7
+};
 
 struct TCellStyle {
     short fg = -1, bg = -1; // curses colour numbers; -1 on a terminal without colours

@@ -63,28 +63,41 @@ struct TildeKey {
     TermKey key;
 };
 constexpr TildeKey tildeKeys[] = {
-    {1, TermKey::home},  {2, TermKey::ins},  {3, TermKey::del},   {4, TermKey::end},
-    {5, TermKey::pgUp},  {6, TermKey::pgDn}, {7, TermKey::home},  {8, TermKey::end},
-    {11, TermKey::f1},   {12, TermKey::f2},  {13, TermKey::f3},   {14, TermKey::f4},
-    {15, TermKey::f5},   {17, TermKey::f6},  {18, TermKey::f7},   {19, TermKey::f8},
-    {20, TermKey::f9},   {21, TermKey::f10}, {23, TermKey::f11},  {24, TermKey::f12},
+    {1, TermKey::home}, {2, TermKey::ins},  {3, TermKey::del},  {4, TermKey::end},
+    {5, TermKey::pgUp}, {6, TermKey::pgDn}, {7, TermKey::home}, {8, TermKey::end},
+    {11, TermKey::f1},  {12, TermKey::f2},  {13, TermKey::f3},  {14, TermKey::f4},
+    {15, TermKey::f5},  {17, TermKey::f6},  {18, TermKey::f7},  {19, TermKey::f8},
+    {20, TermKey::f9},  {21, TermKey::f10}, {23, TermKey::f11}, {24, TermKey::f12},
 };
 
 TermKey letterKey(char final) {
     switch (final) {
-    case 'A': return TermKey::up;
-    case 'B': return TermKey::down;
-    case 'C': return TermKey::right;
-    case 'D': return TermKey::left;
-    case 'H': return TermKey::home;
-    case 'F': return TermKey::end;
-    case 'Z': return TermKey::backTab;
-    case 'P': return TermKey::f1;
-    case 'Q': return TermKey::f2;
-    case 'R': return TermKey::f3;
-    case 'S': return TermKey::f4;
-    case 'M': return TermKey::enter; // keypad Enter in application mode
-    default: return TermKey::none;
+    case 'A':
+        return TermKey::up;
+    case 'B':
+        return TermKey::down;
+    case 'C':
+        return TermKey::right;
+    case 'D':
+        return TermKey::left;
+    case 'H':
+        return TermKey::home;
+    case 'F':
+        return TermKey::end;
+    case 'Z':
+        return TermKey::backTab;
+    case 'P':
+        return TermKey::f1;
+    case 'Q':
+        return TermKey::f2;
+    case 'R':
+        return TermKey::f3;
+    case 'S':
+        return TermKey::f4;
+    case 'M':
+        return TermKey::enter; // keypad Enter in application mode
+    default:
+        return TermKey::none;
     }
 }
 
@@ -92,13 +105,20 @@ TermKey letterKey(char final) {
 char32_t keypadChar(char final) {
     if (final >= 'p' && final <= 'y') return static_cast<char32_t>('0' + (final - 'p'));
     switch (final) {
-    case 'n': return '.';
-    case 'k': return '+';
-    case 'm': return '-';
-    case 'j': return '*';
-    case 'o': return '/';
-    case 'X': return '=';
-    default: return 0;
+    case 'n':
+        return '.';
+    case 'k':
+        return '+';
+    case 'm':
+        return '-';
+    case 'j':
+        return '*';
+    case 'o':
+        return '/';
+    case 'X':
+        return '=';
+    default:
+        return 0;
     }
 }
 
@@ -135,28 +155,43 @@ ushort pcKeyCode(TermKey key, uchar modifiers) {
         return static_cast<ushort>((alt ? n.alt : ctrl ? n.ctrl : n.plain) << 8);
     }
     switch (key) {
-    case TermKey::backTab: return kbShiftTab;
-    case TermKey::enter: return alt ? 0x1C00 : ctrl ? kbCtrlEnter : kbEnter;
-    case TermKey::backspace: return alt ? 0x0E00 : ctrl ? 0x0E7F : kbBack;
-    default: return kbNoKey;
+    case TermKey::backTab:
+        return kbShiftTab;
+    case TermKey::enter:
+        return alt ? 0x1C00 : ctrl ? kbCtrlEnter : kbEnter;
+    case TermKey::backspace:
+        return alt ? 0x0E00 : ctrl ? 0x0E7F : kbBack;
+    default:
+        return kbNoKey;
     }
 }
 
 ushort pcCharCode(char32_t ch) {
     switch (ch) {
     case '\r':
-    case '\n': return kbEnter;
-    case '\t': return kbTab;
+    case '\n':
+        return kbEnter;
+    case '\t':
+        return kbTab;
     case 0x08:
-    case 0x7F: return kbBack;
-    case escape: return kbEsc;
-    case ' ': return kbSpace;
-    case 0x00: return 0x0300; // Ctrl-@ (Ctrl-Space)
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
-    default: break;
+    case 0x7F:
+        return kbBack;
+    case escape:
+        return kbEsc;
+    case ' ':
+        return kbSpace;
+    case 0x00:
+        return 0x0300; // Ctrl-@ (Ctrl-Space)
+    case 0x1C:
+        return 0x2B1C;
+    case 0x1D:
+        return 0x1B1D;
+    case 0x1E:
+        return 0x071E;
+    case 0x1F:
+        return 0x0C1F;
+    default:
+        break;
     }
     if (ch < 0x20) {
         return static_cast<ushort>(letterScan(U'A' + (ch - 1)) << 8 | ch); // Ctrl-A .. Ctrl-Z
@@ -181,8 +216,10 @@ void TTerminalInput::putChar(char32_t ch, long long nowMs) {
     const char c = ch < 0x80 ? static_cast<char>(ch) : '\0';
     switch (state_) {
     case State::ground:
-        if (ch == escape) state_ = State::esc;
-        else ground(ch, false);
+        if (ch == escape)
+            state_ = State::esc;
+        else
+            ground(ch, false);
         return;
     case State::esc:
         if (ch == '[') {
@@ -234,8 +271,10 @@ void TTerminalInput::putChar(char32_t ch, long long nowMs) {
         }
         return;
     case State::skip:
-        if (ch >= 0x40 && ch <= 0x7E) state_ = State::ground;
-        else if (ch == escape) state_ = State::esc;
+        if (ch >= 0x40 && ch <= 0x7E)
+            state_ = State::ground;
+        else if (ch == escape)
+            state_ = State::esc;
         return;
     case State::x10:
         // Button, column and row, each plus 32.
@@ -261,8 +300,10 @@ void TTerminalInput::ground(char32_t ch, bool alt) {
     ushort code = pcCharCode(ch);
     if (alt) {
         // Alt with Enter or Backspace has PC codes of its own; other keys keep theirs.
-        if (code == kbEnter) code = pcKeyCode(TermKey::enter, tmAlt);
-        else if (code == kbBack) code = pcKeyCode(TermKey::backspace, tmAlt);
+        if (code == kbEnter)
+            code = pcKeyCode(TermKey::enter, tmAlt);
+        else if (code == kbBack)
+            code = pcKeyCode(TermKey::backspace, tmAlt);
     }
     key(code, alt ? kbAltShift : 0);
 }
@@ -341,9 +382,12 @@ void TTerminalInput::mouseReport(int code, int x, int y, bool release, long long
 }
 
 void TTerminalInput::putKey(TermKey k, uchar modifiers) {
-    if (state_ == State::esc) modifiers |= tmAlt; // Esc before a key: Alt held
+    // An Esc before a key that curses decoded was the Esc key: terminals send
+    // Alt with such keys as a modifier parameter, never as an Esc prefix.
+    const bool escFirst = state_ == State::esc;
     state_ = State::ground;
     if (pasting_) return;
+    if (escFirst) key(kbEsc);
     key(pcKeyCode(k, modifiers), pcShiftState(modifiers));
 }
 
@@ -397,8 +441,10 @@ void TTerminalInput::expire() {
     state_ = State::ground;
     params_.clear();
     if (pasting_) return;
-    if (lone) key(kbEsc);
-    else if (altO) key(altCode('O'), kbAltShift);
+    if (lone)
+        key(kbEsc);
+    else if (altO)
+        key(altCode('O'), kbAltShift);
 }
 
 bool TTerminalInput::next(TEvent& event) {

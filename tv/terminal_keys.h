@@ -14,9 +14,31 @@
 // Keys as a terminal names them, before they become PC key codes.
 enum class TermKey : uchar {
     none,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    up, down, left, right, home, end, pgUp, pgDn, ins, del,
-    backTab, enter, backspace,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    pgUp,
+    pgDn,
+    ins,
+    del,
+    backTab,
+    enter,
+    backspace,
 };
 
 // Modifier bits of a terminal key (xterm's modifier parameter minus one).
@@ -35,13 +57,13 @@ ushort pcShiftState(uchar modifiers);
 
 struct TMouseReport {
     enum Kind : uchar { press, release, motion, wheelUp, wheelDown } kind = press;
-    uchar button = 0;   // 0 left, 1 middle, 2 right, 3 unknown (a release of any)
-    TPoint where;       // zero-based cell
+    uchar button = 0;    // 0 left, 1 middle, 2 right, 3 unknown (a release of any)
+    TPoint where;        // zero-based cell
     uchar modifiers = 0; // tmShift, ...
 };
 
 class TTerminalInput {
-public:
+  public:
     // A press at the same cell with the same button within this time after
     // the previous one is a double click.
     static constexpr long long doubleClickMs = 400;
@@ -62,7 +84,7 @@ public:
     bool next(TEvent& event);
     std::size_t queued() const { return events_.size(); }
 
-private:
+  private:
     enum class State { ground, esc, csi, ss3, linuxF, skip, x10 };
 
     void ground(char32_t ch, bool alt);

@@ -14,19 +14,29 @@
 #include "tv/test_screen.h"
 
 enum : ushort {
-    cmLogin = 208, cmPassword = 209, cmConfigure = 202, cmAll = 203, cmReferee = 204,
-    cmCreate = 205, cmReadMe = 217, cmAbout = 218,
+    cmLogin = 208,
+    cmPassword = 209,
+    cmConfigure = 202,
+    cmAll = 203,
+    cmReferee = 204,
+    cmCreate = 205,
+    cmReadMe = 217,
+    cmAbout = 218,
 };
 
 class THintLine : public TStatusLine {
-public:
+  public:
     using TStatusLine::TStatusLine;
     std::string_view hint(ushort aHelpCtx) override {
         static const std::map<ushort, std::string_view> hints = {
-            {1000, "Switch to another account"}, {1001, "Change account password"},
-            {1002, "Only for managers"},         {1005, "Quit - Have a nice day!"},
-            {1006, "Scan all issues"},           {1012, "Scan as referee"},
-            {1013, "Create a new issue"},        {1018, "Display the read.me file"},
+            {1000, "Switch to another account"},
+            {1001, "Change account password"},
+            {1002, "Only for managers"},
+            {1005, "Quit - Have a nice day!"},
+            {1006, "Scan all issues"},
+            {1012, "Scan as referee"},
+            {1013, "Create a new issue"},
+            {1018, "Display the read.me file"},
             {1020, "Press ENTER for next issue"},
         };
         const auto it = hints.find(aHelpCtx);
@@ -56,15 +66,16 @@ inline TMenuBar* makeMenuBar(TRect r) {
 
 inline TStatusLine* makeStatusLine(TRect r) {
     r.a.y = r.b.y - 1;
-    return new THintLine(r, {TStatusDef{0, 0xFFFF,
-                                        {TStatusItem{"", kbF10, cmMenu},
-                                         TStatusItem{"", kbF1, cmReadMe},
-                                         TStatusItem{"~Alt-X~ Exit", kbAltX, cmQuit}}}});
+    return new THintLine(
+        r, {TStatusDef{0,
+                       0xFFFF,
+                       {TStatusItem{"", kbF10, cmMenu}, TStatusItem{"", kbF1, cmReadMe},
+                        TStatusItem{"~Alt-X~ Exit", kbAltX, cmQuit}}}});
 }
 
 // Records the commands that reach the application unhandled.
 class TMenuTestApp : public TApplication {
-public:
+  public:
     using TApplication::TApplication;
     void handleEvent(TEvent& event) override {
         TApplication::handleEvent(event);
@@ -90,7 +101,9 @@ struct MenuProgram {
             return false;
         }
     }
-    std::string statusRow() const { return screen.region(0, screen.size().y - 1, 80, screen.size().y); }
+    std::string statusRow() const {
+        return screen.region(0, screen.size().y - 1, 80, screen.size().y);
+    }
     std::string barRow() const { return screen.region(0, 0, 80, 1); }
     const std::vector<ushort>& commands() const { return app->commands; }
 

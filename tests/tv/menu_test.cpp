@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uchar menuNormal = 0x70, menuDisabled = 0x78, menuShortcut = 0x74,
-                menuSelected = 0x20, menuSelectedDisabled = 0x28;
+constexpr uchar menuNormal = 0x70, menuDisabled = 0x78, menuShortcut = 0x74, menuSelected = 0x20,
+                menuSelectedDisabled = 0x28;
 
 const char* const systemBox = "┌─────────────────┐\n"
                               "│ Login           │\n"
@@ -82,7 +82,7 @@ TEST(MenuBar, MovingThroughABoxShowsEachItemsHintAndSkipsTheSeparator) {
         {{kbAltS, kbDown}, " Alt-X Exit │ Change account password"},
         {{kbAltS, kbDown, kbDown}, " Alt-X Exit │ Only for managers"},
         {{kbAltS, kbDown, kbDown, kbDown}, " Alt-X Exit │ Quit - Have a nice day!"},
-        {{kbAltS, kbUp}, " Alt-X Exit │ Quit - Have a nice day!"},      // wraps upwards
+        {{kbAltS, kbUp}, " Alt-X Exit │ Quit - Have a nice day!"},            // wraps upwards
         {{kbAltS, kbEnd, kbDown}, " Alt-X Exit │ Switch to another account"}, // and down
         {{kbAltS, kbDown, kbDown, kbUp}, " Alt-X Exit │ Change account password"},
         {{kbAltH, kbDown}, " Alt-X Exit"}, // About has no hint
@@ -90,7 +90,8 @@ TEST(MenuBar, MovingThroughABoxShowsEachItemsHintAndSkipsTheSeparator) {
     };
     for (const Case& c : cases) {
         MenuProgram p;
-        for (ushort k : c.keys) p.screen.key(k);
+        for (ushort k : c.keys)
+            p.screen.key(k);
         p.run();
         EXPECT_EQ(p.statusRow(), c.status) << "after " << c.keys.size() << " keys";
     }
@@ -122,16 +123,15 @@ TEST(MenuBar, HotLettersChooseWithinTheOpenBox) {
         ushort chosen;
     };
     const Case cases[] = {
-        {{kbAltS, 'c'}, cmPassword},
-        {{kbAltS, 'F'}, cmConfigure},
-        {{kbF10, kbDown, 'l'}, cmLogin},
-        {{kbF10, 'h', 'a'}, cmAbout},  // a title's letter on the bar opens it
-        {{kbAltS, 'q'}, 0},            // no item has it: nothing
-        {{kbAltI, cmLogin}, cmLogin},  // an item's key code, from another box
+        {{kbAltS, 'c'}, cmPassword},  {{kbAltS, 'F'}, cmConfigure}, {{kbF10, kbDown, 'l'}, cmLogin},
+        {{kbF10, 'h', 'a'}, cmAbout}, // a title's letter on the bar opens it
+        {{kbAltS, 'q'}, 0},           // no item has it: nothing
+        {{kbAltI, cmLogin}, cmLogin}, // an item's key code, from another box
     };
     for (const Case& c : cases) {
         MenuProgram p;
-        for (ushort k : c.keys) p.screen.key(k);
+        for (ushort k : c.keys)
+            p.screen.key(k);
         p.run();
         const std::vector<ushort> expected =
             c.chosen != 0 ? std::vector<ushort>{c.chosen} : std::vector<ushort>{};
@@ -184,8 +184,8 @@ TEST(MenuBar, ItemKeyCodesChooseFromTheMainLoop) {
         ushort command;
     };
     const Case cases[] = {
-        {kbF2, cmAll}, {kbF5, cmReferee}, {cmLogin, cmLogin}, {cmAbout, cmAbout},
-        {kbF3, 0},     // nobody's key
+        {kbF2, cmAll},      {kbF5, cmReferee}, {cmLogin, cmLogin},
+        {cmAbout, cmAbout}, {kbF3, 0}, // nobody's key
     };
     for (const Case& c : cases) {
         MenuProgram p;
@@ -219,7 +219,8 @@ TEST(MenuBar, DisabledItemIsGreyAndCannotBeChosenAnyWay) {
     };
     for (const auto& keys : attempts) {
         auto p = disabled();
-        for (ushort k : keys) p->screen.key(k);
+        for (ushort k : keys)
+            p->screen.key(k);
         p->run();
         EXPECT_TRUE(p->commands().empty()) << keys.size() << " keys";
     }
@@ -290,10 +291,11 @@ TEST(MenuBox, NestedSubmenuOpensBesideItsItem) {
     init.createMenuBar = [](TRect r) {
         r.b.y = 1;
         auto menu = std::make_shared<TMenu>();
-        menu->items = {subMenu(
-            "~F~ile", kbAltF, 0,
-            {menuItem("~N~ew", 100, 0, 0),
-             subMenu("~R~ecent", 0, 0, {menuItem("~O~ne", 101, 0, 0), menuItem("~T~wo", 102, 0, 0)})})};
+        menu->items = {
+            subMenu("~F~ile", kbAltF, 0,
+                    {menuItem("~N~ew", 100, 0, 0),
+                     subMenu("~R~ecent", 0, 0,
+                             {menuItem("~O~ne", 101, 0, 0), menuItem("~T~wo", 102, 0, 0)})})};
         return new TMenuBar(r, menu);
     };
     TMenuTestApp app(screen, std::move(init));

@@ -14,11 +14,13 @@ namespace {
 
 // Feeds text as the terminal sends it, then lets the wait for more run out.
 std::vector<TEvent> decode(TTerminalInput& in, std::u32string_view text, long long at = 0) {
-    for (char32_t c : text) in.putChar(c, at);
+    for (char32_t c : text)
+        in.putChar(c, at);
     if (in.partial()) in.expire();
     std::vector<TEvent> out;
     TEvent e;
-    while (in.next(e)) out.push_back(e);
+    while (in.next(e))
+        out.push_back(e);
     return out;
 }
 
@@ -38,35 +40,81 @@ TEST(TerminalKeys, SequencesAndCharactersBecomePcKeyCodes) {
     };
     const Case cases[] = {
         // Typed characters and control keys.
-        {U"a", {0x0061}}, {U"Z", {0x005A}}, {U" ", {kbSpace}}, {U"\r", {kbEnter}},
-        {U"\n", {kbEnter}}, {U"\t", {kbTab}}, {U"\x7f", {kbBack}}, {U"\b", {kbBack}},
-        {U"\x01", {kbCtrlA}}, {U"\x03", {kbCtrlC}}, {U"\x1a", {kbCtrlZ}}, {U"\x19", {kbCtrlY}},
+        {U"a", {0x0061}},
+        {U"Z", {0x005A}},
+        {U" ", {kbSpace}},
+        {U"\r", {kbEnter}},
+        {U"\n", {kbEnter}},
+        {U"\t", {kbTab}},
+        {U"\x7f", {kbBack}},
+        {U"\b", {kbBack}},
+        {U"\x01", {kbCtrlA}},
+        {U"\x03", {kbCtrlC}},
+        {U"\x1a", {kbCtrlZ}},
+        {U"\x19", {kbCtrlY}},
         // Beyond ASCII: the CP437 byte, or nothing.
-        {U"\u00e9", {0x0082}}, {U"\u2591", {0x00B0}}, {U"\u00d1", {0x00A5}},
-        {U"\u4e2d", {}}, {U"\u263a", {}},
+        {U"\u00e9", {0x0082}},
+        {U"\u2591", {0x00B0}},
+        {U"\u00d1", {0x00A5}},
+        {U"\u4e2d", {}},
+        {U"\u263a", {}},
         // Esc as the Alt prefix, and on its own.
-        {U"\x1bx", {kbAltX}}, {U"\x1bX", {kbAltX}}, {U"\x1bs", {kbAltS}}, {U"\x1b" U"1", {kbAlt1}},
-        {U"\x1b" U"0", {kbAlt0}}, {U"\x1b", {kbEsc}}, {U"\x1b\x1b", {kbEsc, kbEsc}},
-        {U"\x1bO", {0x1800}}, {U"\x1b\x7f", {0x0E00}},
+        {U"\x1bx", {kbAltX}},
+        {U"\x1bX", {kbAltX}},
+        {U"\x1bs", {kbAltS}},
+        {U"\x1b"
+         U"1",
+         {kbAlt1}},
+        {U"\x1b"
+         U"0",
+         {kbAlt0}},
+        {U"\x1b", {kbEsc}},
+        {U"\x1b\x1b", {kbEsc, kbEsc}},
+        {U"\x1bO", {0x1800}},
+        {U"\x1b\x7f", {0x0E00}},
         // VT and xterm keys that curses may leave undecoded.
-        {U"\x1b[A", {kbUp}}, {U"\x1bOB", {kbDown}}, {U"\x1b[C", {kbRight}}, {U"\x1b[D", {kbLeft}},
-        {U"\x1b[H", {kbHome}}, {U"\x1b[F", {kbEnd}}, {U"\x1b[1~", {kbHome}}, {U"\x1b[4~", {kbEnd}},
-        {U"\x1b[2~", {kbIns}}, {U"\x1b[3~", {kbDel}}, {U"\x1b[5~", {kbPgUp}}, {U"\x1b[6~", {kbPgDn}},
-        {U"\x1b[Z", {kbShiftTab}}, {U"\x1bOP", {kbF1}}, {U"\x1bOS", {kbF4}}, {U"\x1b[15~", {kbF5}},
-        {U"\x1b[21~", {kbF10}}, {U"\x1b[23~", {kbF11}}, {U"\x1b[24~", {kbF12}},
-        {U"\x1b[[A", {kbF1}}, {U"\x1b[[E", {kbF5}}, // the Linux console
-        {U"\x1b[1;5C", {kbCtrlRight}}, {U"\x1b[1;5D", {kbCtrlLeft}}, {U"\x1b[1;5H", {kbCtrlHome}},
-        {U"\x1b[5;5~", {kbCtrlPgUp}}, {U"\x1b[1;2P", {kbShiftF1}}, {U"\x1b[1;3P", {kbAltF1}},
-        {U"\x1b[1;2A", {kbUp}}, {U"\x1bOp", {0x0030}}, {U"\x1bOM", {kbEnter}},
+        {U"\x1b[A", {kbUp}},
+        {U"\x1bOB", {kbDown}},
+        {U"\x1b[C", {kbRight}},
+        {U"\x1b[D", {kbLeft}},
+        {U"\x1b[H", {kbHome}},
+        {U"\x1b[F", {kbEnd}},
+        {U"\x1b[1~", {kbHome}},
+        {U"\x1b[4~", {kbEnd}},
+        {U"\x1b[2~", {kbIns}},
+        {U"\x1b[3~", {kbDel}},
+        {U"\x1b[5~", {kbPgUp}},
+        {U"\x1b[6~", {kbPgDn}},
+        {U"\x1b[Z", {kbShiftTab}},
+        {U"\x1bOP", {kbF1}},
+        {U"\x1bOS", {kbF4}},
+        {U"\x1b[15~", {kbF5}},
+        {U"\x1b[21~", {kbF10}},
+        {U"\x1b[23~", {kbF11}},
+        {U"\x1b[24~", {kbF12}},
+        {U"\x1b[[A", {kbF1}},
+        {U"\x1b[[E", {kbF5}}, // the Linux console
+        {U"\x1b[1;5C", {kbCtrlRight}},
+        {U"\x1b[1;5D", {kbCtrlLeft}},
+        {U"\x1b[1;5H", {kbCtrlHome}},
+        {U"\x1b[5;5~", {kbCtrlPgUp}},
+        {U"\x1b[1;2P", {kbShiftF1}},
+        {U"\x1b[1;3P", {kbAltF1}},
+        {U"\x1b[1;2A", {kbUp}},
+        {U"\x1bOp", {0x0030}},
+        {U"\x1bOM", {kbEnter}},
         // Several at once, in order.
         {U"ab\x1b[Ac", {0x0061, 0x0062, kbUp, 0x0063}},
         // Replies and unknown sequences are no keys; what follows them is.
-        {U"\x1b[?1;2c", {}}, {U"\x1b[99~x", {0x0078}}, {U"\x1b[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7~y", {0x0079}},
+        {U"\x1b[?1;2c", {}},
+        {U"\x1b[99~x", {0x0078}},
+        {U"\x1b[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;7~y", {0x0079}},
         {U"\x1b[A\x1b", {kbUp, kbEsc}},
     };
     for (const Case& c : cases) {
         std::string shown;
-        for (char32_t ch : c.text) shown += ch < 0x20 ? '^' : ch < 0x7F ? char(ch) : '?';
+        for (char32_t ch : c.text)
+            shown += ch < 0x20 ? '^' : ch < 0x7F ? char(ch) : '?';
         EXPECT_EQ(keysOf(c.text), c.keys) << shown;
     }
 }
@@ -96,33 +144,45 @@ TEST(TerminalKeys, KeysThatCursesDecodedMapToPcCodes) {
         ushort code;
     };
     const Case cases[] = {
-        {TermKey::f1, 0, kbF1},           {TermKey::f10, 0, kbF10},
-        {TermKey::f10, tmShift, 0x5D00},  {TermKey::f2, tmCtrl, 0x5F00},
-        {TermKey::f3, tmAlt, kbAltF3},    {TermKey::f12, 0, kbF12},
-        {TermKey::f12, tmCtrl, 0x8A00},   {TermKey::f11, tmAlt, 0x8B00},
-        {TermKey::up, 0, kbUp},           {TermKey::pgDn, 0, kbPgDn},
-        {TermKey::left, tmCtrl, kbCtrlLeft}, {TermKey::right, tmCtrl, kbCtrlRight},
-        {TermKey::home, tmCtrl, kbCtrlHome}, {TermKey::end, tmCtrl, kbCtrlEnd},
-        {TermKey::pgUp, tmCtrl, kbCtrlPgUp}, {TermKey::pgDn, tmCtrl, kbCtrlPgDn},
-        {TermKey::left, tmShift, kbLeft}, {TermKey::ins, tmShift, 0x0500},
-        {TermKey::del, tmShift, 0x0700},  {TermKey::backTab, 0, kbShiftTab},
-        {TermKey::enter, 0, kbEnter},     {TermKey::backspace, 0, kbBack},
+        {TermKey::f1, 0, kbF1},
+        {TermKey::f10, 0, kbF10},
+        {TermKey::f10, tmShift, 0x5D00},
+        {TermKey::f2, tmCtrl, 0x5F00},
+        {TermKey::f3, tmAlt, kbAltF3},
+        {TermKey::f12, 0, kbF12},
+        {TermKey::f12, tmCtrl, 0x8A00},
+        {TermKey::f11, tmAlt, 0x8B00},
+        {TermKey::up, 0, kbUp},
+        {TermKey::pgDn, 0, kbPgDn},
+        {TermKey::left, tmCtrl, kbCtrlLeft},
+        {TermKey::right, tmCtrl, kbCtrlRight},
+        {TermKey::home, tmCtrl, kbCtrlHome},
+        {TermKey::end, tmCtrl, kbCtrlEnd},
+        {TermKey::pgUp, tmCtrl, kbCtrlPgUp},
+        {TermKey::pgDn, tmCtrl, kbCtrlPgDn},
+        {TermKey::left, tmShift, kbLeft},
+        {TermKey::ins, tmShift, 0x0500},
+        {TermKey::del, tmShift, 0x0700},
+        {TermKey::backTab, 0, kbShiftTab},
+        {TermKey::enter, 0, kbEnter},
+        {TermKey::backspace, 0, kbBack},
         {TermKey::none, 0, kbNoKey},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pcKeyCode(c.key, c.mods), c.code) << static_cast<int>(c.key) << "/" << int(c.mods);
+        EXPECT_EQ(pcKeyCode(c.key, c.mods), c.code)
+            << static_cast<int>(c.key) << "/" << int(c.mods);
     }
 
+    // Esc, then keys curses decoded (Esc pressed just before F5): both count.
     TTerminalInput in;
     in.putChar(0x1B, 0);
-    in.putKey(TermKey::up); // Esc, then a key curses decoded: Alt held
-    in.putKey(TermKey::f2);
+    in.putKey(TermKey::f5);
+    in.putKey(TermKey::left, tmCtrl);
+    std::vector<ushort> keys;
     TEvent e;
-    ASSERT_TRUE(in.next(e));
-    EXPECT_EQ(e.keyDown.keyCode, 0x9800);
-    ASSERT_TRUE(in.next(e));
-    EXPECT_EQ(e.keyDown.keyCode, kbF2);
-    EXPECT_FALSE(in.next(e));
+    while (in.next(e))
+        keys.push_back(e.keyDown.keyCode);
+    EXPECT_EQ(keys, (std::vector<ushort>{kbEsc, kbF5, kbCtrlLeft}));
 }
 
 TEST(TerminalKeys, PasteArrivesAsTypedTextThatCannotPressEnter) {
@@ -177,9 +237,8 @@ TEST(TerminalKeys, ASecondPressSoonAtTheSameCellIsADoubleClick) {
         bool doubleClick;
     };
     const Press presses[] = {
-        {0, U"\x1b[<0;5;5M\x1b[<0;5;5m", false},
-        {300, U"\x1b[<0;5;5M\x1b[<0;5;5m", true},
-        {500, U"\x1b[<0;5;5M\x1b[<0;5;5m", false}, // a third press starts over
+        {0, U"\x1b[<0;5;5M\x1b[<0;5;5m", false},    {300, U"\x1b[<0;5;5M\x1b[<0;5;5m", true},
+        {500, U"\x1b[<0;5;5M\x1b[<0;5;5m", false},  // a third press starts over
         {1200, U"\x1b[<0;5;5M\x1b[<0;5;5m", false}, // too late
         {1300, U"\x1b[<0;6;5M\x1b[<0;6;5m", false}, // another cell
         {1400, U"\x1b[<2;6;5M\x1b[<2;6;5m", false}, // another button
@@ -200,7 +259,8 @@ TEST(TerminalKeys, MouseReportsFromCursesUseTheSameRules) {
     in.putMouse({TMouseReport::motion, 0, {5, 2}, 0}, 30);  // no button held: dropped
     std::vector<ushort> kinds;
     TEvent e;
-    while (in.next(e)) kinds.push_back(e.what);
+    while (in.next(e))
+        kinds.push_back(e.what);
     EXPECT_EQ(kinds, (std::vector<ushort>{evMouseDown, evMouseMove, evMouseUp}));
 }
 

@@ -13,9 +13,10 @@ TEST(StatusLine, ShowsVisibleItemsWithHotPartThenTheHint) {
     p.run();
     EXPECT_EQ(p.statusRow(), " Alt-X Exit");
     EXPECT_EQ(p.screen.attrAt(0, 24), 0x70);
-    for (int x = 1; x <= 5; ++x) EXPECT_EQ(p.screen.attrAt(x, 24), 0x74) << x; // "Alt-X"
-    EXPECT_EQ(p.screen.attrAt(7, 24), 0x70);                                   // "Exit"
-    EXPECT_EQ(p.screen.attrAt(79, 24), 0x70); // the whole row in the menu colour
+    for (int x = 1; x <= 5; ++x)
+        EXPECT_EQ(p.screen.attrAt(x, 24), 0x74) << x; // "Alt-X"
+    EXPECT_EQ(p.screen.attrAt(7, 24), 0x70);          // "Exit"
+    EXPECT_EQ(p.screen.attrAt(79, 24), 0x70);         // the whole row in the menu colour
 
     MenuProgram hinted;
     hinted.screen.key(kbAltS);
@@ -75,10 +76,11 @@ TEST(StatusLine, TakesTheItemsOfTheDefinitionThatHoldsTheContext) {
     init.createDeskTop = TProgram::initDeskTop;
     init.createStatusLine = [](TRect r) {
         r.a.y = r.b.y - 1;
-        return new TStatusLine(
-            r, {TStatusDef{0, 99, {TStatusItem{"~F2~ Save", kbF2, 100}}},
-                TStatusDef{100, 0xFFFF, {TStatusItem{"~Esc~ Back", kbEsc, cmCancel},
-                                         TStatusItem{"", kbF2, 101}}}});
+        return new TStatusLine(r, {TStatusDef{0, 99, {TStatusItem{"~F2~ Save", kbF2, 100}}},
+                                   TStatusDef{100,
+                                              0xFFFF,
+                                              {TStatusItem{"~Esc~ Back", kbEsc, cmCancel},
+                                               TStatusItem{"", kbF2, 101}}}});
     };
     TMenuTestApp app(screen, std::move(init));
     auto runWith = [&](ushort context, ushort key) {

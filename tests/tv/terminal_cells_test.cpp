@@ -15,25 +15,25 @@ TEST(TerminalCells, AttributesBecomeColoursAndVideoAttributes) {
         TCellStyle style;
     };
     const Case cases[] = {
-        {0x1F, 256, {15, tcBlue, false, false}},          // bright white on blue
-        {0x1E, 16, {11, tcBlue, false, false}},           // yellow on blue
-        {0x71, 16, {tcBlue, tcWhite, false, false}},      // blue on light gray
-        {0xCF, 16, {15, 9, false, false}},                // bit 7: a bright background
+        {0x1F, 256, {15, tcBlue, false, false}},     // bright white on blue
+        {0x1E, 16, {11, tcBlue, false, false}},      // yellow on blue
+        {0x71, 16, {tcBlue, tcWhite, false, false}}, // blue on light gray
+        {0xCF, 16, {15, 9, false, false}},           // bit 7: a bright background
         {0x30, 16, {tcBlack, tcCyan, false, false}},
-        {0x1F, 8, {tcWhite, tcBlue, true, false}},        // eight colours: bold for bright
+        {0x1F, 8, {tcWhite, tcBlue, true, false}}, // eight colours: bold for bright
         {0x4E, 8, {tcYellow, tcRed, true, false}},
-        {0xCF, 8, {tcWhite, tcRed, true, false}},         // and no bright background
-        {0x60, 8, {tcBlack, tcYellow, false, false}},     // brown
-        {0x07, 0, {-1, -1, false, false}},                // monochrome: normal
-        {0x0F, 0, {-1, -1, true, false}},                 // bright
-        {0x70, 0, {-1, -1, false, true}},                 // selection
+        {0xCF, 8, {tcWhite, tcRed, true, false}},     // and no bright background
+        {0x60, 8, {tcBlack, tcYellow, false, false}}, // brown
+        {0x07, 0, {-1, -1, false, false}},            // monochrome: normal
+        {0x0F, 0, {-1, -1, true, false}},             // bright
+        {0x70, 0, {-1, -1, false, true}},             // selection
         {0x7F, 0, {-1, -1, true, true}},
-        {0x20, 0, {-1, -1, false, true}},                 // black on a colour
-        {0x1F, 0, {-1, -1, true, false}},                 // light on dark: not reversed
+        {0x20, 0, {-1, -1, false, true}}, // black on a colour
+        {0x1F, 0, {-1, -1, true, false}}, // light on dark: not reversed
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cellStyle(c.attr, c.colors), c.style) << std::hex << int(c.attr) << " "
-                                                        << std::dec << c.colors;
+        EXPECT_EQ(cellStyle(c.attr, c.colors), c.style)
+            << std::hex << int(c.attr) << " " << std::dec << c.colors;
     }
 }
 
@@ -68,11 +68,13 @@ TEST(TerminalCells, WithoutUtf8LinesUseTheDrawingSetAndTheRestPlainAscii) {
         {0x9A, {TGlyph::ascii, 'U'}},       {0xE1, {TGlyph::ascii, 'B'}},
         {0x01, {TGlyph::ascii, '?'}},       {0xFF, {TGlyph::ascii, ' '}},
     };
-    for (const Case& c : cases) EXPECT_EQ(cellGlyph(c.ch, false), c.glyph) << int(c.ch);
+    for (const Case& c : cases)
+        EXPECT_EQ(cellGlyph(c.ch, false), c.glyph) << int(c.ch);
     for (int b = 0; b < 256; ++b) {
         const TGlyph g = cellGlyph(static_cast<uchar>(b), false);
         if (g.kind == TGlyph::lineDrawing) {
-            EXPECT_NE(std::strchr("qxlkmjtuwvnha0-.+,`~fgyz{}", static_cast<int>(g.ch)), nullptr) << b;
+            EXPECT_NE(std::strchr("qxlkmjtuwvnha0-.+,`~fgyz{}", static_cast<int>(g.ch)), nullptr)
+                << b;
         } else {
             EXPECT_TRUE(g.kind == TGlyph::ascii && g.ch >= 0x20 && g.ch < 0x7F) << b;
         }
