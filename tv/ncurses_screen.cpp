@@ -93,7 +93,7 @@ void wake() {
 void restoreTerminal() {
     const int saved = errno;
     if (hook.restoreLength > 0) (void)!::write(hook.ttyFd, hook.restore, hook.restoreLength);
-    if (hook.haveOriginal) ::tcsetattr(hook.ttyFd, TCSADRAIN, &hook.original);
+    if (hook.haveOriginal) ::tcsetattr(hook.ttyFd, TCSANOW, &hook.original);
     errno = saved;
 }
 
@@ -298,7 +298,6 @@ std::map<int, KeyName> extendedKeys() {
 // ------------------------------------------------------------------- Impl
 
 struct TNcursesScreen::Impl {
-    std::string programName;
     SCREEN* screen = nullptr;
     int inFd = STDIN_FILENO;
     int outFd = STDOUT_FILENO;
@@ -327,7 +326,6 @@ struct TNcursesScreen::Impl {
     void start();
     void installSignals();
     void removeSignals();
-    TPoint real() const { return {COLS, LINES}; }
     bool fits() const { return COLS >= frameSize.x && LINES >= frameSize.y; }
     void handlePending(bool mayEnd);
     void followSize();
@@ -361,7 +359,7 @@ TNcursesScreen::Impl::~Impl() {
 
 void TNcursesScreen::Impl::start() {
     if (!::isatty(inFd) || !::isatty(outFd)) {
-        throw std::runtime_error(programName + ": standard input and output must be a terminal");
+        throw std::runtime_error("standard input and output must be a terminal");
     }
     // Only the character type follows the user's locale: numbers and dates
     // elsewhere keep their fixed formats.
@@ -370,8 +368,8 @@ void TNcursesScreen::Impl::start() {
 
     const char* term = std::getenv("TERM");
     const std::string termName = term != nullptr ? term : "";
-    if (termName.empty()) throw std::runtime_error(programName + ": TERM is not set");
-    const std::string refused = programName + ": cannot use terminal type '" + termName + "'";
+    if (termName.empty()) throw std::runtime_error("TERM is not set");
+    const std::string refused = "cannot use terminal type '" + termName + "'";
 
     hook.haveOriginal = ::tcgetattr(inFd, &hook.original) == 0;
     hook.ttyFd = outFd;
@@ -406,7 +404,7 @@ void TNcursesScreen::Impl::start() {
 
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        throw std::runtime_error(programName + ": cannot set up the terminal (" +
+        throw std::runtime_error(std::string("cannot set up the terminal (") +
                                  std::strerror(errno) + ")");
     }
     wakeRead = fds[0];
@@ -453,9 +451,9 @@ void TNcursesScreen::Impl::handlePending(bool mayEnd) {
     }
     if (mayEnd && hook.endSignal != 0) {
         const int sig = hook.endSignal;
-        throw TTerminalLost(programName + (sig == SIGHUP   ? ": the terminal was closed"
-                                           : sig == SIGINT ? ": interrupted"
-                                                           : ": terminated"));
+        throw TTerminalLost(sig == SIGHUP   ? "the terminal was closed"
+                            : sig == SIGINT ? "interrupted"
+                                            : "terminated");
     }
 }
 
@@ -466,9 +464,15 @@ void TNcursesScreen::Impl::followSize() {
         resizeterm(ws.ws_row, ws.ws_col);
         resized = true;
     }
-    // Show what we have at once; the program sends a new frame for a new size.
+    // The last frame is shown again at once when it still has the size the
+    // program works in (a terminal back from too small); for a new size the
+    // program sends a new one.
     frameShown = false;
-    paint(true);
+    const bool tooSmall = COLS < minColumns || LINES < minRows;
+    if (tooSmall)
+        showNotice();
+    else if (frameSize.x == COLS && frameSize.y == LINES)
+        paint(true);
 }
 
 void TNcursesScreen::Impl::takeBack() {
@@ -589,10 +593,9 @@ void TNcursesScreen::Impl::cursesKey(wint_t code) {
 
 // ---------------------------------------------------------- TNcursesScreen
 
-TNcursesScreen::TNcursesScreen(std::string programName) : impl_(std::make_unique<Impl>()) {
-    impl_->programName = std::move(programName);
+TNcursesScreen::TNcursesScreen() : impl_(std::make_unique<Impl>()) {
     if (screenActive.exchange(true)) {
-        throw std::runtime_error(impl_->programName + ": the terminal is already in use");
+        throw std::runtime_error("the terminal is already in use");
     }
     try {
         impl_->start();
@@ -675,7 +678,7 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
             // Readable but nothing came: pause briefly rather than spin, and
             // give up on a terminal that keeps doing this (end of input).
             if (++s.emptyReads > 200) {
-                throw TTerminalLost(s.programName + ": the terminal was closed");
+                throw TTerminalLost("the terminal was closed");
             }
             ::poll(nullptr, 0, 10);
         } else if (units > 0) {
@@ -703,7 +706,7 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
         pollfd fds[2] = {{s.inFd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
         const int n = ::poll(fds, 2, wait);
         if (n < 0 && errno != EINTR) {
-            throw TTerminalLost(s.programName + ": cannot read the terminal");
+            throw TTerminalLost("cannot read the terminal");
         }
         if (n < 0 || (fds[1].revents & POLLIN)) {
             char drain[64];
@@ -714,7 +717,7 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
             continue;
         }
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            throw TTerminalLost(s.programName + ": the terminal was closed");
+            throw TTerminalLost("the terminal was closed");
         }
         readable = (fds[0].revents & POLLIN) != 0;
     }

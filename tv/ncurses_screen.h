@@ -18,10 +18,11 @@ class TTerminalLost : public std::runtime_error {
 
 class TNcursesScreen : public TScreen {
   public:
-    // Throws std::runtime_error with a clear message, beginning with
-    // programName, when the terminal cannot be used (unknown TERM, not a
-    // terminal). Only one exists at a time.
-    explicit TNcursesScreen(std::string programName = "ballorum");
+    // Throws std::runtime_error with a clear message ("cannot use terminal
+    // type 'xyz'", for the caller to prefix with the program's name) when the
+    // terminal cannot be used (unknown TERM, not a terminal). Only one exists
+    // at a time.
+    TNcursesScreen();
     ~TNcursesScreen() override; // restores the terminal
 
     TPoint size() const override;

@@ -61,7 +61,7 @@ TEST(NcursesSmoke, DISABLED_Child) {
     const int fd = ::open(fifo, O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     {
-        TNcursesScreen screen("tvsmoke");
+        TNcursesScreen screen;
         TProgInit init;
         init.createDeskTop = TProgram::initDeskTop;
         init.createStatusLine = makeStatusLine;
