@@ -308,7 +308,8 @@ void TMenuBar::handleEvent(TEvent& event) {
 }
 
 ushort TMenuBar::track(TMenuItem* start, bool open) {
-    if (start == nullptr) return 0;
+    // Outside a group no events come: there is nothing to track.
+    if (start == nullptr || owner == nullptr) return 0;
     updateDisabled();
     current = start;
     ModalMark modal(*this);
@@ -458,6 +459,7 @@ ushort TMenuBox::execute() {
 }
 
 TMenuView::Outcome TMenuBox::track() {
+    if (owner == nullptr) return {Exit::closeAll}; // no events come outside a group
     updateDisabled();
     if (current == nullptr) {
         TMenuItem* preferred =
