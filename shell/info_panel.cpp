@@ -1,6 +1,7 @@
 #include "shell/info_panel.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +87,9 @@ TInfoPanel::TInfoPanel(const TRect& bounds, const Workstation& workstation)
 void TInfoPanel::draw() {
     const uchar color = mapColor(panelColor);
     const uchar logoColor = static_cast<uchar>(color - logoDarker);
-    const std::string number = std::to_string(ws_.currentUser.accountNumber);
+    // Before the first log-in nobody is at the workstation: no number.
+    const std::int16_t account = ws_.currentUser.accountNumber;
+    const std::string number = account >= 0 ? std::to_string(account) : std::string();
 
     for (int y = 0; y < size.y; ++y) {
         TDrawBuffer b;

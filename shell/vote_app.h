@@ -31,6 +31,7 @@ class TVoteApp : public TApplication {
              const platform::Clock& clock, VoteAppSettings settings = {});
     ~TVoteApp() override;
 
+    void getEvent(TEvent& event) override;
     void handleEvent(TEvent& event) override;
     void idle() override;
 

@@ -1,0 +1,185 @@
+// ballorum itself in a terminal: tmux runs it at 80x25 on a fresh data
+// directory, the test types as a user would and reads the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+#include "tests/platform/scratch_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class BallorumInTmux : public ::testing::Test {
+  protected:
+    platform_test::ScratchDir dir;
+    std::string statusFile = dir.file("exit-status");
+
+    // ballorum, then its exit status on the screen and in a file; the pane
+    // stays open a while (a server left behind by a crashed test ends by itself)
+    // so the test can look at what is left.
+    std::unique_ptr<e2e::TmuxSession> startBallorum() {
+        const std::string command = std::string("'") + BALLORUM_BIN + "'; s=$?; echo $s > '" +
+                                    statusFile + "'; echo \"exit status $s\"; exec sleep 300";
+        return std::make_unique<e2e::TmuxSession>(
+            std::filesystem::path(dir.path()).filename().string(), command,
+            std::vector<std::string>{"BALLORUM=" + dir.path(), "TERM=xterm-256color",
+                                     "COMSPEC=/bin/sh"});
+    }
+
+    std::string exitStatus() const {
+        std::ifstream in(statusFile);
+        std::string s;
+        std::getline(in, s);
+        return s;
+    }
+
+    // The first account of an empty directory.
+    void openFirstAccount(const e2e::TmuxSession& t) {
+        ASSERT_TRUE(t.waitFor("TALVOX Log In")) << t.screen();
+        t.type("Ann Able");
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor("Yours will be the first account")) << t.screen();
+        EXPECT_TRUE(t.waitFor("and you will be the program manager."));
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor("Please enter a password:")) << t.screen();
+        t.type("secret");
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor("RE-ENTER TO CONFIRM")) << t.screen();
+        t.type("secret");
+        t.keys({"Enter"});
+        // The panel stands behind the log-in from the start; the count
+        // shows once the account is open.
+        ASSERT_TRUE(t.waitFor("# Voters     : 1")) << t.screen();
+        ASSERT_TRUE(t.waitForGone("RE-ENTER TO CONFIRM")) << t.screen();
+    }
+};
+
+TEST_F(BallorumInTmux, FirstLogInMenusReadMeAboutAndExit) {
+    std::ofstream(dir.file("read.me")) << "Hello from the read-me file.\nSecond line.\n";
+    auto t = startBallorum();
+    ASSERT_TRUE(t->started());
+    openFirstAccount(*t);
+
+    const std::string main = t->screen();
+    EXPECT_NE(main.find("System"), std::string::npos) << main;
+    EXPECT_NE(main.find("Issues"), std::string::npos);
+    EXPECT_NE(main.find("Voters"), std::string::npos);
+    EXPECT_NE(main.find("Help"), std::string::npos);
+    EXPECT_NE(main.find("Alt-X Exit"), std::string::npos);
+    EXPECT_NE(main.find("ACCOUNT #    0     Ann Able"), std::string::npos) << main;
+    EXPECT_NE(main.find("# Voters     : 1"), std::string::npos);
+
+    // The clock ticks: its text changes within a few seconds.
+    const auto clockOf = [](const std::string& screen) {
+        const auto rowStart = screen.find('\n') + 1;
+        const auto rowEnd = screen.find('\n', rowStart);
+        const std::string row = screen.substr(rowStart, rowEnd - rowStart);
+        return row.size() >= 79 ? row.substr(60, 19) : std::string();
+    };
+    const std::string first = clockOf(main);
+    EXPECT_TRUE(t->waitUntilChanged(clockOf, first, 5s)) << first;
+
+    t->keys({"F10"});
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Switch to another account")) << t->screen();
+    t->keys({"Down"});
+    EXPECT_TRUE(t->waitFor("Change account password")) << t->screen();
+    t->keys({"Escape"});
+    t->keys({"Escape"});
+    EXPECT_TRUE(t->waitForGone("Change account password"));
+
+    for (const auto& [key, hint] :
+         std::vector<std::pair<std::string, std::string>>{{"M-s", "Switch to another account"},
+                                                          {"M-i", "Scan all issues"},
+                                                          {"M-v", "Show a list of all the voters"},
+                                                          {"M-h", "Display the read.me file"}}) {
+        t->keys({key});
+        EXPECT_TRUE(t->waitFor(hint)) << key << "\n" << t->screen();
+        t->keys({"Escape"});
+        EXPECT_TRUE(t->waitForGone(hint)) << key;
+    }
+
+    t->keys({"F1"});
+    ASSERT_TRUE(t->waitFor("Hello from the read-me file.")) << t->screen();
+    t->keys({"q"});
+    ASSERT_TRUE(t->waitForGone("Hello from the read-me file.")) << t->screen();
+
+    t->keys({"M-h"});
+    ASSERT_TRUE(t->waitFor("About"));
+    t->keys({"a"});
+    ASSERT_TRUE(t->waitFor("Ballorum v1.0")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitForGone("Ballorum v1.0"));
+
+    t->keys({"M-x"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+    EXPECT_EQ(exitStatus(), "0");
+    // The terminal is the shell's again: nothing of the program is left.
+    EXPECT_EQ(t->screen().find("Alt-X Exit"), std::string::npos) << t->screen();
+}
+
+TEST_F(BallorumInTmux, WithoutReadMeF1ShowsTheErrorBox) {
+    auto t = startBallorum();
+    ASSERT_TRUE(t->started());
+    openFirstAccount(*t);
+    t->keys({"F1"});
+    ASSERT_TRUE(t->waitFor("Invalid drive or directory")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitForGone("Invalid drive or directory"));
+    t->keys({"M-x"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+}
+
+TEST_F(BallorumInTmux, DosShellAndVideoReturnToTheProgram) {
+    auto t = startBallorum();
+    ASSERT_TRUE(t->started());
+    openFirstAccount(*t);
+
+    t->keys({"M-s"});
+    t->keys({"d"});
+    ASSERT_TRUE(t->waitFor("Type EXIT to return to BALLORUM.")) << t->screen();
+    ASSERT_TRUE(t->waitForGone("SYSTEM INFO"));
+    t->type("exit");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("SYSTEM INFO")) << t->screen();
+    EXPECT_TRUE(t->waitFor("Alt-X Exit"));
+
+    // tmux does not act on the program's request for 50 rows; it is
+    // resized here as a terminal that does would be, and the program takes
+    // the whole screen, with its status line on the last row.
+    const auto lastRow = [](const std::string& screen) {
+        const auto end = screen.find_last_not_of('\n');
+        const auto start = screen.rfind('\n', end);
+        return screen.substr(start + 1, end - start);
+    };
+    for (int rows : {50, 25}) {
+        t->keys({"M-s"});
+        t->keys({"v"});
+        t->resize(80, rows);
+        const auto whole = [&](const std::string& s) {
+            return std::count(s.begin(), s.end(), '\n') == rows &&
+                   lastRow(s).find("Alt-X Exit") != std::string::npos &&
+                   s.find("SYSTEM INFO") != std::string::npos;
+        };
+        EXPECT_TRUE(t->waitUntil(whole, 5s)) << rows << "\n" << t->screen();
+    }
+    t->keys({"M-x"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+}
+
+TEST_F(BallorumInTmux, AnAbandonedLogInEndsWithZero) {
+    auto t = startBallorum();
+    ASSERT_TRUE(t->started());
+    ASSERT_TRUE(t->waitFor("TALVOX Log In")) << t->screen();
+    t->keys({"Escape"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+    EXPECT_EQ(exitStatus(), "0");
+}
+
+} // namespace
