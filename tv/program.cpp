@@ -102,13 +102,20 @@ void TProgram::getEvent(TEvent& event) {
         pending_.pop_front();
     } else {
         if (screen_.resized()) followScreenSize();
+        if (idleDue_) {
+            idleDue_ = false;
+            idle();
+        }
         flushScreen();
         event = TEvent{};
         const bool got = screen_.getEvent(event, waitTimeout());
         if (!got) event.what = evNothing;
         if (screen_.resized()) followScreenSize();
         trackMouse(event, got);
-        if (event.what == evNothing) idle();
+        if (event.what == evNothing)
+            idle();
+        else
+            idleDue_ = true;
     }
     // The status line sees keys and presses on it first, whatever view runs.
     if (statusLine != nullptr) {

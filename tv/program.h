@@ -107,6 +107,9 @@ private:
     TCommandSet commands_;
     bool commandSetChanged_ = false;
     bool dirty_ = true;
+    // An event was handled since the last idle pass: the status line and the
+    // clock are brought up to date before the next wait, not a second later.
+    bool idleDue_ = false;
     std::deque<TEvent> pending_; // put events, delivered first, oldest first
     Canvas canvas_;
     std::vector<TScreenCell> shown_;
