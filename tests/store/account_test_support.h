@@ -4,6 +4,8 @@
 // several processes started at one moment.
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scratch_dir.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,27 +23,7 @@ namespace store_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class AccountFilesDir {
-  public:
-    AccountFilesDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ballorum-accounts-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~AccountFilesDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    AccountFilesDir(const AccountFilesDir&) = delete;
-    AccountFilesDir& operator=(const AccountFilesDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using AccountFilesDir = test_support::ScratchDir;
 
 inline Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -22,27 +24,10 @@ namespace elect_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class DataDir {
+class DataDir : public test_support::ScratchDir {
   public:
-    DataDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ballorum-elect-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~DataDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    DataDir(const DataDir&) = delete;
-    DataDir& operator=(const DataDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string electPath() const { return path_ + "/bl_elects.dat"; }
-    std::string catsPath() const { return path_ + "/bl_cats.dat"; }
-
-  private:
-    std::string path_;
+    std::string electPath() const { return file("bl_elects.dat"); }
+    std::string catsPath() const { return file("bl_cats.dat"); }
 };
 
 inline Bytes readBytes(const std::string& path) {

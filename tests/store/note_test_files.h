@@ -14,28 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/scratch_dir.h"
+
 namespace note_test {
 
-class TempDir {
+class TempDir : public test_support::ScratchDir {
   public:
-    TempDir() {
-        std::string name = (std::filesystem::temp_directory_path() / "bl_notes.XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string prefix() const { return path_.string() + "/"; } // as "TALVOX" gives it
+    std::filesystem::path path() const { return ScratchDir::path(); }
+    std::string prefix() const { return ScratchDir::path() + "/"; } // as "TALVOX" gives it
     std::string notePath() const { return prefix() + "bl_note.dat"; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 // The 19 bytes of a note: the due hour in 14 bytes (NUL-padded), the account
