@@ -40,7 +40,10 @@ class ShellFixture : public ::testing::Test {
         if (shellOutput != nullptr) std::fclose(shellOutput);
     }
 
-    store::DataPaths paths() const { return store::DataPaths::fromDataDir(dir.path()); }
+    // The data directory; a test may choose another under dir.
+    std::string dataDir = dir.path();
+
+    store::DataPaths paths() const { return store::DataPaths::fromDataDir(dataDir); }
 
     VoteAppSettings settings() const {
         VoteAppSettings s;
@@ -79,7 +82,7 @@ class ShellFixture : public ::testing::Test {
     }
 
     void writeFile(const std::string& name, const std::string& content) const {
-        std::ofstream(dir.file(name), std::ios::binary) << content;
+        std::ofstream(dataDir + "/" + name, std::ios::binary) << content;
     }
 
     bool shows(const std::string& text) const {

@@ -272,6 +272,18 @@ TEST_F(ReadMeTest, ScrollingRightPastAShortLineShowsItEmpty) {
     EXPECT_EQ(screen.region(1, 2, 79, 4), "\n" + std::string(68, '-') + "0123456789");
 }
 
+TEST_F(ReadMeTest, ADataDirectoryOfAnyLengthWorks) {
+    dataDir = dir.path() + "/" + std::string(120, 'd') + "/" + std::string(100, 'e');
+    std::filesystem::create_directories(dataDir);
+    writeFile("read.me", "From far away.\n");
+    start();
+    screen.key(kbF1);
+    runUntilInputEnds();
+    EXPECT_TRUE(viewerOpen());
+    EXPECT_TRUE(shows("From far away."));
+    EXPECT_TRUE(std::filesystem::exists(dataDir + "/bl_names.dat"));
+}
+
 TEST_F(ReadMeTest, WithoutTheFileAnErrorBoxAndNoWindow) {
     std::filesystem::remove(dir.file("read.me"));
     start();
