@@ -81,13 +81,6 @@ void TVoteApp::handleEvent(TEvent& event) {
     if (event.what == evCommand && commandTable_.dispatch(event.message.command)) clearEvent(event);
 }
 
-void TVoteApp::getEvent(TEvent& event) {
-    // The loop sleeps until the next second when nothing happens; the hint
-    // follows the menus at once rather than at that next idle pass.
-    if (statusLine != nullptr) statusLine->update();
-    TApplication::getEvent(event);
-}
-
 void TVoteApp::idle() {
     dateTimeView->update();
     TApplication::idle();

@@ -31,7 +31,6 @@ class TVoteApp : public TApplication {
              const platform::Clock& clock, VoteAppSettings settings = {});
     ~TVoteApp() override;
 
-    void getEvent(TEvent& event) override;
     void handleEvent(TEvent& event) override;
     void idle() override;
 
