@@ -670,7 +670,7 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
     s.handlePending(true);
     if (s.input.next(event)) return true;
     const long long deadline = nowMs() + std::max(timeoutMs, 0);
-    std::optional<long long> partialSince;
+    long long partialSince = -1; // when the pending sequence began; -1 for none
     bool readable = false;
     for (;;) {
         const int units = s.readInput();
@@ -690,11 +690,11 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
         int wait = static_cast<int>(std::max<long long>(deadline - now, 0));
         if (s.input.partial()) {
             // An Esc or the start of a sequence: give the rest a moment.
-            if (!partialSince || units > 0) partialSince = now;
-            const long long left = *partialSince + sequenceWaitMs - now;
+            if (partialSince < 0 || units > 0) partialSince = now;
+            const long long left = partialSince + sequenceWaitMs - now;
             if (left <= 0) {
                 s.input.expire();
-                partialSince.reset();
+                partialSince = -1;
                 if (s.input.next(event)) return true;
                 continue;
             }
