@@ -141,40 +141,41 @@ bool TView::exposed() const {
     return v->getState(sfVisible) && dynamic_cast<const TProgram*>(v) != nullptr;
 }
 
-void TView::writeBuf(int x, int y, int w, int h, const TDrawBuffer& b) {
-    TProgram* p = program();
+namespace {
+
+// Copies h rows of w cells into the program's canvas at the view's (x, y),
+// clipped to the canvas's clip. rowStart(row) says where each row begins in b.
+template <class RowStart>
+void writeRows(const TView& view, int x, int y, int w, int h, const TDrawBuffer& b,
+               RowStart rowStart) {
+    TProgram* p = view.program();
     if (p == nullptr || w <= 0 || h <= 0) return;
     w = std::min(w, TDrawBuffer::maxViewWidth);
-    // A buffer holds one row of maxViewWidth cells; rows beyond it repeat the last.
     TProgram::Canvas& cv = p->canvas();
-    const TPoint g = makeGlobal({x, y});
+    const TPoint g = view.makeGlobal({x, y});
     for (int row = 0; row < h; ++row) {
         const int gy = g.y + row;
         if (gy < cv.clip.a.y || gy >= cv.clip.b.y) continue;
-        const int rowStart = std::min(row * w, TDrawBuffer::maxViewWidth - w);
+        const int start = rowStart(row, w);
         for (int i = 0; i < w; ++i) {
             const int gx = g.x + i;
             if (gx < cv.clip.a.x || gx >= cv.clip.b.x) continue;
-            cv.cells[static_cast<std::size_t>(gy * cv.width + gx)] = b.data()[rowStart + i];
+            cv.cells[static_cast<std::size_t>(gy * cv.width + gx)] = b.data()[start + i];
         }
     }
 }
 
+} // namespace
+
+void TView::writeBuf(int x, int y, int w, int h, const TDrawBuffer& b) {
+    // A buffer holds one row of maxViewWidth cells; rows beyond it repeat the last.
+    writeRows(*this, x, y, w, h, b, [](int row, int width) {
+        return std::min(row * width, TDrawBuffer::maxViewWidth - width);
+    });
+}
+
 void TView::writeLine(int x, int y, int w, int h, const TDrawBuffer& b) {
-    TProgram* p = program();
-    if (p == nullptr || w <= 0 || h <= 0) return;
-    w = std::min(w, TDrawBuffer::maxViewWidth);
-    TProgram::Canvas& cv = p->canvas();
-    const TPoint g = makeGlobal({x, y});
-    for (int row = 0; row < h; ++row) {
-        const int gy = g.y + row;
-        if (gy < cv.clip.a.y || gy >= cv.clip.b.y) continue;
-        for (int i = 0; i < w; ++i) {
-            const int gx = g.x + i;
-            if (gx < cv.clip.a.x || gx >= cv.clip.b.x) continue;
-            cv.cells[static_cast<std::size_t>(gy * cv.width + gx)] = b.data()[i];
-        }
-    }
+    writeRows(*this, x, y, w, h, b, [](int, int) { return 0; });
 }
 
 void TView::writeChar(int x, int y, char c, uchar color, int count) {
