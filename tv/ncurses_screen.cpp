@@ -319,6 +319,12 @@ struct TNcursesScreen::Impl {
     bool resized = false;
     bool suspended = false;
     int emptyReads = 0;
+    // What gives the terminal back to the program after a stop that only the
+    // signal handler saw: the alternate screen and the keypad mode.
+    std::string reenter;
+    // What a terminal without an alternate screen is given after curses let
+    // it go, so that the shell does not write over the program's last frame.
+    std::string clearOnLeave;
 
     TTerminalInput input;
 
@@ -329,7 +335,8 @@ struct TNcursesScreen::Impl {
     bool fits() const { return COLS >= frameSize.x && LINES >= frameSize.y; }
     void handlePending(bool mayEnd);
     void followSize();
-    void takeBack();
+    void leaveCurses();
+    void takeBack(bool cursesEnded);
     void paint(bool all);
     void drawCell(int x, int y, TScreenCell cell);
     short pairFor(const TCellStyle& s);
@@ -342,7 +349,7 @@ struct TNcursesScreen::Impl {
 TNcursesScreen::Impl::~Impl() {
     if (screen != nullptr) {
         writeAll(outFd, modesOff);
-        if (!suspended) endwin();
+        if (!suspended) leaveCurses();
         delscreen(screen);
     }
     removeSignals();
@@ -410,8 +417,11 @@ void TNcursesScreen::Impl::start() {
     wakeRead = fds[0];
     wakeWrite = fds[1];
 
+    const std::string rmcup = capability("rmcup");
+    if (rmcup.empty()) clearOnLeave = capability("clear");
+    reenter = capability("smcup") + capability("smkx");
     const std::string restore = std::string(modesOff) + capability("sgr0") + capability("cnorm") +
-                                capability("rmkx") + capability("rmcup");
+                                capability("rmkx") + rmcup + clearOnLeave;
     hook.restoreLength = std::min(restore.size(), sizeof hook.restore);
     std::memcpy(hook.restore, restore.data(), hook.restoreLength);
     hook.wakeFd = wakeWrite;
@@ -443,7 +453,7 @@ void TNcursesScreen::Impl::removeSignals() {
 void TNcursesScreen::Impl::handlePending(bool mayEnd) {
     if (hook.continued != 0) {
         hook.continued = 0;
-        takeBack();
+        takeBack(false);
     }
     if (hook.resized != 0) {
         hook.resized = 0;
@@ -475,10 +485,24 @@ void TNcursesScreen::Impl::followSize() {
         paint(true);
 }
 
-void TNcursesScreen::Impl::takeBack() {
-    // After a stop the shell had the terminal: a refresh after endwin puts
-    // curses back in charge and repaints everything.
+void TNcursesScreen::Impl::leaveCurses() {
     endwin();
+    writeAll(outFd, clearOnLeave);
+}
+
+void TNcursesScreen::Impl::takeBack(bool cursesEnded) {
+    // After endwin the next refresh puts curses back in charge: line
+    // settings, alternate screen, keypad, and everything repainted. After a
+    // stop only the signal handler saw, curses still believes it has the
+    // terminal; a second endwin would leave the normal screen once more, and
+    // terminals answer that by putting the cursor back where it stood when
+    // the program started, so the shell would later write over its own
+    // lines. There the modes are set again by hand.
+    if (!cursesEnded) {
+        reset_prog_mode();
+        writeAll(outFd, reenter);
+        clearok(curscr, TRUE);
+    }
     refresh();
     writeAll(outFd, modesOn);
     curs_set(cursorVisible ? 0 : 1); // make curses send the state, not skip it
@@ -744,7 +768,7 @@ void TNcursesScreen::suspend() {
     Impl& s = *impl_;
     if (s.suspended) return;
     writeAll(s.outFd, modesOff);
-    endwin();
+    s.leaveCurses();
     s.suspended = true;
     hook.suspended = 1;
 }
@@ -755,6 +779,6 @@ void TNcursesScreen::resume() {
     hook.suspended = 0;
     s.suspended = false;
     hook.continued = 0;
-    s.takeBack();
+    s.takeBack(true);
     s.handlePending(false);
 }

@@ -171,6 +171,12 @@ TEST_F(BallorumInTmux, DosShellAndVideoReturnToTheProgram) {
     }
     t->keys({"M-x"});
     ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+    // The shell's lines from System / Dos stay as they were, and what comes
+    // after the program is written below them, not over them.
+    const std::string after = t->screen();
+    const auto shellLine = after.find("Type EXIT to return to BALLORUM.");
+    EXPECT_NE(shellLine, std::string::npos) << after;
+    EXPECT_GT(after.find("exit status 0"), shellLine) << after;
 }
 
 TEST_F(BallorumInTmux, AnAbandonedLogInEndsWithZero) {
