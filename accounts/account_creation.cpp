@@ -1,10 +1,12 @@
-// Opening a new account. The new-account privileges are claimed from the
-// setup file under its lock, so two accounts created at once cannot both
-// receive the manager bits; the record then goes after the last account
-// under the names file's count lock. Nothing is written when either step is
-// refused.
+// Opening a new account. The record goes after the last account under the
+// names file's count lock, and the new-account privileges are claimed from
+// the setup file within that same hold: the claims come in the order of the
+// account numbers, so of two accounts opened at once only the one that
+// becomes account 0 can receive the manager bits. Nothing is written to
+// either file when a step is refused.
 
 #include <cstdint>
+#include <optional>
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
@@ -18,30 +20,41 @@
 
 namespace {
 
-std::uint16_t claimPrivileges(TProgram& app, Workstation& ws) {
+// Runs under the names file's count lock, once the slot is known.
+bool claimPrivileges(Workstation& ws, store::AccountRecord& record,
+                     std::optional<store::SaveStatus>& refused) {
     const store::PrivilegeClaim claim =
         store::claimNewAccountPrivileges(ws.paths.setupPath, ws.waitPolicy, ws.sys);
-    switch (claim.status) {
-    case store::SaveStatus::saved:
-        break;
-    case store::SaveStatus::busy:
-        refuseLogIn(app, "The setup file is busy. No account was created; please try again.");
-    case store::SaveStatus::failed:
-        // Without the claim written, every later account would receive the
-        // manager bits as well.
-        refuseLogIn(app, "The setup file cannot be written. No account was created.");
+    if (claim.status != store::SaveStatus::saved) {
+        refused = claim.status;
+        return false;
     }
+    record.privileges = claim.privileges;
     // The settings this workstation holds follow the file, so a later save
     // of the configuration does not bring the manager bits back.
     ws.setup.newAccountPrivileges =
         static_cast<std::uint16_t>(claim.privileges & store::managerBitsCleared);
-    return claim.privileges;
+    return true;
 }
 
-std::int16_t appendRecord(TProgram& app, Workstation& ws, const store::AccountRecord& record) {
+[[noreturn]] void refuseClaim(TProgram& app, store::SaveStatus status) {
+    if (status == store::SaveStatus::busy)
+        refuseLogIn(app, "The setup file is busy. No account was created; please try again.");
+    // Without the claim written, every later account would receive the
+    // manager bits as well.
+    refuseLogIn(app, "The setup file cannot be written. No account was created.");
+}
+
+// Stores record, completed with its privileges; answers its number.
+std::int16_t appendRecord(TProgram& app, Workstation& ws, store::AccountRecord& record) {
+    std::optional<store::SaveStatus> claimRefused;
     store::AppendResult result;
     try {
-        result = ws.names.appendAccount(record);
+        result = ws.names.appendAccount(record, [&](store::AccountRecord& held) {
+            if (!claimPrivileges(ws, held, claimRefused)) return false;
+            record.privileges = held.privileges;
+            return true;
+        });
     } catch (const platform::FileError&) {
         failNamesFile(app);
     }
@@ -54,6 +67,8 @@ std::int16_t appendRecord(TProgram& app, Workstation& ws, const store::AccountRe
         refuseLogIn(app, "No more accounts can be opened.");
     case store::AppendStatus::damaged:
         refuseLogIn(app, "The names file is damaged. No account was created.");
+    case store::AppendStatus::abandoned:
+        refuseClaim(app, claimRefused.value_or(store::SaveStatus::failed));
     }
     return result.accountNumber;
 }
@@ -69,11 +84,10 @@ CurrentUser createAccount(TProgram& app, Workstation& ws, const std::string& typ
     } catch (const store::PasswordHashError& e) {
         refuseLogIn(app, e.what());
     }
-    const std::uint16_t privileges = claimPrivileges(app, ws);
-    record.privileges = privileges;
     const std::int16_t number = appendRecord(app, ws, record);
     addVoterLine(ws, number, record);
     // Account 0 always has every privilege, also when the setup file no
     // longer offered them all.
+    const std::uint16_t privileges = record.privileges;
     return CurrentUser{number, record.nameText(), number == 0 ? store::allPrivileges : privileges};
 }

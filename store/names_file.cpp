@@ -112,7 +112,7 @@ std::vector<AccountRecord> NamesFile::readAllAccounts() {
     return accounts;
 }
 
-AppendResult NamesFile::appendAccount(const AccountRecord& record) {
+AppendResult NamesFile::appendAccount(const AccountRecord& record, const Completion& complete) {
     requireOpen();
     RangeLock lock = lockRange(countOffset, accountCountSize);
     if (!lock.held()) return {AppendStatus::busy};
@@ -121,9 +121,11 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record) {
     if (count < 0) return {AppendStatus::damaged};
     if (count >= maxAccounts) return {AppendStatus::full};
 
+    AccountRecord completed = record;
+    if (complete && !complete(completed)) return {AppendStatus::abandoned};
     // The record first: until the raised count is written it lies beyond
     // the accounts, so a failure here leaves the file as it was.
-    writeRecord(count, record);
+    writeRecord(count, completed);
     const sle16 raised{static_cast<std::int16_t>(count + 1)};
     file_.writeAt(countOffset, platform::bytesOf(raised));
     file_.flush();

@@ -35,9 +35,10 @@ constexpr std::uint64_t accountOffset(std::int32_t n) {
 
 enum class AppendStatus {
     appended,
-    busy,    // another workstation held the count through the whole wait
-    full,    // the file already holds maxAccounts accounts
-    damaged, // the file's count is negative: no slot can be trusted
+    busy,      // another workstation held the count through the whole wait
+    full,      // the file already holds maxAccounts accounts
+    damaged,   // the file's count is negative: no slot can be trusted
+    abandoned, // the caller's completion declined, nothing was written
 };
 
 struct AppendResult {
@@ -77,8 +78,13 @@ class NamesFile {
 
     // Stores record after the last account: under the lock of bytes 0..1,
     // re-reads the count, writes the record at that slot, then the raised
-    // count, flushing each. Throws platform::FileError on I/O and lock errors.
-    AppendResult appendAccount(const AccountRecord& record);
+    // count, flushing each. complete, when given, runs under the same lock
+    // once the slot is known to be free, and finishes the record; when it
+    // answers false nothing is written (abandoned). So whatever complete
+    // decides happens in the order of the account numbers. Throws
+    // platform::FileError on I/O and lock errors, and what complete throws.
+    using Completion = std::function<bool(AccountRecord&)>;
+    AppendResult appendAccount(const AccountRecord& record, const Completion& complete = {});
 
     // Writes account n whole, under the lock of its 50 bytes, flushed.
     // Throws platform::FileError.

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "accounts/login_stages.h"
 #include "accounts/program_commands.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
@@ -17,6 +20,7 @@
 #include "store/scramble.h"
 #include "store/voter_line.h"
 #include "tests/accounts/workstation_fixture.h"
+#include "tests/store/account_test_support.h"
 #include "tv/keys.h"
 
 namespace {
@@ -287,6 +291,91 @@ TEST_F(LoginTest, BusyNamesFileOpensNoAccount) {
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
     EXPECT_EQ(storedAccounts().size(), 1U);
+}
+
+// A refused creation says why and leaves both files as they were: the setup
+// file keeps the manager bits for the account that will be created.
+TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
+    struct Case {
+        const char* what;
+        std::int16_t storedCount;
+        bool holdNamesCount, holdSetup;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"names file busy", 0, true, false, "The names file is busy. No account"},
+        {"setup file busy", 0, false, true, "The setup file is busy. No account"},
+        {"no slot left", 32767, false, false, "No more accounts can be opened."},
+        {"negative count", -1, false, false, "The names file is damaged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string count{static_cast<char>(c.storedCount & 0xFF),
+                                static_cast<char>((c.storedCount >> 8) & 0xFF)};
+        std::ofstream(ws->paths.namesPath, std::ios::binary | std::ios::trunc) << count;
+        setSetup(store::allPrivileges, 0);
+        const auto bytesOf = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string names = bytesOf(ws->paths.namesPath);
+        const std::string setup = bytesOf(ws->paths.setupPath);
+
+        auto w = makeWorkstation();
+        const auto namesHandle =
+            platform::SharedFile::open(ws->paths.namesPath, platform::OpenMode::existing);
+        const auto setupHandle =
+            platform::SharedFile::open(ws->paths.setupPath, platform::OpenMode::existing);
+        const auto namesLock = c.holdNamesCount ? platform::RangeLock::attempt(namesHandle, 0, 2)
+                                                : platform::RangeLock();
+        // Another workstation reading the settings holds them shared.
+        const auto setupLock =
+            c.holdSetup
+                ? platform::RangeLock::attempt(setupHandle, 0, 28, platform::LockKind::shared)
+                : platform::RangeLock();
+        ASSERT_EQ(namesLock.held(), c.holdNamesCount);
+        ASSERT_EQ(setupLock.held(), c.holdSetup);
+        typeNewAccount("Zed", "rose", "rose");
+        runUntilInputEnds([&] { logIn(app, *w); });
+        EXPECT_TRUE(shows(screen, c.message)) << screen.text();
+        typeNewAccount("Zed", "rose", "rose");
+        screen.key(kbEnter);
+        EXPECT_EQ(exitCodeOf([&] { logIn(app, *w); }), 0);
+        EXPECT_EQ(bytesOf(ws->paths.namesPath), names);
+        EXPECT_EQ(bytesOf(ws->paths.setupPath), setup);
+    }
+}
+
+// Newcomers on an empty directory at one moment: each gets an account of
+// its own, the count is right, and only account 0 is stored with the
+// manager bits (the claims follow the account numbers).
+TEST_F(LoginTest, SimultaneousNewcomersGetDistinctAccountsAndOneManager) {
+    constexpr int newcomers = 8;
+    store::loadSetup(ws->paths.setupPath);
+    const auto answers = store_test::runTogether(newcomers, [&](int i) {
+        platform::WaitPolicy patient;
+        patient.total = std::chrono::seconds{30};
+        Workstation w(store::DataPaths::fromDataDir(dir.path()), clock, platform::SysCalls::real(),
+                      patient);
+        w.passwordCost = accounts_test::cheapCost;
+        w.names.openNamesFile(w.paths.namesPath);
+        const SecretText password("pw");
+        const std::string name = "Newcomer " + std::to_string(i);
+        return std::to_string(createAccount(app, w, name, password).accountNumber);
+    });
+
+    std::set<std::string> numbers(answers.begin(), answers.end());
+    EXPECT_EQ(numbers.size(), static_cast<std::size_t>(newcomers));
+    EXPECT_TRUE(numbers.contains("0"));
+    const auto accounts = storedAccounts();
+    ASSERT_EQ(accounts.size(), static_cast<std::size_t>(newcomers));
+    std::set<std::string> names;
+    for (std::size_t n = 0; n < accounts.size(); ++n) {
+        names.insert(accounts[n].nameText());
+        EXPECT_EQ(accounts[n].privileges, n == 0 ? store::allPrivileges : 0xFFE7) << n;
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(newcomers));
+    EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
 }
 
 TEST_F(LoginTest, AccountsBeyondTwoHundredFiftySixAreKept) {

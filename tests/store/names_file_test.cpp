@@ -241,6 +241,27 @@ TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
     EXPECT_EQ(store_test::readBytes(path), before);
 }
 
+// What the completion decides is made while the count is held, so no other
+// workstation appends in between; a completion that declines writes nothing.
+TEST_F(NamesFileTest, CompletionFinishesTheRecordUnderTheCountLock) {
+    NamesFile f = opened();
+    const platform::SharedFile other =
+        platform::SharedFile::open(path, platform::OpenMode::existing);
+    const store::AppendResult r = f.appendAccount(account("Ada"), [&](AccountRecord& held) {
+        EXPECT_FALSE(platform::RangeLock::attempt(other, 0, 2).held());
+        held.privileges = 0x0007;
+        return true;
+    });
+    ASSERT_TRUE(r.appended());
+    EXPECT_EQ(f.readAccount(0)->privileges, 0x0007);
+
+    const Bytes before = store_test::readBytes(path);
+    EXPECT_EQ(f.appendAccount(account("Bob"), [](AccountRecord&) { return false; }).status,
+              AppendStatus::abandoned);
+    EXPECT_EQ(store_test::readBytes(path), before);
+    EXPECT_EQ(f.accountCount(), 1);
+}
+
 TEST_F(NamesFileTest, RewriteReplacesOneRecordInPlace) {
     NamesFile f = opened();
     for (const char* n : {"Ada", "Bob", "Cy"})
