@@ -71,6 +71,8 @@ void TButton::draw() {
             int x = (flags & bfLeftJust) != 0 ? 1 : (faceWidth - len) / 2;
             if (x < 0) x = 0;
             b.moveCStr(x + shift, title, face);
+            // Where the (hidden) cursor stands while the button has the focus.
+            cursor = {x + shift, y};
         }
         writeLine(0, y, size.x, 1, b);
     }

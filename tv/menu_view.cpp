@@ -208,6 +208,11 @@ void TMenuView::putChosen(ushort command) {
 }
 
 void TMenuView::showChanges() {
+    // The (hidden) cursor stands on the current item's text.
+    if (current != nullptr) {
+        const TRect r = getItemRect(indexOf(current));
+        if (!r.isEmpty()) setCursor(r.a.x + 1, r.a.y);
+    }
     drawView();
     // The hint follows the current item at once, not only at the next idle pass.
     if (TProgram* app = program(); app != nullptr && app->statusLine != nullptr) {

@@ -26,6 +26,22 @@ int msToNextSecond() {
     return static_cast<int>(1000 - ms % 1000);
 }
 
+// The front-most visible modal view below a group, looking into subview
+// groups too: a running dialog lies in the desktop, an open menu box in
+// front of everything.
+TView* innermostModal(const TGroup& group) {
+    const auto& views = group.subViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        TView* view = *it;
+        if (!view->getState(sfVisible)) continue;
+        if (const auto* inner = dynamic_cast<const TGroup*>(view)) {
+            if (TView* found = innermostModal(*inner)) return found;
+        }
+        if (view->getState(sfModal)) return view;
+    }
+    return nullptr;
+}
+
 void broadcast(TView* receiver, ushort command, void* info = nullptr) {
     TEvent e = TEvent::command(command, info);
     e.what = evBroadcast;
@@ -313,20 +329,29 @@ bool TProgram::cellVisible(const TView* v, TPoint global) const {
     return true;
 }
 
+TView* TProgram::topModal() {
+    TView* top = innermostModal(*this);
+    return top != nullptr ? top : this;
+}
+
 void TProgram::placeCursor() {
-    TView* focused = this;
+    TView* focused = topModal();
     while (auto* g = dynamic_cast<TGroup*>(focused)) {
         if (g->current == nullptr) break;
         focused = g->current;
     }
+    // The terminal's cursor stands on the focused control (the current menu
+    // item, a button, a list's focused row) also where it is not shown, so
+    // that a screen reader follows the focus.
     TPoint where{0, 0};
-    bool visible = false;
-    if (focused != this && focused->getState(sfCursorVis)) {
+    bool onView = false;
+    if (focused != this) {
         where = focused->makeGlobal(focused->cursor);
-        visible = focused->getExtent().contains(focused->cursor) && cellVisible(focused, where);
+        onView = focused->getExtent().contains(focused->cursor) && cellVisible(focused, where);
     }
+    const bool visible = onView && focused->getState(sfCursorVis);
     const bool block = focused->getState(sfCursorIns);
-    if (!visible) where = {0, 0};
+    if (!onView) where = {0, 0};
     if (cursorShown_ && where == shownCursor_ && visible == shownCursorVisible_ &&
         block == shownCursorBlock_)
         return;

@@ -82,6 +82,10 @@ public:
     // Hands the terminal to a child program and takes it back, redrawn.
     void suspend();
     void resume();
+    // The view the user works in: the front-most modal view (an open menu
+    // box, the menu bar while it tracks, a running dialog), else the program.
+    TView* topModal();
+
     // Repaints everything on the next pass (drawView of any view asks for it).
     void invalidate() { dirty_ = true; }
     // Composes the view tree and shows it if anything changed; places the cursor.

@@ -16,23 +16,6 @@ uchar low(TAttrPair pair) {
     return static_cast<uchar>(pair & 0xFF);
 }
 
-// The innermost modal view below a group: the front-most modal subview, or
-// one inside a (modal or plain) subview group. A running dialog lies in the
-// desktop, an open menu box in front of everything.
-TView* innermostModal(TGroup& group) {
-    const auto& views = group.subViews();
-    for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        TView* view = *it;
-        if (!view->getState(sfVisible)) continue;
-        auto* inner = dynamic_cast<TGroup*>(view);
-        if (inner != nullptr) {
-            if (TView* found = innermostModal(*inner)) return found;
-        }
-        if (view->getState(sfModal)) return view;
-    }
-    return nullptr;
-}
-
 std::size_t defFor(const std::vector<TStatusDef>& defs, ushort context) {
     for (std::size_t i = 0; i < defs.size(); ++i) {
         if (context >= defs[i].min && context <= defs[i].max) return i;
@@ -139,8 +122,7 @@ std::string_view TStatusLine::hint(ushort) {
 
 void TStatusLine::update() {
     TProgram* app = program();
-    TView* top = app != nullptr ? innermostModal(*app) : nullptr;
-    if (top == nullptr) top = app;
+    TView* top = app != nullptr ? app->topModal() : nullptr;
     const ushort context = top != nullptr ? top->getHelpCtx() : ushort(hcNoContext);
     if (context == helpCtxShown_) return;
     helpCtxShown_ = context;

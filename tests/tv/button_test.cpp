@@ -59,6 +59,14 @@ TEST(Button, FocusedButtonIsSelectedAndTakesTheDefault) {
     EXPECT_EQ(d.attr(4, 8), 0x2B); // and takes it back when a field has the focus
 }
 
+TEST(Button, TheHiddenCursorStandsOnTheFocusedButtonsTitle) {
+    ButtonDialog d;
+    d.no->focus();
+    d.run();
+    EXPECT_EQ(d.screen().cursorPos(), d.at(18, 8));
+    EXPECT_FALSE(d.screen().cursorVisible());
+}
+
 TEST(Button, IsPressedByKeys) {
     const std::vector<PressCase> cases = {
         {"Space on the focused button", onNo, {kbSpace}, cmNo},

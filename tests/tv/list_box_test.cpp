@@ -54,6 +54,14 @@ TEST(ListBox, ShowsRowsFromColumnOneWithTheFocusedRowHighlighted) {
     EXPECT_EQ(d.attr(3, 1), 0x3E); // the list is not focused: "selected" colour
 }
 
+TEST(ListBox, TheHiddenCursorStandsOnTheFocusedRow) {
+    ListDialog d;
+    d.screen().key(kbDown).key(kbDown);
+    d.run();
+    EXPECT_EQ(d.screen().cursorPos(), d.at(2, 3)); // Brown
+    EXPECT_FALSE(d.screen().cursorVisible());
+}
+
 TEST(ListBox, KeysMoveTheFocus) {
     struct Case {
         const char* name;

@@ -107,6 +107,28 @@ TEST(MenuBar, TheCurrentItemIsHighlightedAndFollowsTheKeys) {
     EXPECT_EQ(p.screen.attrAt(systemAt + 5, 5), 0x24);         // its hot f
 }
 
+TEST(MenuBar, TheHiddenCursorFollowsTheCurrentTitleAndItem) {
+    struct Case {
+        std::vector<ushort> keys;
+        TPoint cursor;
+    };
+    const Case cases[] = {
+        {{kbF10}, {systemAt + 1, 0}},                  // the S of System
+        {{kbF10, kbRight}, {issuesAt + 1, 0}},         // the I of Issues
+        {{kbAltS}, {systemAt + 2, 2}},                 // the L of Login
+        {{kbAltS, kbDown, kbDown}, {systemAt + 2, 5}}, // Configure, past the line
+        {{kbAltH, kbDown}, {helpAt + 2, 4}},           // About
+    };
+    for (const Case& c : cases) {
+        MenuProgram p;
+        for (ushort k : c.keys)
+            p.screen.key(k);
+        p.run();
+        EXPECT_EQ(p.screen.cursorPos(), c.cursor) << c.keys.size() << " keys";
+        EXPECT_FALSE(p.screen.cursorVisible());
+    }
+}
+
 TEST(MenuBar, EnterChoosesTheItemClosesTheMenuAndPutsItsCommand) {
     MenuProgram p;
     p.screen.key(kbAltI).key(kbDown).key(kbEnter);
