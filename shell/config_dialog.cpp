@@ -43,6 +43,11 @@ std::uint16_t configValue(std::uint16_t newAccountPrivileges, std::uint16_t disa
                                       disallow);
 }
 
+std::uint16_t mergeConfigValue(std::uint16_t shown, std::uint16_t chosen, std::uint16_t current) {
+    const auto changed = static_cast<std::uint16_t>(shown ^ chosen);
+    return static_cast<std::uint16_t>((current & ~changed) | (chosen & changed));
+}
+
 void systemConfiguration(TProgram& app, Workstation& ws) {
     std::unique_ptr<TDialog> dialog;
     try {
@@ -51,18 +56,24 @@ void systemConfiguration(TProgram& app, Workstation& ws) {
         throw platform::ProgramExit{configAllocationExitCode};
     }
 
-    store::SetupRecord setup = store::loadSetup(ws.paths.setupPath, ws.sys);
-    ws.setup = setup;
-    ushort value = configValue(setup.newAccountPrivileges, setup.disallowNewAccounts);
+    ws.setup = store::loadSetup(ws.paths.setupPath, ws.sys);
+    const std::uint16_t shown =
+        configValue(ws.setup.newAccountPrivileges, ws.setup.disallowNewAccounts);
+    ushort value = shown;
     if (app.executeDialog(dialog.get(), &value) == cmCancel) return;
 
-    // Bit 15 of the privileges has no box: it comes back clear.
-    setup.newAccountPrivileges = static_cast<std::uint16_t>(value >> 1);
-    setup.disallowNewAccounts = static_cast<std::uint16_t>(value & 1);
-    if (store::saveSetup(ws.paths.setupPath, setup, ws.waitPolicy, ws.sys) !=
+    store::SetupRecord saved;
+    const auto apply = [&](store::SetupRecord& setup) {
+        const std::uint16_t merged = mergeConfigValue(
+            shown, value, configValue(setup.newAccountPrivileges, setup.disallowNewAccounts));
+        // Bit 15 of the privileges has no box: it comes back clear.
+        setup.newAccountPrivileges = static_cast<std::uint16_t>(merged >> 1);
+        setup.disallowNewAccounts = static_cast<std::uint16_t>(merged & 1);
+    };
+    if (store::updateSetup(ws.paths.setupPath, apply, &saved, ws.waitPolicy, ws.sys) !=
         store::SaveStatus::saved) {
         messageBox(app, "The settings could not be saved; please try again.", mfError | mfOKButton);
         return;
     }
-    ws.setup = setup;
+    ws.setup = saved;
 }

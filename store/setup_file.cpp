@@ -116,6 +116,24 @@ SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
     }
 }
 
+SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
+                       SetupRecord* written, const platform::WaitPolicy& policy,
+                       platform::SysCalls& sys) {
+    try {
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
+        RangeLock lock =
+            RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        if (!lock.held()) return lockFailure(lock);
+        SetupRecord record = readSetup(file);
+        change(record);
+        writeSetup(file, record);
+        if (written != nullptr) *written = record;
+        return SaveStatus::saved;
+    } catch (const platform::FileError&) {
+        return SaveStatus::failed;
+    }
+}
+
 PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
                                          const platform::WaitPolicy& policy,
                                          platform::SysCalls& sys) {

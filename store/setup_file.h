@@ -5,6 +5,7 @@
 // scrambling chain, a torn record would be garbage in every field).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/range_lock.h"
@@ -32,6 +33,17 @@ SetupRecord loadSetup(const std::string& path,
 SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
                      const platform::WaitPolicy& policy = {},
                      platform::SysCalls& sys = platform::SysCalls::real());
+
+// Changes the settings in place: under the lock of bytes 0..27, held
+// exclusively, reads the record the file holds now, applies change and
+// writes it back, flushed, before unlocking. So a change decided over a
+// dialog goes over the file as it is by then, and what other workstations
+// saved meanwhile in the fields change leaves alone survives. A missing
+// file is created (change then applies to the defaults). Answers the record
+// as written in *written when saved.
+SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
+                       SetupRecord* written = nullptr, const platform::WaitPolicy& policy = {},
+                       platform::SysCalls& sys = platform::SysCalls::real());
 
 // What a new account receives: newAccountPrivileges as the file holds it.
 // The manager bits are then cleared in the file (AND 0xFFE7) within the

@@ -6,10 +6,15 @@
 #include <iterator>
 #include <string>
 
+#include "accounts/workstation.h"
+#include "platform/clock.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "store/setup_file.h"
+#include "tests/platform/scratch_dir.h"
 #include "tests/shell/shell_fixture.h"
+#include "tv/program.h"
+#include "tv/test_screen.h"
 
 namespace {
 
@@ -125,6 +130,64 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"Cancel", [](TTestScreen& s) { s.key(kbTab).key(kbSpace); }},
                       LeaveCase{"CloseBox", [](TTestScreen& s) { s.click(7, 2); }}),
     [](const ::testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
+
+// Another workstation saves the settings while this one's dialog is open:
+// only the box this user changed goes over what it saved.
+TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
+    platform_test::ScratchDir dir;
+    const store::DataPaths paths = store::DataPaths::fromDataDir(dir.path());
+    store::SetupRecord before;
+    before.newAccountPrivileges = 0xFFE7;
+    ASSERT_EQ(store::saveSetup(paths.setupPath, before), store::SaveStatus::saved);
+
+    // The second opening of the setup file is the save: the other
+    // workstation's save comes just before it.
+    struct SaveInBetween : platform::SysCalls {
+        std::string setupPath;
+        int opens = 0;
+        int open(const char* path, int flags, mode_t mode) override {
+            if (setupPath == path && ++opens == 2) {
+                store::SetupRecord theirs;
+                theirs.newAccountPrivileges = 0x0FE6;
+                theirs.disallowNewAccounts = 1;
+                EXPECT_EQ(store::saveSetup(setupPath, theirs), store::SaveStatus::saved);
+            }
+            return platform::SysCalls::open(path, flags, mode);
+        }
+    } sys;
+    sys.setupPath = paths.setupPath;
+
+    platform::FixedClock clock{shell_test::fixedNow};
+    Workstation ws(paths, clock, sys);
+    TTestScreen screen{80, 25};
+    TApplication app{screen, TProgInit{&TProgram::initStatusLine, &TProgram::initMenuBar,
+                                       &TProgram::initDeskTop}};
+    // Referee off, then OK.
+    screen.key(kbDown).key(kbDown).key(kbDown).key(kbSpace).key(kbEnter);
+    systemConfiguration(app, ws);
+
+    const store::SetupRecord stored = store::loadSetup(paths.setupPath);
+    EXPECT_EQ(stored.newAccountPrivileges, 0x0FE2);
+    EXPECT_EQ(stored.disallowNewAccounts, 1);
+    EXPECT_EQ(ws.setup.newAccountPrivileges, 0x0FE2);
+    EXPECT_EQ(sys.opens, 2);
+}
+
+TEST(ConfigDialogMerge, ChangedBoxesTakeTheChoiceTheRestTheFile) {
+    struct Case {
+        std::uint16_t shown, chosen, current, stored;
+    };
+    const Case cases[] = {
+        {0xFFCE, 0xFFCE, 0xFFCE, 0xFFCE}, // nothing changed anywhere
+        {0xFFCE, 0xFFC6, 0xFFCE, 0xFFC6}, // the user cleared a box
+        {0xFFCE, 0xFFCE, 0x0003, 0x0003}, // another workstation changed all
+        {0xFFCE, 0xFFCF, 0x00C4, 0x00C5}, // both, on different boxes
+        {0x0000, 0x0002, 0x0002, 0x0002}, // both set the same box
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mergeConfigValue(c.shown, c.chosen, c.current), c.stored)
+            << std::hex << c.shown << ' ' << c.chosen << ' ' << c.current;
+}
 
 TEST_F(ConfigDialogTest, ASaveThatCannotGetTheLockSaysSo) {
     start();

@@ -137,6 +137,28 @@ TEST_F(SetupFile, SaveReportsAHeldLockAndWritesNothing) {
     EXPECT_EQ(store_test::readBytes(path), before);
 }
 
+TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
+    ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved);
+    SetupRecord written;
+    ASSERT_EQ(store::updateSetup(
+                  path, [](SetupRecord& r) { r.disallowNewAccounts = 0; }, &written),
+              SaveStatus::saved);
+    SetupRecord expected = sample();
+    expected.disallowNewAccounts = 0;
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(expected));
+    EXPECT_EQ(plainBytes(written), plainBytes(expected));
+
+    platform::SharedFile other = platform::SharedFile::open(path, platform::OpenMode::existing);
+    platform::RangeLock held =
+        platform::RangeLock::attempt(other, 0, 28, platform::LockKind::shared);
+    ASSERT_TRUE(held.held());
+    EXPECT_EQ(store::updateSetup(
+                  path, [](SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr,
+                  platform::WaitPolicy::noWait()),
+              SaveStatus::busy);
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(expected));
+}
+
 TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
     const store::PrivilegeClaim first = store::claimNewAccountPrivileges(path);
     EXPECT_EQ(first.status, SaveStatus::saved);
