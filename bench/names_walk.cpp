@@ -1,7 +1,8 @@
 // The log-in walk over a full names file (32,767 accounts): one read of the
-// file, every record unscrambled, every voter line formatted and put into the
-// sorted voter list and the table by number; against a plain read of the
-// same file.
+// file, every record unscrambled, every voter line formatted and put into a
+// sorted list and the table by number; against a plain read of the same
+// file. The sorted list is a std::set here: the program's voter list lives
+// in the framework, which these benchmarks do not link.
 
 #include <benchmark/benchmark.h>
 
