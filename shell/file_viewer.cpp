@@ -148,6 +148,10 @@ TFileViewerWindow::TFileViewerWindow(const TRect& bounds, const std::string& fil
     options |= ofTileable;
     TRect interior = getExtent();
     interior.grow(-1, -1);
-    insert(new TFileViewer(interior, standardScrollBar(sbHorizontal | sbHandleKeyboard),
-                           standardScrollBar(sbVertical | sbHandleKeyboard), fileName, app));
+    // The vertical bar first, whatever order a compiler gives to arguments:
+    // of the two bars that take keys after the viewer, it hears Home and End
+    // first, so that they go to the first and the last line.
+    TScrollBar* vertical = standardScrollBar(sbVertical | sbHandleKeyboard);
+    TScrollBar* horizontal = standardScrollBar(sbHorizontal | sbHandleKeyboard);
+    insert(new TFileViewer(interior, horizontal, vertical, fileName, app));
 }

@@ -272,6 +272,20 @@ TEST_F(ReadMeTest, ScrollingRightPastAShortLineShowsItEmpty) {
     EXPECT_EQ(screen.region(1, 2, 79, 4), "\n" + std::string(68, '-') + "0123456789");
 }
 
+TEST_F(ReadMeTest, HomeAndEndGoToTheFirstAndTheLastLine) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += "line " + std::to_string(i) + " " + std::string(100, '.') + "\n";
+    writeFile("read.me", text);
+    start();
+    screen.key(kbF1).key(kbRight).key(kbEnd);
+    runUntilInputEnds();
+    EXPECT_EQ(screen.region(0, 22, 12, 23), "║ine 40 ....");
+    screen.key(kbHome);
+    runUntilInputEnds();
+    EXPECT_EQ(screen.region(0, 2, 12, 3), "║ine 1 .....");
+}
+
 TEST_F(ReadMeTest, ADataDirectoryOfAnyLengthWorks) {
     dataDir = dir.path() + "/" + std::string(120, 'd') + "/" + std::string(100, 'e');
     std::filesystem::create_directories(dataDir);
