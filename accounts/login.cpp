@@ -47,26 +47,6 @@ std::vector<store::AccountRecord> readAccounts(TProgram& app, Workstation& ws) {
     }
 }
 
-void rebuildVoterLines(Workstation& ws, const std::vector<store::AccountRecord>& accounts) {
-    ws.voterList.freeAll();
-    ws.accountLines.assign(accounts.size(), std::string());
-    std::vector<std::string> sorted;
-    sorted.reserve(accounts.size());
-    for (std::size_t n = 0; n < accounts.size(); ++n) {
-        std::string line = store::formatVoterLine(static_cast<std::int32_t>(n), accounts[n]);
-        if (line.empty()) continue;
-        ws.accountLines[n] = line;
-        sorted.push_back(std::move(line));
-    }
-    // Inserted in the list's own order, each line goes at the end: the walk
-    // of a full file stays quick, where inserting in number order would
-    // shift the list at every line.
-    std::sort(sorted.begin(), sorted.end(), [&ws](const std::string& a, const std::string& b) {
-        return ws.voterList.compare(a, b) < 0;
-    });
-    for (std::string& line : sorted)
-        ws.voterList.insert(std::move(line));
-}
 
 // The first account in number order whose name begins with the typed one.
 std::optional<std::int32_t> findAccount(const std::vector<store::AccountRecord>& accounts,
@@ -118,6 +98,27 @@ void finishLogIn(TProgram& app, Workstation& ws) {
 }
 
 } // namespace
+
+void rebuildVoterLines(Workstation& ws, const std::vector<store::AccountRecord>& accounts) {
+    ws.voterList.freeAll();
+    ws.accountLines.assign(accounts.size(), std::string());
+    std::vector<std::string> sorted;
+    sorted.reserve(accounts.size());
+    for (std::size_t n = 0; n < accounts.size(); ++n) {
+        std::string line = store::formatVoterLine(static_cast<std::int32_t>(n), accounts[n]);
+        if (line.empty()) continue;
+        ws.accountLines[n] = line;
+        sorted.push_back(std::move(line));
+    }
+    // Inserted in the list's own order, each line goes at the end: the walk
+    // of a full file stays quick, where inserting in number order would
+    // shift the list at every line.
+    std::sort(sorted.begin(), sorted.end(), [&ws](const std::string& a, const std::string& b) {
+        return ws.voterList.compare(a, b) < 0;
+    });
+    for (std::string& line : sorted)
+        ws.voterList.insert(std::move(line));
+}
 
 void abandonLogIn() {
     throw platform::ProgramExit{loggedOutExitCode};

@@ -9,6 +9,7 @@
 // file's code after its failure box).
 
 #include <cstdint>
+#include <vector>
 
 #include "store/account_record.h"
 
@@ -20,3 +21,6 @@ void logIn(TProgram& app, Workstation& ws);
 // Stores the voter line of account n in accountLines and voterList; an
 // account without a name has none.
 void addVoterLine(Workstation& ws, std::int32_t n, const store::AccountRecord& record);
+
+// Rebuilds accountLines and voterList from the accounts of one walk.
+void rebuildVoterLines(Workstation& ws, const std::vector<store::AccountRecord>& accounts);

@@ -1,8 +1,7 @@
 // The log-in walk over a full names file (32,767 accounts): one read of the
-// file, every record unscrambled, every voter line formatted and put into a
-// sorted list and the table by number; against a plain read of the same
-// file. The sorted list is a std::set here: the program's voter list lives
-// in the framework, which these benchmarks do not link.
+// file, every record unscrambled, every voter line formatted and put into the
+// workstation's sorted voter list and the table by number, as the log-in
+// does it; against a plain read of the same file.
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +10,12 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "accounts/login.h"
+#include "accounts/workstation.h"
+#include "platform/clock.h"
 #include "platform/shared_file.h"
 #include "store/names_file.h"
 #include "store/scramble.h"
@@ -67,21 +68,14 @@ const FullNamesFile& fullFile() {
 }
 
 void BM_LoginWalk(benchmark::State& state) {
-    store::NamesFile names;
-    names.openNamesFile(fullFile().path());
+    const std::string dir = std::filesystem::path(fullFile().path()).parent_path().string();
+    Workstation ws(store::DataPaths::fromDataDir(dir), platform::Clock::system());
+    ws.names.openNamesFile(ws.paths.namesPath);
     for (auto _ : state) {
-        const std::vector<store::AccountRecord> accounts = names.readAllAccounts();
-        std::vector<std::string> accountLines(accounts.size());
-        std::set<std::string> voterList;
-        for (std::size_t n = 0; n < accounts.size(); ++n) {
-            std::string line = store::formatVoterLine(static_cast<std::int32_t>(n), accounts[n]);
-            if (line.empty()) continue;
-            accountLines[n] = line;
-            voterList.insert(std::move(line));
-        }
-        benchmark::DoNotOptimize(voterList.size());
+        rebuildVoterLines(ws, ws.names.readAllAccounts());
+        benchmark::DoNotOptimize(ws.voterList.getCount());
     }
-    state.counters["accounts"] = static_cast<double>(names.accountCount());
+    state.counters["accounts"] = static_cast<double>(ws.voterList.getCount());
 }
 BENCHMARK(BM_LoginWalk)->Unit(benchmark::kMillisecond);
 
