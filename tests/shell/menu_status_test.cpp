@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "accounts/program_commands.h"
 #include "shell/hint_status_line.h"
+#include "store/setup_file.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -85,6 +87,41 @@ TEST_F(MenuStatusTest, F10OpensTheBarWithoutAHint) {
     screen.key(kbF10);
     runUntilInputEnds();
     EXPECT_EQ(shownHint(), "");
+}
+
+TEST_F(MenuStatusTest, WithoutPrivilegesTheManagersItemsAreGreyButKeepTheirHints) {
+    start();
+    ASSERT_EQ(store::updateSetup(paths().setupPath,
+                                 [](store::SetupRecord& r) { r.newAccountPrivileges = 0; }),
+              store::SaveStatus::saved);
+    screen.key(kbAltS).text("l");
+    typeNewAccount("Bob Brown");
+    runUntilInputEnds();
+    int creations = 0;
+    app->commandTable().connect(cmIssueCreate, [&] { ++creations; });
+
+    constexpr uchar grey = 0x78, greySelected = 0x28, normal = 0x70;
+    screen.key(kbAltI).key(kbUp); // Create, the current item
+    runUntilInputEnds();
+    EXPECT_EQ(screen.attrAt(18, 10), greySelected);
+    EXPECT_EQ(shownHint(), "Create a new issue");
+    screen.key(kbEnter).key(kbEsc).key(kbEsc).key(kbF6);
+    runUntilInputEnds();
+    EXPECT_EQ(creations, 0);
+
+    screen.key(kbAltV);
+    runUntilInputEnds();
+    EXPECT_EQ(screen.attrAt(34, 3), grey); // Edit
+    screen.key(kbAltV).key(kbDown);
+    runUntilInputEnds();
+    EXPECT_EQ(screen.attrAt(34, 3), greySelected);
+    EXPECT_EQ(shownHint(), "Only available to Account Managers");
+
+    screen.key(kbAltS).key(kbDown).key(kbDown); // Configure
+    runUntilInputEnds();
+    EXPECT_EQ(screen.attrAt(4, 5), greySelected);
+    EXPECT_EQ(screen.attrAt(4, 6), normal); // Video
+    EXPECT_EQ(shownHint(), "Only available to Program Manager");
 }
 
 TEST(HintStatusLine, ContextsWithoutAHintAreEmpty) {
