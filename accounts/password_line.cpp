@@ -18,7 +18,7 @@ void TPasswordLine::clearCaptured() noexcept {
 void TPasswordLine::handleEvent(TEvent& event) {
     if (event.what == evKeyDown) {
         const uchar ch = event.keyDown.charCode();
-        if (event.keyDown.keyCode == kbBack || ch == 8) {
+        if (event.keyDown.keyCode == kbBack || event.keyDown.keyCode == kbCtrlBack || ch == 8) {
             if (!captured.empty())
                 captured.pop_back(); // the terminator overwrites the dropped character
         } else if (ch >= 32) {

@@ -175,7 +175,7 @@ bool TInputLine::handleKey(const TEvent& event) {
         break;
     default: {
         const uchar c = event.keyDown.charCode();
-        if (c == '\b') { // Backspace, also as Ctrl-H
+        if (c == '\b' || event.keyDown.keyCode == kbCtrlBack) { // Backspace, Ctrl-H, Ctrl-Backspace
             if (hasSelection()) {
                 deleteSelection();
             } else if (curPos > 0) {

@@ -160,7 +160,7 @@ ushort pcKeyCode(TermKey key, uchar modifiers) {
     case TermKey::enter:
         return alt ? 0x1C00 : ctrl ? kbCtrlEnter : kbEnter;
     case TermKey::backspace:
-        return alt ? 0x0E00 : ctrl ? 0x0E7F : kbBack;
+        return alt ? 0x0E00 : ctrl ? kbCtrlBack : kbBack;
     default:
         return kbNoKey;
     }

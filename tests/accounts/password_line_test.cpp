@@ -44,10 +44,14 @@ TEST_F(PasswordLineTest, ShowsAsterisksAndCapturesWhatIsTyped) {
 }
 
 TEST_F(PasswordLineTest, BackspaceDropsTheLastCharacter) {
-    screen.text("ab").key(kbBack);
-    enter("c");
-    EXPECT_EQ(field->captured, "ac");
-    EXPECT_EQ(field->text(), "**");
+    for (const ushort backspace : {ushort(kbBack), ushort(kbCtrlBack)}) {
+        field->clearCaptured();
+        field->setText("");
+        screen.text("ab").key(backspace);
+        enter("c");
+        EXPECT_EQ(field->captured, "ac") << std::hex << backspace;
+        EXPECT_EQ(field->text(), "**") << std::hex << backspace;
+    }
 }
 
 TEST_F(PasswordLineTest, KeepsTwelveCharactersAndShowsTwelveAsterisks) {
