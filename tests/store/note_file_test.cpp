@@ -12,6 +12,7 @@
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "store/note_record.h"
+#include "tests/platform/lock_holder.h"
 #include "tests/store/note_test_files.h"
 
 namespace {
@@ -104,12 +105,14 @@ class SignallingSysCalls : public platform::SysCalls {
 TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
     TempDir dir;
     writeFile(dir.notePath(), noteBytes("2026/01/01-00", 1, 'D'));
-    // The test plays a compaction: it holds the lock on the old file while
-    // the appender waits, replaces the file by a rename, then lets go.
+    // Another process plays a compaction: it holds the lock on the old file
+    // while the appender waits, the file is replaced by a rename, then it
+    // lets go. (A second process, so that the appender's first attempt
+    // reaches the system also where locks belong to the whole process.)
+    platform_test::LockHolder compaction(dir.notePath());
+    ASSERT_EQ(compaction.lockExclusive(0, 18), platform_test::LockHolder::acquired);
     platform::SharedFile old =
         platform::SharedFile::open(dir.notePath(), platform::OpenMode::existing);
-    platform::RangeLock held = platform::RangeLock::attempt(old, 0, 18);
-    ASSERT_TRUE(held.held());
 
     SignallingSysCalls sys;
     std::future<void> waiting = sys.firstLockAttempt.get_future();
@@ -121,7 +124,7 @@ TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
     waiting.wait();
     writeFile(dir.prefix() + "replacement", "");
     ASSERT_EQ(std::rename((dir.prefix() + "replacement").c_str(), dir.notePath().c_str()), 0);
-    held.release();
+    ASSERT_EQ(compaction.release(0, 18), platform_test::LockHolder::released);
 
     EXPECT_TRUE(appended.get().ok());
     EXPECT_EQ(readFile(dir.notePath()), noteBytes("2026/01/01-02", 7, 'C'));
