@@ -35,6 +35,10 @@ void applyChange(IssueRecord& issue, const IssueChange& change) {
     if (isSettled(issue) != isSettled(kept)) issue.state = kept.state;
 }
 
+bool isForeignIssue(const IssueRecord& record, std::uint16_t r, const IssueRecord& issue) {
+    return r == issue.next || (record.issueNumber == r && isSettled(record));
+}
+
 } // namespace
 
 void copyIssueFields(IssueRecord& fresh, const IssueRecord& edited, IssueFields fields) {
@@ -65,6 +69,12 @@ void countVote(IssueRecord& issue, std::int16_t value) {
 // Every extension must lie within the file's records, be no record met
 // before on this walk, and say that it follows its holder: a loop, a link
 // into another chain or into the lists, or a chain cut short is a LinkError.
+// Two kinds of issue record also name the holder in their first field: the
+// issue's successor in its list, and a settled issue that once followed the
+// holder (a settled issue keeps its last prev). Neither is ever an
+// extension: the successor is the issue's own next, and an extension read
+// as an issue never shows its own number with a settled state (its third
+// entry would have to be that account, and its fourth a value no vote has).
 ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
                                               const ExtensionVisitor& visit) {
     const std::uint16_t n = issue.issueNumber;
@@ -78,7 +88,8 @@ ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uin
         }
         readRecord(r);
         const ExtensionRecord& extension = ElectBuffer.extension();
-        if (extension.prev != end.holder) throw LinkError();
+        if (extension.prev != end.holder || isForeignIssue(ElectBuffer.issue(), r, issue))
+            throw LinkError();
         end.records.push_back(r);
         end.holder = r;
         end.after = extension.next;
@@ -136,22 +147,13 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
         ElectBuffer.extension().entries[k] = entry;
         writeRecord(targetRecord);
     } else {
-        // Entry 8, 72, 136, ... opens a new extension. A chain may already
-        // reach one past the counted entries (an append cut short before the
-        // count was written): it belongs to this issue and is used.
-        std::uint16_t r = end.after;
-        if (r != 0) {
-            if (r == n || r > header.lastRecord ||
-                std::find(end.records.begin(), end.records.end(), r) != end.records.end()) {
-                throw LinkError();
-            }
-            readRecord(r);
-            if (ElectBuffer.extension().prev != end.holder) throw LinkError();
-        } else {
-            r = allocateElectRecord();
-            ElectBuffer.clear();
-            ElectBuffer.extension().prev = end.holder;
-        }
+        // Entry 8, 72, 136, ... opens a new extension. A link the holder
+        // may already have past the counted entries (an append cut short
+        // before the count was written, or damage) is not followed: the
+        // record it names cannot be known to be ours, so it is replaced.
+        const std::uint16_t r = allocateElectRecord();
+        ElectBuffer.clear();
+        ElectBuffer.extension().prev = end.holder;
         ElectBuffer.extension().entries[0] = entry;
         writeRecord(r);
         if (end.holder == n) {

@@ -104,7 +104,8 @@ std::optional<std::uint16_t> ElectFile::settleIssue(std::uint16_t n, std::uint16
     const std::uint16_t p = issue.prev, x = issue.next, c = issue.category;
     const std::uint16_t t = header.settledTail;
     // Check every link this change follows before writing any of them.
-    if (c >= maxCategories || p == n || x == n || t == n || header.activeCount == 0)
+    if (c >= maxCategories || p == n || x == n || t == n || (p != 0 && p == x) ||
+        header.activeCount == 0)
         throw LinkError();
     if (p == 0) {
         if (header.listHead[c] != n) throw LinkError();

@@ -499,6 +499,22 @@ void settledCountTooHigh(Bytes& b) {
     setU16At(b, listTailAt(0), 1);
 }
 
+// Records that name issue 1 in their first field without being its
+// extensions: the next issue of its list, and a settled issue that once was.
+void nextIssueAsExtension(Bytes& b) {
+    setU16At(b, at(1, 24), 20);
+    setU16At(b, at(1, 6), 4);
+}
+void settledIssueAsExtension(Bytes& b) {
+    nextIssueAsExtension(b);
+    setU16At(b, at(1, 2), 0);
+    b[at(4, 19)] = store::stateSettled;
+}
+void twoRecordLoop(Bytes& b) {
+    setU16At(b, at(4, 2), 1);
+    setU16At(b, at(1, 0), 4);
+}
+
 void addEntry(ElectFile& e) {
     e.addVoterEntry(1, 1, 500);
 }
@@ -557,11 +573,38 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ChainIntoHeader", chainIntoHeader, addEntry, DamageCase::link},
         DamageCase{"TailBeyondLastRecord", tailBeyondLastRecord, link, DamageCase::link},
         DamageCase{"BrokenPrevLink", brokenPrevLink, settleLast, DamageCase::link},
+        DamageCase{"NextIssueAsExtension", nextIssueAsExtension, addEntry, DamageCase::link},
+        DamageCase{"SettledIssueAsExtension", settledIssueAsExtension, addEntry, DamageCase::link},
+        DamageCase{"TwoRecordLoop", twoRecordLoop, settleLast, DamageCase::link},
         DamageCase{"ShortFileRead", shortFile, readLast, DamageCase::read},
         DamageCase{"ShortFileSettle", shortFile, settleLast, DamageCase::read},
         DamageCase{"NoRecordNumberLeft", lastRecordAtLimit, link, DamageCase::full},
         DamageCase{"SettledCountTooHigh", settledCountTooHigh, link, DamageCase::link}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A link past the counted entries (an append cut short, or damage) is never
+// trusted with the new entry: the 9th entry gets a fresh extension, and the
+// record the stale link named, here the next issue, keeps its bytes.
+TEST_F(ElectFileTest, TheNinthEntryNeverFollowsALinkBeyondTheCount) {
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0);
+    for (std::uint16_t a = 0; a < 8; ++a)
+        elect.addVoterEntry(n, 1, a);
+    const std::uint16_t next = newIssue(elect, 0);
+    Bytes damaged = bytes();
+    setU16At(damaged, at(n, 6), next);
+    writeBytes(dir.electPath(), damaged);
+
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 500));
+    const Bytes b = bytes();
+    EXPECT_TRUE(std::equal(b.begin() + static_cast<std::ptrdiff_t>(at(next, 0)),
+                           b.begin() + static_cast<std::ptrdiff_t>(at(next + 1, 0)),
+                           damaged.begin() + static_cast<std::ptrdiff_t>(at(next, 0))));
+    EXPECT_EQ(u16At(b, at(n, 6)), 3);
+    EXPECT_EQ(u16At(b, at(3, 4)), 500);
+    EXPECT_TRUE(
+        store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath())).sound());
+}
 
 // System calls that fail on demand.
 class FailingSysCalls : public platform::SysCalls {
