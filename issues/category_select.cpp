@@ -58,6 +58,15 @@ SelectDialog buildSelectDialog(TStringCollection& categories) {
     return d;
 }
 
+// The result for a chosen entry: its number plus one. A damaged categories
+// file may give a text a number that names no category here; such an entry
+// chooses none, rather than an index beyond the elect file's lists.
+int resultOf(const std::string& chosen, const Workstation& ws) {
+    const int index = store::categoryIndexOf(chosen);
+    if (index < 0 || index >= ws.elect.categoryCount()) return 0;
+    return index + 1;
+}
+
 // What the dialog answered, before the common end.
 int runSelection(TProgram& app, Workstation& ws, CategoryMode mode) {
     const bool browse = mode == CategoryMode::browse;
@@ -73,7 +82,7 @@ int runSelection(TProgram& app, Workstation& ws, CategoryMode mode) {
 
     if (d.list->focused < 0 || d.list->focused >= ws.categoryList.getCount()) return -1;
     const std::string chosen = ws.categoryList.at(d.list->focused);
-    if (browse || chosen != special.text()) return store::categoryIndexOf(chosen) + 1;
+    if (browse || chosen != special.text()) return resultOf(chosen, ws);
 
     if ((ws.currentUser.privileges & store::privCreateCategory) == 0) {
         messageBox(app, "No Create Category privilege....", mfWarning | mfOKButton);

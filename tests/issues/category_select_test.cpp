@@ -94,6 +94,22 @@ TEST_F(CategorySelectTest, TheChosenEntryGivesItsIndexNotItsPlace) {
     EXPECT_EQ(ws->categoryList.getCount(), 2);
 }
 
+// A categories file whose text carries a number beyond the categories
+// (damage): choosing it chooses no category in either mode.
+TEST_F(CategorySelectTest, AnEntryNumberedBeyondTheCategoriesChoosesNone) {
+    addCategory(*ws, "Roads");
+    {
+        std::fstream cats(ws->paths.catsPath, std::ios::in | std::ios::out | std::ios::binary);
+        cats.seekp(26);
+        cats.write("99", 2);
+    }
+    logInFiles(*ws);
+    for (CategoryMode mode : {CategoryMode::browse, CategoryMode::create}) {
+        screen.key(kbDown).key(kbEnter);
+        EXPECT_EQ(select(mode), 0);
+    }
+}
+
 TEST_F(CategorySelectTest, NewCategoryIsTrimmedPaddedAndNumbered) {
     typeNewCategory("   Roads and Bridges \t ");
     EXPECT_EQ(select(CategoryMode::create), 1);
