@@ -99,6 +99,7 @@ void ElectFile::writeElectRecord(std::uint16_t n) {
     ElectBuffer = record;
     if (n > lastRecord) throw LinkError();
     writeRecord(n);
+    flush();
 }
 
 void ElectFile::storeCategoryCount(std::uint16_t count) {

@@ -105,9 +105,9 @@ class ElectFile {
     // readElectRecord(0), answering a copy of the header.
     ElectHeader readElectHeader();
     // Writes ElectBuffer as record n, 1 <= n <= lastRecord, under the header
-    // lock (taken here if not held). A held copy of an issue is written with
-    // updateIssue instead. Throws LinkError (record 0 or beyond lastRecord),
-    // ElectWriteError, LockBusy.
+    // lock (taken here if not held), and flushes it. A held copy of an issue
+    // is written with updateIssue instead. Throws LinkError (record 0 or
+    // beyond lastRecord), ElectWriteError, LockBusy.
     void writeElectRecord(std::uint16_t n);
     // Sets categoryCount in the header. Needs ElectLock held.
     // ElectBuffer: the header.

@@ -1,11 +1,14 @@
 #include "store/elect_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "elect_test_support.h"
@@ -650,6 +653,73 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     other.openElectFile(dir.electPath());
     other.setLockWait(shortWait());
     EXPECT_NO_THROW(store::ElectLock{other});
+}
+
+// Records the writes, flushes and header releases of every file it serves.
+class OrderSysCalls : public platform::SysCalls {
+  public:
+    std::string log;
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        log += 'w';
+        return SysCalls::pwrite(fd, buf, count, offset);
+    }
+    int fdatasync(int fd) override {
+        log += 'f';
+        return SysCalls::fdatasync(fd);
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (lock->l_type == F_UNLCK && lock->l_start == platform::lockOffsetBase &&
+            lock->l_len == store::electRecordSize)
+            log += 'u';
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+};
+
+// What a user is told is done is on disk before another workstation may
+// change the file again: each change flushes after its last write and before
+// the header lock goes.
+TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
+    DataDir dir;
+    OrderSysCalls sys;
+    ElectFile elect;
+    elect.openElectFile(dir.electPath(), sys);
+    store::CategoriesFile cats;
+    store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), 0, sys);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } const cases[] = {
+        {"category", [&] { cats.appendCategory(elect, texts, "Roads"); }},
+        {"new issue", [&] { newIssue(elect, 0); }},
+        {"second issue", [&] { newIssue(elect, 0); }},
+        {"eight votes",
+         [&] {
+             for (std::uint16_t a = 0; a < 8; ++a)
+                 elect.addVoterEntry(1, 1, a);
+         }},
+        {"vote opening an extension", [&] { elect.addVoterEntry(1, 1, 8); }},
+        {"edit",
+         [&] {
+             elect.updateIssue(1, [](store::IssueRecord& i) { store::setIssueText(i, "New"); });
+         }},
+        {"record written back",
+         [&] {
+             elect.readElectRecord(2);
+             elect.writeElectRecord(2);
+         }},
+        {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys.log.clear();
+        c.change();
+        const std::size_t released = sys.log.rfind('u');
+        ASSERT_NE(released, std::string::npos);
+        const std::string held = sys.log.substr(0, released);
+        const std::size_t lastWrite = held.rfind('w'), lastFlush = held.rfind('f');
+        ASSERT_NE(lastWrite, std::string::npos) << sys.log;
+        EXPECT_TRUE(lastFlush != std::string::npos && lastFlush > lastWrite) << sys.log;
+    }
 }
 
 } // namespace
