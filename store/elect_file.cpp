@@ -125,10 +125,12 @@ const IssueRecord& ElectFile::readIssue(std::uint16_t n, std::uint16_t lastRecor
 // neighbour in a list, or the holder of a new extension). Its lock is tried;
 // when another workstation is showing that issue the write goes ahead all
 // the same: that workstation changes the record only field by field under
-// the header lock we hold, so nothing of ours or its is lost.
+// the header lock we hold, so nothing of ours or its is lost. For the same
+// reason a lock call that fails does not stop the write: the change has
+// begun to write under the header lock, and stopping it here would leave
+// the lists half changed.
 void ElectFile::writeNeighbour(std::uint16_t n) {
     const platform::LockStatus status = holdRecord(n, platform::WaitPolicy::noWait());
-    if (status == platform::LockStatus::error) throw ElectLockError(errno);
     try {
         writeRecord(n);
     } catch (...) {

@@ -655,6 +655,43 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     EXPECT_NO_THROW(store::ElectLock{other});
 }
 
+// A lock manager that has run out of locks (ENOLCK) for everything but the
+// header, which is already held.
+class NoNeighbourLocks : public platform::SysCalls {
+  public:
+    bool refuse = false;
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (refuse && lock->l_type != F_UNLCK && lock->l_start != platform::lockOffsetBase)
+            return errno = ENOLCK, -1;
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+};
+
+// The header lock serialises every write; a neighbour's lock is only asked
+// for. Once a change has begun to write, a neighbour's refused lock call must
+// not leave it half done (a list cut after a settled issue).
+TEST(ElectFileFailures, ANeighbourLockCallFailingMidwayLeavesNoHalfChange) {
+    DataDir dir;
+    NoNeighbourLocks sys;
+    ElectFile elect;
+    elect.openElectFile(dir.electPath(), sys);
+    makeCategories(elect, dir, 1);
+    for (int i = 0; i < 3; ++i)
+        newIssue(elect, 0);
+    for (std::uint16_t a = 0; a < 8; ++a)
+        elect.addVoterEntry(1, 1, a);
+
+    sys.refuse = true;
+    EXPECT_NO_THROW(newIssue(elect, 0));
+    EXPECT_NO_THROW(elect.addVoterEntry(1, 1, 8));
+    EXPECT_NO_THROW(elect.settleIssue(2, store::verdictAyes, 1));
+    const store::CheckResult check =
+        store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath()));
+    EXPECT_TRUE(check.sound()) << (check.faults.empty() ? "" : check.faults[0]);
+    EXPECT_EQ(check.activeIssues, (std::vector<std::uint16_t>{1, 3, 4}));
+    EXPECT_EQ(check.extensions, 1u);
+}
+
 // Records the writes, flushes and header releases of every file it serves.
 class OrderSysCalls : public platform::SysCalls {
   public:
