@@ -27,8 +27,16 @@ struct LockResult {
 
 // How long a bounded wait retries a busy lock: growing pauses from a few ms up
 // to maxPause with a little jitter, on a monotonic clock, for at most total.
+//
+// Polling is not fair: a workstation that has just released a lock and
+// wants it again takes it at once, while the others sleep. Under saturating
+// load (16 processes changing the elect file back to back, the second run of
+// bench_elect_votes) a waiter now and then needs up to 5 or 6 s, whatever the
+// pauses (shorter ones do not help): a total of 3 s gave up about once in
+// 16,000 changes there, 10 s never in 288,000. People at workstations never
+// load a file so; for them the wait ends at the first or second attempt.
 struct WaitPolicy {
-    std::chrono::milliseconds total{3000};
+    std::chrono::milliseconds total{10000};
     std::chrono::milliseconds firstPause{2};
     std::chrono::milliseconds maxPause{100};
     static WaitPolicy noWait() { return WaitPolicy{std::chrono::milliseconds{0}}; }
