@@ -12,14 +12,15 @@ namespace store {
 namespace {
 
 template <class Record>
-std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t& size) {
+std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t& size,
+                                 const std::string& name) {
     size = file.size();
     std::vector<Record> records(static_cast<std::size_t>(size / sizeof(Record)));
     if (!records.empty()) {
         const std::size_t wanted = records.size() * sizeof(Record);
         const std::size_t got =
             file.readAt(0, std::as_writable_bytes(std::span(records.data(), records.size())));
-        if (got != wanted) throw CheckUnreadable("bl_elects.dat changed length while read");
+        if (got != wanted) throw CheckUnreadable(name + ": the file shrank while it was read");
     }
     return records;
 }
@@ -210,7 +211,7 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
                                       ? electPath + ": the header stayed locked"
                                       : electPath + ": " + std::strerror(lock.result().error));
         }
-        snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize);
+        snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, electPath);
     } catch (const platform::FileError& e) {
         throw CheckUnreadable(electPath + ": " + std::strerror(e.error()));
     }
@@ -218,7 +219,7 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
         platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
     if (cats.isOpen()) {
         try {
-            snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize);
+            snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize, catsPath);
         } catch (const platform::FileError& e) {
             throw CheckUnreadable(catsPath + ": " + std::strerror(e.error()));
         }
