@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,20 +22,12 @@
 
 namespace store_test {
 
-using Bytes = std::vector<std::uint8_t>;
+using test_support::Bytes;
 
 using AccountFilesDir = test_support::ScratchDir;
 
-inline Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::readBytes;
+using test_support::writeBytes;
 
 // Forks one child per index; every child waits on a pipe until all are
 // forked, runs body(index), sends the text it answers back through its own

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 #include <chrono>
@@ -22,7 +23,7 @@
 
 namespace elect_test {
 
-using Bytes = std::vector<std::uint8_t>;
+using test_support::Bytes;
 
 class DataDir : public test_support::ScratchDir {
   public:
@@ -30,16 +31,8 @@ class DataDir : public test_support::ScratchDir {
     std::string catsPath() const { return file("bl_cats.dat"); }
 };
 
-inline Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::readBytes;
+using test_support::writeBytes;
 
 inline std::uint16_t u16At(const Bytes& bytes, std::size_t offset) {
     return static_cast<std::uint16_t>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
