@@ -47,7 +47,6 @@ std::vector<store::AccountRecord> readAccounts(TProgram& app, Workstation& ws) {
     }
 }
 
-
 // The first account in number order whose name begins with the typed one.
 std::optional<std::int32_t> findAccount(const std::vector<store::AccountRecord>& accounts,
                                         const std::string& typedName) {

@@ -7,10 +7,10 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
-    virtual std::time_t now() const;                 // seconds since the epoch
-    std::tm localNow() const;                        // now() as local time
+    virtual std::time_t now() const; // seconds since the epoch
+    std::tm localNow() const;        // now() as local time
     // "YYYY/MM/DD-HH" of the local time now (the date-hour form of the files).
     std::string dateHour() const;
     static Clock& system();
@@ -18,13 +18,13 @@ public:
 
 // A clock that stands still until a test moves it.
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(std::time_t t) : t_(t) {}
     std::time_t now() const override { return t_; }
     void set(std::time_t t) { t_ = t; }
     void advance(std::time_t seconds) { t_ += seconds; }
 
-private:
+  private:
     std::time_t t_;
 };
 

@@ -8,14 +8,14 @@
 namespace platform {
 
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     virtual std::optional<std::string> get(const std::string& name) const;
     static Environment& process(); // the real process environment
 };
 
 class FakeEnvironment : public Environment {
-public:
+  public:
     std::map<std::string, std::string> values;
     std::optional<std::string> get(const std::string& name) const override;
 };

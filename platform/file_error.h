@@ -8,14 +8,14 @@
 namespace platform {
 
 class FileError : public std::runtime_error {
-public:
+  public:
     // what() is the description followed by the system's text for error.
     FileError(std::string what, int error);
     int error() const noexcept { return error_; }
     // The description alone ("writing /data/bl_names.dat").
     const std::string& description() const noexcept { return description_; }
 
-private:
+  private:
     int error_;
     std::string description_;
 };

@@ -33,7 +33,7 @@ struct ByteRange {
 };
 
 class LockTable {
-public:
+  public:
     // An owner is a handle, named by its descriptor.
     using Owner = int;
 
@@ -56,7 +56,7 @@ public:
     // The descriptors put off for file, now that they may be closed.
     std::vector<std::pair<int, SysCalls*>> takeDeferred(const FileIdentity& file);
 
-private:
+  private:
     struct Hold {
         Owner owner;
         ByteRange range;

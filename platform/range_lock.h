@@ -55,7 +55,7 @@ bool unlock(const SharedFile& file, std::uint64_t offset, std::uint64_t length) 
 // handle, which must stay where it is (not be moved or closed) while the
 // guard holds the range.
 class RangeLock {
-public:
+  public:
     RangeLock() = default;
     RangeLock(RangeLock&& other) noexcept;
     RangeLock& operator=(RangeLock&& other) noexcept;
@@ -74,7 +74,7 @@ public:
     const LockResult& result() const noexcept { return result_; }
     void release() noexcept;
 
-private:
+  private:
     const SharedFile* file_ = nullptr;
     std::uint64_t offset_ = 0, length_ = 0;
     LockResult result_;

@@ -21,7 +21,7 @@ enum class OpenMode {
 };
 
 class SharedFile {
-public:
+  public:
     SharedFile() = default;
     SharedFile(SharedFile&& other) noexcept;
     SharedFile& operator=(SharedFile&& other) noexcept;
@@ -68,7 +68,7 @@ public:
     // would drop theirs too.
     void close() noexcept;
 
-private:
+  private:
     SharedFile(int fd, std::string path, SysCalls* sys, OpenMode mode)
         : fd_(fd), path_(std::move(path)), sys_(sys), mode_(mode) {}
     int fd_ = -1;

@@ -17,7 +17,7 @@ namespace {
 // are meant for it, not for us; and a SIGCHLD handler elsewhere in the
 // program must not reap the child before we do. Restored on every path.
 class SignalsHeldForChild {
-public:
+  public:
     SignalsHeldForChild() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -37,7 +37,7 @@ public:
     SignalsHeldForChild(const SignalsHeldForChild&) = delete;
     SignalsHeldForChild& operator=(const SignalsHeldForChild&) = delete;
 
-private:
+  private:
     struct sigaction savedInt_ {};
     struct sigaction savedQuit_ {};
     sigset_t savedMask_{};

@@ -5,7 +5,7 @@
 namespace platform {
 
 class Speaker {
-public:
+  public:
     virtual ~Speaker() = default;
     // Plays frequency (Hz) for milliseconds; 18 Hz or less is a pause.
     virtual void tone(unsigned frequency, unsigned milliseconds) = 0;

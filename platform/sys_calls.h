@@ -12,7 +12,7 @@
 namespace platform {
 
 class SysCalls {
-public:
+  public:
     virtual ~SysCalls() = default;
     virtual int open(const char* path, int flags, mode_t mode);
     virtual int close(int fd);

@@ -11,7 +11,7 @@
 using ccIndex = int;
 
 class TCollection {
-public:
+  public:
     TCollection(ccIndex aLimit, ccIndex aDelta);
     virtual ~TCollection() = default;
 
@@ -22,19 +22,19 @@ public:
     virtual ccIndex insert(std::string item);
     void atInsert(ccIndex index, std::string item);
     void atPut(ccIndex index, std::string item);
-    void atFree(ccIndex index);   // removes and frees the item
+    void atFree(ccIndex index); // removes and frees the item
     void freeAll();
     ccIndex limit() const { return limit_; }
     ccIndex delta() const { return delta_; }
 
-protected:
+  protected:
     std::vector<std::string> items_;
     ccIndex limit_, delta_;
     bool makeRoom();
 };
 
 class TSortedCollection : public TCollection {
-public:
+  public:
     using TCollection::TCollection;
     // Negative, zero or positive as a sorts before, with or after b.
     virtual int compare(std::string_view a, std::string_view b) const = 0;
@@ -45,7 +45,7 @@ public:
 };
 
 class TStringCollection : public TSortedCollection {
-public:
+  public:
     using TSortedCollection::TSortedCollection;
     int compare(std::string_view a, std::string_view b) const override; // unsigned bytes
 };

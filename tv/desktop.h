@@ -5,7 +5,7 @@
 #include "tv/group.h"
 
 class TBackground : public TView {
-public:
+  public:
     TBackground(const TRect& bounds, char aPattern);
     void draw() override;
     TPalette getPalette() const override;
@@ -13,7 +13,7 @@ public:
 };
 
 class TDeskTop : public TGroup {
-public:
+  public:
     static constexpr char defaultBkgrnd = '\xB0';
     explicit TDeskTop(const TRect& bounds);
     void handleEvent(TEvent& event) override; // cmNext / cmPrev between windows

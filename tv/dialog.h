@@ -8,7 +8,7 @@
 enum : short { dpBlueDialog = 0, dpCyanDialog = 1, dpGrayDialog = 2 };
 
 class TDialog : public TWindow {
-public:
+  public:
     TDialog(const TRect& bounds, std::string aTitle);
     void handleEvent(TEvent& event) override;
     bool valid(ushort command) override;

@@ -17,10 +17,11 @@ struct TScreenCell {
 using TAttrPair = ushort;
 
 class TDrawBuffer {
-public:
+  public:
     static constexpr int maxViewWidth = 512;
 
-    // Fills count cells from indent with c (0 keeps the character) and attr (0 keeps the attribute).
+    // Fills count cells from indent with c (0 keeps the character) and attr (0 keeps the
+    // attribute).
     void moveChar(int indent, char c, uchar attr, int count);
     // Copies text (CP437 bytes) from indent with attr; answers the cells written.
     int moveStr(int indent, std::string_view text, uchar attr);
@@ -32,7 +33,7 @@ public:
     const TScreenCell* data() const { return cells_; }
     TScreenCell& operator[](int i) { return cells_[i]; }
 
-private:
+  private:
     TScreenCell cells_[maxViewWidth];
 };
 

@@ -4,7 +4,7 @@
 #include "tv/view.h"
 
 class TFrame : public TView {
-public:
+  public:
     explicit TFrame(const TRect& bounds);
     void draw() override;
     void handleEvent(TEvent& event) override; // click on the close box: cmClose

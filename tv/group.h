@@ -11,7 +11,7 @@
 #include "tv/view.h"
 
 class TGroup : public TView {
-public:
+  public:
     explicit TGroup(const TRect& bounds);
     ~TGroup() override; // destroys the subviews
 
@@ -21,8 +21,8 @@ public:
     void destroy(TView* p);                     // remove and delete
     bool contains(const TView* p) const;
     const std::vector<TView*>& subViews() const { return views_; }
-    TView* first() const;                       // first inserted
-    TView* current = nullptr;                   // the selected subview
+    TView* first() const;     // first inserted
+    TView* current = nullptr; // the selected subview
 
     void forEach(const std::function<void(TView*)>& action);
     TView* firstThat(const std::function<bool(TView*)>& test);
@@ -30,12 +30,12 @@ public:
     bool focusNext(bool forwards);
     void setCurrent(TView* p);
 
-    void draw() override;                       // paints the subviews back to front
+    void draw() override; // paints the subviews back to front
     void handleEvent(TEvent& event) override;
     void changeBounds(const TRect& bounds) override;
     void setState(ushort aState, bool enable) override;
     ushort getHelpCtx() override;
-    bool valid(ushort command) override;        // all subviews valid
+    bool valid(ushort command) override; // all subviews valid
 
     // Runs p modally inside this group: inserts it, runs its event loop until
     // endModal, removes it again (also when an exception passes) and answers
@@ -55,7 +55,7 @@ public:
     Phase phase = Phase::focused;
     ushort endState = 0;
 
-private:
+  private:
     friend class TView; // z-order changes (makeFirst, putInFrontOf)
     // The next view from `from` in Tab order that can take the focus, or nullptr.
     TView* findNext(const TView* from, bool forwards) const;

@@ -6,7 +6,7 @@
 #include "tv/static_text.h"
 
 class TLabel : public TStaticText {
-public:
+  public:
     TLabel(const TRect& bounds, std::string aText, TView* aLink);
     void draw() override;
     void handleEvent(TEvent& event) override;

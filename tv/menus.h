@@ -11,12 +11,12 @@
 struct TMenu;
 
 struct TMenuItem {
-    std::string name;          // "~L~ogin"; empty for a separator
-    ushort command = 0;        // 0 for a submenu or a separator
-    bool disabled = false;     // follows the command set
-    ushort keyCode = 0;        // the key that chooses it while no dialog is open
+    std::string name;      // "~L~ogin"; empty for a separator
+    ushort command = 0;    // 0 for a submenu or a separator
+    bool disabled = false; // follows the command set
+    ushort keyCode = 0;    // the key that chooses it while no dialog is open
     ushort helpCtx = 0;
-    std::string param;         // shortcut text shown at the right ("F2")
+    std::string param; // shortcut text shown at the right ("F2")
     std::shared_ptr<TMenu> subMenu;
 
     bool isSeparator() const { return name.empty() && !subMenu; }
@@ -24,7 +24,7 @@ struct TMenuItem {
 
 struct TMenu {
     std::vector<TMenuItem> items;
-    std::size_t deflt = 0;     // the item current when the menu opens
+    std::size_t deflt = 0; // the item current when the menu opens
 };
 
 TMenuItem menuItem(std::string name, ushort command, ushort keyCode, ushort helpCtx,

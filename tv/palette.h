@@ -8,7 +8,7 @@
 #include "tv/types.h"
 
 class TPalette {
-public:
+  public:
     TPalette() = default;
     TPalette(const char* bytes, std::size_t length) : data_(bytes, length) {}
     explicit TPalette(std::string bytes) : data_(std::move(bytes)) {}
@@ -19,7 +19,7 @@ public:
         return index >= 1 && index <= data_.size() ? static_cast<uchar>(data_[index - 1]) : 0;
     }
 
-private:
+  private:
     std::string data_;
 };
 

@@ -20,14 +20,18 @@ class TStreamableTypes;
 
 // Commands 0-255 can be enabled and disabled; others are always enabled.
 class TCommandSet {
-public:
+  public:
     TCommandSet() { bits_.set(); }
     bool has(ushort cmd) const { return cmd > 255 || bits_.test(cmd); }
-    void enableCmd(ushort cmd) { if (cmd <= 255) bits_.set(cmd); }
-    void disableCmd(ushort cmd) { if (cmd <= 255) bits_.reset(cmd); }
+    void enableCmd(ushort cmd) {
+        if (cmd <= 255) bits_.set(cmd);
+    }
+    void disableCmd(ushort cmd) {
+        if (cmd <= 255) bits_.reset(cmd);
+    }
     friend bool operator==(const TCommandSet&, const TCommandSet&) = default;
 
-private:
+  private:
     std::bitset<256> bits_;
 };
 
@@ -40,7 +44,7 @@ struct TProgInit {
 };
 
 class TProgram : public TGroup {
-public:
+  public:
     TProgram(TScreen& screen, TProgInit init);
     ~TProgram() override;
 
@@ -49,8 +53,8 @@ public:
     static TMenuBar* initMenuBar(TRect r);
     static TDeskTop* initDeskTop(TRect r);
 
-    virtual void run();                  // the event loop, until cmQuit
-    virtual void idle();                 // status line update, command-set broadcasts
+    virtual void run();  // the event loop, until cmQuit
+    virtual void idle(); // status line update, command-set broadcasts
     void getEvent(TEvent& event) override;
     void putEvent(TEvent& event) override;
     void handleEvent(TEvent& event) override; // Alt-1..9 window numbers, cmQuit
@@ -106,7 +110,7 @@ public:
     };
     Canvas& canvas() { return canvas_; }
 
-private:
+  private:
     TScreen& screen_;
     TCommandSet commands_;
     bool commandSetChanged_ = false;
@@ -137,6 +141,6 @@ private:
 };
 
 class TApplication : public TProgram {
-public:
+  public:
     TApplication(TScreen& screen, TProgInit init) : TProgram(screen, std::move(init)) {}
 };

@@ -12,7 +12,7 @@
 enum class ColorMode { color, blackWhite, monochrome };
 
 class TScreen {
-public:
+  public:
     virtual ~TScreen() = default;
 
     virtual TPoint size() const = 0; // columns, rows

@@ -7,7 +7,7 @@
 class TScrollBar;
 
 class TScroller : public TView {
-public:
+  public:
     TScroller(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar);
     void handleEvent(TEvent& event) override; // follows cmScrollBarChanged
     void changeBounds(const TRect& bounds) override;

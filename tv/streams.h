@@ -10,7 +10,7 @@
 #include "tv/types.h"
 
 class opstream {
-public:
+  public:
     void writeByte(uchar v);
     void writeWord(ushort v);
     void writeLong(std::int32_t v);
@@ -18,12 +18,12 @@ public:
     void writeBytes(const void* data, std::size_t n);
     const std::string& data() const { return buf_; }
 
-private:
+  private:
     std::string buf_;
 };
 
 class ipstream {
-public:
+  public:
     explicit ipstream(std::string data) : buf_(std::move(data)) {}
     uchar readByte();
     ushort readWord();
@@ -33,7 +33,7 @@ public:
     void readBytes(void* data, std::size_t n);
     bool good() const { return good_; }
 
-private:
+  private:
     std::string buf_;
     std::size_t pos_ = 0;
     bool good_ = true;
@@ -43,12 +43,12 @@ class TView;
 
 // Names of streamable classes and how to build an empty object of each.
 class TStreamableTypes {
-public:
+  public:
     using Builder = std::function<TView*()>;
     void registerType(const std::string& name, Builder build);
     bool isRegistered(const std::string& name) const;
     TView* build(const std::string& name) const; // nullptr when unknown
 
-private:
+  private:
     std::map<std::string, Builder> types_;
 };

@@ -16,12 +16,12 @@
 #include "tv/screen.h"
 
 class TInputExhausted : public std::runtime_error {
-public:
+  public:
     TInputExhausted() : std::runtime_error("scripted input exhausted") {}
 };
 
 class TTestScreen : public TScreen {
-public:
+  public:
     explicit TTestScreen(int columns = 80, int rows = 25);
 
     // Input script.
@@ -30,14 +30,14 @@ public:
     TTestScreen& click(int x, int y, bool doubleClick = false, uchar buttons = 1);
     TTestScreen& mouse(ushort what, int x, int y, uchar buttons = 1);
     TTestScreen& wheel(int x, int y, bool up);
-    TTestScreen& command(ushort cmd);     // an evCommand event
+    TTestScreen& command(ushort cmd);             // an evCommand event
     TTestScreen& resizeTo(int columns, int rows); // a terminal resize, in script order
     std::size_t pending() const { return queue_.size(); }
 
     // What is on screen now.
-    std::string row(int y) const;                      // UTF-8, trailing blanks kept
+    std::string row(int y) const; // UTF-8, trailing blanks kept
     std::vector<std::string> rows() const;
-    std::string text() const;                          // rows joined by '\n', trailing blanks cut
+    std::string text() const; // rows joined by '\n', trailing blanks cut
     // Rows y1 to y2 - 1, columns x1 to x2 - 1, '\n'-joined, trailing blanks cut.
     std::string region(int x1, int y1, int x2, int y2) const;
     uchar charAt(int x, int y) const;
@@ -62,8 +62,11 @@ public:
     void suspend() override { ++suspends_; }
     void resume() override {}
 
-private:
-    struct Item { TEvent event; int resizeColumns = 0, resizeRows = 0; };
+  private:
+    struct Item {
+        TEvent event;
+        int resizeColumns = 0, resizeRows = 0;
+    };
     std::deque<Item> queue_;
     int columns_, rows_;
     std::vector<TScreenCell> cells_;

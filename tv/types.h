@@ -11,8 +11,16 @@ struct TPoint {
     int x = 0, y = 0;
     friend TPoint operator+(TPoint a, TPoint b) { return {a.x + b.x, a.y + b.y}; }
     friend TPoint operator-(TPoint a, TPoint b) { return {a.x - b.x, a.y - b.y}; }
-    TPoint& operator+=(TPoint o) { x += o.x; y += o.y; return *this; }
-    TPoint& operator-=(TPoint o) { x -= o.x; y -= o.y; return *this; }
+    TPoint& operator+=(TPoint o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    TPoint& operator-=(TPoint o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     friend bool operator==(TPoint, TPoint) = default;
 };
 
@@ -24,16 +32,32 @@ struct TRect {
     TRect(int ax, int ay, int bx, int by) : a{ax, ay}, b{bx, by} {}
     TRect(TPoint p1, TPoint p2) : a(p1), b(p2) {}
 
-    TRect& move(int dx, int dy) { a.x += dx; a.y += dy; b.x += dx; b.y += dy; return *this; }
-    TRect& grow(int dx, int dy) { a.x -= dx; a.y -= dy; b.x += dx; b.y += dy; return *this; }
+    TRect& move(int dx, int dy) {
+        a.x += dx;
+        a.y += dy;
+        b.x += dx;
+        b.y += dy;
+        return *this;
+    }
+    TRect& grow(int dx, int dy) {
+        a.x -= dx;
+        a.y -= dy;
+        b.x += dx;
+        b.y += dy;
+        return *this;
+    }
     TRect& intersect(const TRect& r) {
-        a.x = std::max(a.x, r.a.x); a.y = std::max(a.y, r.a.y);
-        b.x = std::min(b.x, r.b.x); b.y = std::min(b.y, r.b.y);
+        a.x = std::max(a.x, r.a.x);
+        a.y = std::max(a.y, r.a.y);
+        b.x = std::min(b.x, r.b.x);
+        b.y = std::min(b.y, r.b.y);
         return *this;
     }
     TRect& Union(const TRect& r) {
-        a.x = std::min(a.x, r.a.x); a.y = std::min(a.y, r.a.y);
-        b.x = std::max(b.x, r.b.x); b.y = std::max(b.y, r.b.y);
+        a.x = std::min(a.x, r.a.x);
+        a.y = std::min(a.y, r.a.y);
+        b.x = std::max(b.x, r.b.x);
+        b.y = std::max(b.y, r.b.y);
         return *this;
     }
     bool contains(TPoint p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }

@@ -21,7 +21,7 @@ class opstream;
 class ipstream;
 
 class TView {
-public:
+  public:
     explicit TView(const TRect& bounds);
     virtual ~TView(); // removes the view from its owner first
     TView(const TView&) = delete;
@@ -42,14 +42,14 @@ public:
 
     // Drawing.
     virtual void draw();
-    void drawView();               // request a repaint of the screen
+    void drawView(); // request a repaint of the screen
     bool exposed() const;
     void writeBuf(int x, int y, int w, int h, const TDrawBuffer& b);
     void writeLine(int x, int y, int w, int h, const TDrawBuffer& b); // same row repeated h times
-    void writeChar(int x, int y, char c, uchar color, int count);   // color: palette index
-    void writeStr(int x, int y, std::string_view s, uchar color);   // color: palette index
-    virtual TPalette getPalette() const; // empty: indexes pass to the owner
-    uchar mapColor(uchar index) const;   // through the palettes up to an attribute
+    void writeChar(int x, int y, char c, uchar color, int count);     // color: palette index
+    void writeStr(int x, int y, std::string_view s, uchar color);     // color: palette index
+    virtual TPalette getPalette() const;      // empty: indexes pass to the owner
+    uchar mapColor(uchar index) const;        // through the palettes up to an attribute
     TAttrPair getColor(ushort indexes) const; // low byte and high byte mapped separately
 
     // Cursor (local coordinates of this view).

@@ -14,15 +14,15 @@ enum : ushort { sbHorizontal = 0x0000, sbVertical = 0x0001, sbHandleKeyboard = 0
 enum : short { wpBlueWindow = 0, wpCyanWindow = 1, wpGrayWindow = 2 };
 
 class TWindow : public TGroup {
-public:
+  public:
     // number: the window number, shown on the frame when it is 1 to 9 (the
     // numbers that Alt-1 to Alt-9 select).
     TWindow(const TRect& bounds, std::string aTitle, short aNumber);
 
-    virtual void close();             // valid(cmClose), then destroyed by its owner
+    virtual void close(); // valid(cmClose), then destroyed by its owner
     virtual const std::string& getTitle(short maxSize) const;
     TScrollBar* standardScrollBar(ushort aOptions); // on the frame, inserted
-    void handleEvent(TEvent& event) override; // cmClose, cmZoom, window-number keys
+    void handleEvent(TEvent& event) override;       // cmClose, cmZoom, window-number keys
     void setState(ushort aState, bool enable) override;
     void sizeLimits(TPoint& min, TPoint& max) override;
     TPalette getPalette() const override;

@@ -37,7 +37,7 @@ TEST(DateHour, IsThirteenZeroPaddedCharactersInEveryCase) {
 
 // Local time in a fixed zone, whatever the machine's zone is.
 class InZone : public ::testing::Test {
-protected:
+  protected:
     std::optional<std::string> saved = platform::Environment::process().get("TZ");
     void SetUp() override {
         setenv("TZ", "UTC0", 1);

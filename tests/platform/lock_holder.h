@@ -16,7 +16,7 @@
 namespace platform_test {
 
 class LockHolder {
-public:
+  public:
     // Answers of the holder.
     static constexpr char acquired = 'a', busy = 'b', failed = 'e', released = 'u';
 
@@ -59,7 +59,7 @@ public:
         reap();
     }
 
-private:
+  private:
     struct Order {
         char what;
         std::uint64_t offset, length;

@@ -38,7 +38,7 @@ bool isSetLock(int command) {
 // Real lock calls that a test can watch and steer: each attempt is counted,
 // scripted errnos are answered first, and a hook runs after each busy answer.
 class WatchedSysCalls : public platform::SysCalls {
-public:
+  public:
     int attempts = 0;
     std::deque<int> scripted;
     std::function<void(int busyCount)> onBusy;
@@ -61,12 +61,12 @@ public:
         return r;
     }
 
-private:
+  private:
     int busy_ = 0;
 };
 
 class RangeLockTest : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     std::string path = dir.file("bl_elects.dat");
 

@@ -53,7 +53,7 @@ int errorOf(const std::function<void()>& action) {
 // Real calls, with faults a test arms: at most `chunk` bytes per transfer,
 // EINTR before the first transfer, and an errno once `failAfter` bytes went.
 class FaultySysCalls : public platform::SysCalls {
-public:
+  public:
     std::size_t chunk = SIZE_MAX;
     int interruptions = 0;
     std::size_t failAfter = SIZE_MAX;
@@ -85,7 +85,7 @@ public:
         return SysCalls::fdatasync(fd);
     }
 
-private:
+  private:
     std::size_t moved_ = 0;
 
     ssize_t inject(std::size_t) {

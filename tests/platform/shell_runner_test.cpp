@@ -34,7 +34,7 @@ TEST(CommandProcessor, ComspecThenShellThenTheSystemShell) {
 }
 
 class RunCommandProcessor : public ::testing::Test {
-protected:
+  protected:
     ScratchDir dir;
     FakeEnvironment env;
 

@@ -7,8 +7,8 @@
 namespace {
 
 using namespace elect_test;
-using store::CategoryAppendStatus;
 using store::CategoriesFile;
+using store::CategoryAppendStatus;
 using store::CategoryTexts;
 using store::ElectFile;
 

@@ -28,7 +28,8 @@ TEST(Window, TheCloseBoxDestroysAWindowAndTellsTheDesktop) {
     EXPECT_EQ(w.removed, w.window);
     EXPECT_FALSE(w.p.app->deskTop->contains(w.window));
     std::string background;
-    for (int i = 0; i < 40; ++i) background += "░";
+    for (int i = 0; i < 40; ++i)
+        background += "░";
     EXPECT_EQ(w.p.screen.row(2), background);
 }
 
