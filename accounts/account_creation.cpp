@@ -10,8 +10,8 @@
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
-#include "accounts/workstation.h"
 #include "platform/file_error.h"
+#include "program/workstation.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/privileges.h"

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts/elect_failure_box.h"
 #include "accounts/login_stages.h"
-#include "accounts/program_commands.h"
-#include "accounts/workstation.h"
 #include "platform/file_error.h"
 #include "platform/program_exit.h"
+#include "program/commands.h"
+#include "program/elect_failure_box.h"
+#include "program/workstation.h"
 #include "store/privileges.h"
 #include "store/setup_file.h"
 #include "store/voter_line.h"

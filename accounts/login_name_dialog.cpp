@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "accounts/dialog_build.h"
 #include "accounts/login_stages.h"
+#include "program/dialog_build.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
 #include "tv/input_line.h"

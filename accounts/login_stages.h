@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "accounts/current_user.h"
 #include "accounts/secure_clear.h"
+#include "program/current_user.h"
 #include "store/account_record.h"
 
 class TProgram;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "accounts/dialog_build.h"
 #include "accounts/login_stages.h"
 #include "accounts/password_line.h"
+#include "program/dialog_build.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
 #include "tv/label.h"

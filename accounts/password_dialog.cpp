@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "accounts/dialog_build.h"
 #include "accounts/login_stages.h"
 #include "accounts/password_line.h"
-#include "accounts/workstation.h"
+#include "program/dialog_build.h"
+#include "program/workstation.h"
 #include "store/password_hash.h"
 #include "store/privileges.h"
 #include "tv/button.h"

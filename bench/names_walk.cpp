@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "accounts/login.h"
-#include "accounts/workstation.h"
 #include "platform/clock.h"
 #include "platform/shared_file.h"
+#include "program/workstation.h"
 #include "store/names_file.h"
 #include "store/scramble.h"
 #include "store/voter_line.h"

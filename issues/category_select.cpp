@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "accounts/dialog_build.h"
-#include "accounts/workstation.h"
 #include "issues/new_category_dialog.h"
+#include "program/dialog_build.h"
+#include "program/workstation.h"
 #include "store/categories_file.h"
 #include "store/privileges.h"
 #include "tv/button.h"

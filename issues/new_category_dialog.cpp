@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "accounts/dialog_build.h"
-#include "accounts/elect_failure_box.h"
-#include "accounts/workstation.h"
+#include "program/dialog_build.h"
+#include "program/elect_failure_box.h"
+#include "program/workstation.h"
 #include "store/categories_file.h"
 #include "tv/button.h"
 #include "tv/dialog.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "accounts/program_commands.h"
+#include "program/commands.h"
 
 class CommandTable {
   public:

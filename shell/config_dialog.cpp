@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "accounts/workstation.h"
 #include "platform/program_exit.h"
+#include "program/workstation.h"
 #include "store/setup_file.h"
 #include "tv/button.h"
 #include "tv/cluster.h"

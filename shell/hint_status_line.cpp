@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "accounts/program_commands.h"
+#include "program/commands.h"
 #include "tv/keys.h"
 
 namespace {

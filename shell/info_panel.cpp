@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts/workstation.h"
+#include "program/workstation.h"
 #include "tv/draw_buffer.h"
 
 namespace {

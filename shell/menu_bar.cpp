@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "accounts/program_commands.h"
+#include "program/commands.h"
 #include "tv/keys.h"
 #include "tv/menus.h"
 

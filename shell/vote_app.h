@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "accounts/workstation.h"
 #include "platform/environment.h"
+#include "program/workstation.h"
 #include "shell/command_table.h"
 #include "store/data_paths.h"
 #include "tv/program.h"

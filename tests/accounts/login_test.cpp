@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "accounts/login_stages.h"
-#include "accounts/program_commands.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
+#include "program/commands.h"
 #include "store/privileges.h"
 #include "store/scramble.h"
 #include "store/voter_line.h"

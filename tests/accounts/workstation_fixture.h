@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "accounts/workstation.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "program/workstation.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/setup_file.h"

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "accounts/workstation.h"
 #include "platform/clock.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
+#include "program/workstation.h"
 #include "store/setup_file.h"
 #include "tests/platform/scratch_dir.h"
 #include "tests/shell/shell_fixture.h"

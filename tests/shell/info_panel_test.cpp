@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "accounts/workstation.h"
 #include "platform/clock.h"
+#include "program/workstation.h"
 #include "tests/platform/scratch_dir.h"
 #include "tv/program.h"
 #include "tv/test_screen.h"

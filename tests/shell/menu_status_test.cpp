@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/program_commands.h"
+#include "program/commands.h"
 #include "shell/hint_status_line.h"
 #include "store/setup_file.h"
 #include "tests/shell/shell_fixture.h"

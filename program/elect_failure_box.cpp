@@ -1,4 +1,4 @@
-#include "accounts/elect_failure_box.h"
+#include "program/elect_failure_box.h"
 
 #include "platform/program_exit.h"
 #include "tv/msgbox.h"

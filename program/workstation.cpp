@@ -1,4 +1,4 @@
-#include "accounts/workstation.h"
+#include "program/workstation.h"
 
 #include <utility>
 

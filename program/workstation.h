@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "accounts/current_user.h"
 #include "platform/clock.h"
 #include "platform/range_lock.h"
 #include "platform/sys_calls.h"
+#include "program/current_user.h"
 #include "store/categories_file.h"
 #include "store/data_paths.h"
 #include "store/elect_file.h"
