@@ -59,6 +59,12 @@ class Workstation {
     // without a name.
     std::vector<std::string> accountLines;
 
+    // The voter selection list's memory: the row last chosen with OK (an
+    // index into voterList's order, kept across calls and log-ins) and that
+    // row's text.
+    std::uint16_t voterFocus = 0;
+    std::string chosenVoterLine;
+
     // What the information panel shows.
     std::string voterCountText;
     std::string categoryCountText;

@@ -1,7 +1,9 @@
 #include "store/voter_line.h"
 
 #include <array>
+#include <charconv>
 
+#include "store/names_file.h"
 #include "store/privileges.h"
 
 namespace store {
@@ -20,6 +22,16 @@ std::string formatVoterLine(std::int32_t n, const AccountRecord& record) {
         line += (word & bit) ? 'X' : ' ';
     line += std::to_string(n);
     return line;
+}
+
+std::optional<std::int32_t> accountNumberOf(std::string_view line) {
+    if (line.size() <= voterLineNumberPosition) return std::nullopt;
+    const std::string_view digits = line.substr(voterLineNumberPosition);
+    std::int32_t n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (n < 0 || n >= maxAccounts) return std::nullopt;
+    return n;
 }
 
 } // namespace store

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/account_record.h"
 
@@ -23,5 +25,9 @@ inline constexpr std::size_t voterLineRefereePosition = 29;
 // The voter line of account n, or an empty text when its name is empty (such
 // an account has no line).
 std::string formatVoterLine(std::int32_t n, const AccountRecord& record);
+
+// The account number of a voter line: the decimal number at position 32;
+// none when the line has no number there or one beyond any account.
+std::optional<std::int32_t> accountNumberOf(std::string_view line);
 
 } // namespace store

@@ -56,4 +56,19 @@ TEST(VoterLine, DamagedNameWithoutTerminatorIsCutAt26) {
     EXPECT_EQ(store::formatVoterLine(1, r), std::string(26, 'q') + "      1");
 }
 
+TEST(VoterLine, AccountNumberIsReadBackFromPosition32) {
+    store::AccountRecord r;
+    r.setName("Joan");
+    EXPECT_EQ(store::accountNumberOf(store::formatVoterLine(12, r)), 12);
+    EXPECT_EQ(store::accountNumberOf(store::formatVoterLine(0, r)), 0);
+    const std::string notNumbers[] = {"",
+                                      "Joan",
+                                      pad("Joan") + "      ",
+                                      pad("Joan") + "     1x",
+                                      pad("Joan") + "      -1",
+                                      pad("Joan") + "      99999"};
+    for (const std::string& line : notNumbers)
+        EXPECT_FALSE(store::accountNumberOf(line).has_value()) << line;
+}
+
 } // namespace
