@@ -66,19 +66,12 @@ int appendCategory(TProgram& app, Workstation& ws, const std::string& name) {
 } // namespace
 
 std::string trimCategoryName(std::string_view typed) {
-    // The end is trimmed as signed bytes compare: codes from 128 on count as
-    // below 33 there, but not at the start.
-    const auto trailing = [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code < 33 || code >= 128;
-    };
-    const auto leading = [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code >= 1 && code <= 32;
-    };
-    while (!typed.empty() && trailing(typed.back()))
+    // Blanks and control characters go from both ends; codes from 128 up are
+    // letters of code page 437 ("Caf\x82" keeps its last letter).
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!typed.empty() && blank(typed.back()))
         typed.remove_suffix(1);
-    while (!typed.empty() && leading(typed.front()))
+    while (!typed.empty() && blank(typed.front()))
         typed.remove_prefix(1);
     return std::string(typed);
 }

@@ -7,6 +7,7 @@
 #include "notifier/command_line.h"
 #include "notifier/note_compaction.h"
 #include "notifier/note_marking.h"
+#include "platform/file_error.h"
 #include "platform/shared_file.h"
 #include "store/note_record.h"
 
@@ -24,7 +25,7 @@ void report(std::ostream& err, const std::string& problem) {
 platform::SharedFile openNoteFile(const std::string& path, std::ostream& err) {
     platform::SharedFile file = platform::SharedFile::tryOpen(path, platform::OpenMode::existing);
     if (!file.isOpen() && errno != ENOENT) {
-        report(err, "cannot open " + path + ": " + std::strerror(errno));
+        report(err, "cannot open " + path + ": " + platform::errorText(errno));
     }
     return file;
 }

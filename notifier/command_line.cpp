@@ -11,13 +11,16 @@ bool holdsLetter(std::string_view word, char lower) {
 
 } // namespace
 
-std::uint16_t accountNumberOf(std::string_view text) {
-    std::uint16_t value = 0;
+std::optional<std::uint16_t> accountNumberOf(std::string_view text) {
+    std::uint32_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') break;
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+        value = value * 10u + static_cast<std::uint32_t>(c - '0');
+        // A number past 65535 would wrap onto another account (65536 onto
+        // the manager's, with its compaction), so it is refused.
+        if (value > 0xFFFFu) return std::nullopt;
     }
-    return value;
+    return static_cast<std::uint16_t>(value);
 }
 
 std::optional<Options> parseCommandLine(std::span<const std::string_view> args) {
@@ -29,7 +32,9 @@ std::optional<Options> parseCommandLine(std::span<const std::string_view> args) 
         accountIndex = 1;
     }
     if (accountIndex >= args.size()) return std::nullopt;
-    options.account = accountNumberOf(args[accountIndex]);
+    const std::optional<std::uint16_t> account = accountNumberOf(args[accountIndex]);
+    if (!account) return std::nullopt;
+    options.account = *account;
     return options;
 }
 

@@ -21,13 +21,14 @@ struct Options {
     std::uint16_t account = 0; // 0 selects compaction
 };
 
-// The leading decimal digits of text as a 16-bit value (wrapping as a 16-bit
-// counter does); no leading digits gives 0.
-std::uint16_t accountNumberOf(std::string_view text);
+// The leading decimal digits of text as a 16-bit value; no leading digits
+// gives 0; a number above 65535 gives none.
+std::optional<std::uint16_t> accountNumberOf(std::string_view text);
 
 // args are the arguments after the program name. Only a first argument that
 // begins with "-" is an option word; "w" and "s" count in either case,
-// anywhere in it. Answers nothing when the account number is missing.
+// anywhere in it. Answers nothing when the account number is missing or
+// above 65535.
 std::optional<Options> parseCommandLine(std::span<const std::string_view> args);
 
 } // namespace notifier

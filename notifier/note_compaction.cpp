@@ -16,7 +16,7 @@ namespace notifier {
 namespace {
 
 std::string describe(const std::string& what, int error) {
-    return what + ": " + std::strerror(error);
+    return what + ": " + platform::errorText(error);
 }
 
 // The new note file until it has replaced the old one: removed again on every

@@ -5,12 +5,17 @@
 
 namespace platform {
 
+std::string errorText(int error) {
+    if (error == notRegularFileError) return "not a regular file (a link, directory or device)";
+    // error_code's message is the thread-safe form of strerror.
+    return std::error_code(error, std::generic_category()).message();
+}
+
 namespace {
 
 std::string describe(const std::string& what, int error) {
     if (error == 0) return what;
-    // error_code's message is the thread-safe form of strerror.
-    return what + ": " + std::error_code(error, std::generic_category()).message();
+    return what + ": " + errorText(error);
 }
 
 } // namespace

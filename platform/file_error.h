@@ -7,6 +7,15 @@
 
 namespace platform {
 
+// The errno-like code of a data file's name that holds something other than
+// a regular file (a symbolic link, a directory, a FIFO, a device): a member
+// of a shared directory may plant one to make another's writes land elsewhere
+// or its open hang. No system errno has this value.
+inline constexpr int notRegularFileError = 0x10000;
+
+// The system's text for error, and for notRegularFileError our own.
+std::string errorText(int error);
+
 class FileError : public std::runtime_error {
   public:
     // what() is the description followed by the system's text for error.

@@ -33,14 +33,14 @@ int openFlags(OpenMode mode) {
     return O_RDWR;
 }
 
-// Data files are regular files. O_NONBLOCK keeps a FIFO or device planted
-// under a data file's name from hanging the open; once the file is known to
-// be regular the flag is taken off again.
+// Data files are regular files. O_NOFOLLOW refuses a symbolic link planted
+// under a data file's name (it would send our writes into whatever file it
+// names); O_NONBLOCK keeps a FIFO or device from hanging the open. Once the
+// file is known to be regular the flag is taken off again.
 int checkRegular(SysCalls& sys, int fd) {
     struct stat info {};
     if (sys.fstat(fd, &info) != 0) return errno;
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EINVAL;
+    if (!S_ISREG(info.st_mode)) return notRegularFileError;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
     return 0;
@@ -85,9 +85,14 @@ SharedFile SharedFile::open(const std::string& path, OpenMode mode, SysCalls& sy
 SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls& sys) noexcept {
     int fd;
     do {
-        fd = sys.open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
+        fd = sys.open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return SharedFile();
+    if (fd < 0) {
+        // O_NOFOLLOW answers ELOOP for a final symbolic link, a write open
+        // EISDIR for a directory and ENXIO for a FIFO nobody reads.
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) errno = notRegularFileError;
+        return SharedFile();
+    }
     if (int error = checkRegular(sys, fd); error != 0) {
         sys.close(fd);
         errno = error;

@@ -209,11 +209,12 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
         if (!lock.held()) {
             throw CheckUnreadable(lock.result().status == platform::LockStatus::busy
                                       ? electPath + ": the header stayed locked"
-                                      : electPath + ": " + std::strerror(lock.result().error));
+                                      : electPath + ": " +
+                                            platform::errorText(lock.result().error));
         }
         snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, electPath);
     } catch (const platform::FileError& e) {
-        throw CheckUnreadable(electPath + ": " + std::strerror(e.error()));
+        throw CheckUnreadable(electPath + ": " + platform::errorText(e.error()));
     }
     platform::SharedFile cats =
         platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
@@ -221,10 +222,10 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
         try {
             snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize, catsPath);
         } catch (const platform::FileError& e) {
-            throw CheckUnreadable(catsPath + ": " + std::strerror(e.error()));
+            throw CheckUnreadable(catsPath + ": " + platform::errorText(e.error()));
         }
     } else if (errno != ENOENT) {
-        throw CheckUnreadable(catsPath + ": " + std::strerror(errno));
+        throw CheckUnreadable(catsPath + ": " + platform::errorText(errno));
     }
     return snapshot;
 }

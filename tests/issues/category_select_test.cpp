@@ -169,6 +169,14 @@ TEST_F(CategorySelectTest, CreatingNeedsThePrivilege) {
     EXPECT_EQ(ws->elect.categoryCount(), 0);
 }
 
+TEST_F(CategorySelectTest, NamesKeepLettersFrom128UpAndLoseBlanksAtBothEnds) {
+    // "Caf\x82" is "Café" in code page 437; 0x82 was taken for a blank.
+    screen.key(kbEnter).text(std::string("  Caf\x82  ")).key(kbEnter);
+    EXPECT_EQ(select(CategoryMode::create), 1);
+    ASSERT_TRUE(ws->categoryTexts[0]);
+    EXPECT_EQ(ws->categoryTexts[0]->substr(0, 6), "Caf\x82  ");
+}
+
 TEST_F(CategorySelectTest, NothingIsCreatedWithoutAName) {
     struct Case {
         const char* what;

@@ -46,8 +46,11 @@ void atOneHour(const std::function<void(const std::string& now, const std::strin
     }
 }
 
-TEST_F(Blalarm, UsageWithoutAnAccountNumber) {
-    const std::vector<std::vector<std::string>> cases = {{}, {"-ws"}, {"-"}, {"-S"}};
+TEST_F(Blalarm, UsageWithoutAnAccountNumberOrWithOneAbove65535) {
+    // 65536 would otherwise wrap onto account 0: the manager's notices marked
+    // done, and the note file compacted.
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"-ws"}, {"-"}, {"-S"}, {"65536"}, {"65543"}, {"-s", "184467440737095516170"}};
     for (const auto& args : cases) {
         const Finished done = run(args);
         EXPECT_EQ(done.status, 255) << ::testing::PrintToString(args);
@@ -115,7 +118,7 @@ TEST_F(Blalarm, TheAccountNumberIsItsLeadingDigits) {
         std::string out;
         bool compacted;
     } cases[] = {
-        {{"7"}, invited, false}, {{"7th"}, invited, false}, {{"65543"}, invited, false},
+        {{"7"}, invited, false}, {{"7th"}, invited, false}, {{"00007"}, invited, false},
         {{"abc"}, "", true},     {{"-sw", "x7"}, "", true}, {{"w7", "7"}, "", true},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 
 #include "platform/file_error.h"
 #include "tests/platform/scratch_dir.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -143,14 +144,33 @@ TEST(SharedFileOpen, CreatedFileHonoursUmaskAndDescriptorIsCloseOnExec) {
     EXPECT_EQ(file.path(), dir.file("data"));
 }
 
-TEST(SharedFileOpen, RefusesWhatIsNotARegularFileWithoutHanging) {
+TEST(SharedFileOpen, RefusesWhatIsNotARegularFileWithoutHangingOrFollowingLinks) {
     ScratchDir dir;
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    for (OpenMode mode : {OpenMode::readOnly, OpenMode::existing, OpenMode::appendOnly}) {
-        const int error = errorOf([&] { SharedFile::open(dir.file("fifo"), mode); });
-        EXPECT_TRUE(error == EINVAL || error == ENXIO) << error;
+    ASSERT_EQ(mkdir(dir.file("dir").c_str(), 0700), 0);
+    const test_support::Bytes script{'#', '!', '/', 'b', 'i', 'n', '\n'};
+    test_support::writeBytes(dir.file("victim"), script);
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("missing").c_str(), dir.file("dangling").c_str()), 0);
+    for (const char* name : {"fifo", "dir", "link", "dangling"}) {
+        for (OpenMode mode : {OpenMode::readOnly, OpenMode::existing, OpenMode::createIfMissing,
+                              OpenMode::appendOnly}) {
+            SCOPED_TRACE(name);
+            try {
+                SharedFile::open(dir.file(name), mode);
+                ADD_FAILURE() << "opened";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.error(), platform::notRegularFileError);
+                EXPECT_NE(std::string(e.what()).find(dir.file(name) + ": not a regular file"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
     }
-    EXPECT_EQ(errorOf([&] { SharedFile::open(dir.path(), OpenMode::readOnly); }), EISDIR);
+    // Nothing reached the file the link names, and the dangling link made none.
+    EXPECT_EQ(test_support::readBytes(dir.file("victim")), script);
+    struct stat info {};
+    EXPECT_NE(stat(dir.file("missing").c_str(), &info), 0);
 }
 
 TEST(SharedFileIo, ReadsAndWritesAtOffsetsBeyondSixteenAndThirtyTwoBits) {
