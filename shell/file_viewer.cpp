@@ -24,10 +24,11 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// The file for reading, or nullptr. Only a regular file is taken: a FIFO or
-// a device put in the data directory would block the program or never end.
+// The file for reading, or nullptr. Only a regular file is taken, and not
+// through a symbolic link: a FIFO or a device put in the data directory
+// would block the program or never end.
 std::unique_ptr<std::FILE, FileCloser> openTextFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -41,12 +42,14 @@ std::unique_ptr<std::FILE, FileCloser> openTextFile(const std::string& fileName)
 
 // One line of the file, without its line end ("\n" or "\r\n"); a line of
 // any length is kept whole, a tab becomes blanks up to the next tab stop.
-// False at the end of the file.
-bool readLine(std::FILE* f, std::string& line) {
+// budget counts down the bytes still to be read. False at the end of the
+// file or of the budget.
+bool readLine(std::FILE* f, std::string& line, std::size_t& budget) {
     line.clear();
     int c = 0;
     bool any = false;
-    while ((c = std::getc(f)) != EOF) {
+    while (budget > 0 && (c = std::getc(f)) != EOF) {
+        --budget;
         any = true;
         if (c == '\n') break;
         if (c == '\t')
@@ -62,8 +65,8 @@ bool readLine(std::FILE* f, std::string& line) {
 } // namespace
 
 TFileViewer::TFileViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar,
-                         const std::string& fileName, TProgram* app)
-    : TScroller(bounds, aHScrollBar, aVScrollBar), app_(app) {
+                         const std::string& fileName, TProgram* app, std::size_t maxBytes)
+    : TScroller(bounds, aHScrollBar, aVScrollBar), byteLimit(maxBytes), app_(app) {
     growMode = gfGrowHiX | gfGrowHiY;
     loadLines(fileName);
 }
@@ -88,7 +91,8 @@ bool TFileViewer::readLines(const std::string& fileName) {
     const auto f = openTextFile(fileName);
     if (!f) return false;
     std::string line;
-    while (readLine(f.get(), line)) {
+    std::size_t budget = byteLimit;
+    while (readLine(f.get(), line, budget)) {
         widthLimit = std::max(widthLimit, static_cast<int>(line.size()));
         lines.insert(line);
     }
@@ -97,6 +101,15 @@ bool TFileViewer::readLines(const std::string& fileName) {
         lines.freeAll();
         widthLimit = 0;
         return false;
+    }
+    // A huge file would take the memory and the screen for as long as it is
+    // read: past the limit only its beginning is shown, and the last line
+    // says so.
+    if (budget == 0 && std::getc(f.get()) != EOF) {
+        const std::string cut =
+            "[Only the first " + std::to_string(byteLimit >> 10) + " KiB of this file are shown.]";
+        widthLimit = std::max(widthLimit, static_cast<int>(cut.size()));
+        lines.insert(cut);
     }
     return true;
 }

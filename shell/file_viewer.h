@@ -2,6 +2,7 @@
 // The text file viewer: a window over the lines of one file, read whole when
 // the window is made. The program shows read.me with it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,14 @@ class TLineCollection : public TCollection {
 
 class TFileViewer : public TScroller {
   public:
-    // Reads fileName at once. app, when given, shows the error box of a file
-    // that cannot be opened.
+    // How much of a file is read at most, unless the viewer is told otherwise.
+    static constexpr std::size_t defaultByteLimit = std::size_t{4} << 20;
+
+    // Reads fileName at once, at most maxBytes of it. app, when given,
+    // shows the error box of a file that cannot be opened.
     TFileViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar,
-                const std::string& fileName, TProgram* app);
+                const std::string& fileName, TProgram* app,
+                std::size_t maxBytes = defaultByteLimit);
     // An empty viewer for the stream registry, filled by read().
     explicit TFileViewer(TProgram* app);
 
@@ -39,6 +44,7 @@ class TFileViewer : public TScroller {
 
     static constexpr const char* streamName = "TFileViewer";
 
+    std::size_t byteLimit = defaultByteLimit;
     std::optional<std::string> path;
     TLineCollection lines;
     bool loaded = true;

@@ -70,11 +70,29 @@ TEST_F(FileViewerTest, LimitsAreTheLongestLineAndTheLineCount) {
 TEST_F(FileViewerTest, AFileThatCannotBeReadIsNotValid) {
     std::filesystem::create_directory(dir.file("a directory"));
     ASSERT_EQ(::mkfifo(dir.file("a fifo").c_str(), 0600), 0);
-    for (const std::string name : {"missing", "a directory", "a fifo"}) {
+    std::filesystem::create_symlink(fileWith("secret\n"), dir.file("a link"));
+    for (const std::string name : {"missing", "a directory", "a fifo", "a link"}) {
         TFileViewer v(TRect(0, 0, 20, 5), nullptr, nullptr, dir.file(name), nullptr);
         EXPECT_FALSE(v.valid(cmValid)) << name;
         EXPECT_EQ(v.lines.getCount(), 0) << name;
         EXPECT_EQ(v.limit, (TPoint{0, 0})) << name;
+    }
+}
+
+TEST_F(FileViewerTest, AFileBeyondTheLimitShowsItsBeginningAndSaysItWasCut) {
+    const struct {
+        std::string content;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {std::string(2048, 'a'), {std::string(2048, 'a')}}, // exactly the limit
+        {"one\ntwo\nthree\n" + std::string(3000, 'x'),
+         {"one", "two", "three", std::string(2048 - 14, 'x'),
+          "[Only the first 2 KiB of this file are shown.]"}},
+    };
+    for (const auto& c : cases) {
+        TFileViewer v(TRect(0, 0, 20, 5), nullptr, nullptr, fileWith(c.content), nullptr, 2048);
+        EXPECT_TRUE(v.valid(cmValid));
+        EXPECT_EQ(linesOf(v), c.lines);
     }
 }
 
