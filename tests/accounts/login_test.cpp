@@ -27,10 +27,6 @@ namespace {
 
 using accounts_test::WorkstationFixture;
 
-bool shows(const TTestScreen& screen, const std::string& text) {
-    return screen.text().find(text) != std::string::npos;
-}
-
 class LoginTest : public WorkstationFixture {
   protected:
     int logInExitCode() {
@@ -39,22 +35,12 @@ class LoginTest : public WorkstationFixture {
     void logInUntilInputEnds() {
         runUntilInputEnds([&] { logIn(app, *ws); });
     }
-
-    // Name, Yes, then the password and its confirmation.
-    void typeNewAccount(const std::string& name, const std::string& password,
-                        const std::string& confirmation) {
-        screen.text(name).key(kbEnter).key(kbEnter);
-        screen.text(password).key(kbEnter).text(confirmation).key(kbEnter);
-    }
-    void typeLogIn(const std::string& name, const std::string& password) {
-        screen.text(name).key(kbEnter).text(password).key(kbEnter);
-    }
 };
 
 TEST_F(LoginTest, FirstAccountOfAnEmptyDirectoryIsTheProgramManager) {
     screen.text("Joan Smith").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, " Joan Smith "));
+    EXPECT_TRUE(shows(" Joan Smith "));
     EXPECT_EQ(screen.region(17, 12, 61, 16), "\n"
                                              "  Yours will be the first account\n"
                                              "  and you will be the program manager.\n"
@@ -95,8 +81,8 @@ TEST_F(LoginTest, LaterNewcomerGetsNoManagerBits) {
     setSetup(0xFFE7, 0);
     screen.text("Bill").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, "This appears to be your first time."));
-    EXPECT_FALSE(shows(screen, "Yours will be the first account"));
+    EXPECT_TRUE(shows("This appears to be your first time."));
+    EXPECT_FALSE(shows("Yours will be the first account"));
 
     typeNewAccount("Bill", "rose", "rose");
     EXPECT_EQ(logInExitCode(), -1);
@@ -120,9 +106,9 @@ TEST_F(LoginTest, TypedTextFindsTheFirstNameThatBeginsWithItInAnyCase) {
     addAccount("John Doe", "daisy", 0);
     screen.text("jo").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, " Joan Smith "));
-    EXPECT_TRUE(shows(screen, "Please enter your password:"));
-    EXPECT_FALSE(shows(screen, "*** MANAGER ***"));
+    EXPECT_TRUE(shows(" Joan Smith "));
+    EXPECT_TRUE(shows("Please enter your password:"));
+    EXPECT_FALSE(shows("*** MANAGER ***"));
 
     typeLogIn("jo", "tulip");
     EXPECT_EQ(logInExitCode(), -1);
@@ -140,7 +126,7 @@ TEST_F(LoginTest, AccountZeroIsAlwaysTheManager) {
     addAccount("Boss", "root", 0);
     screen.text("Boss").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, "*** MANAGER ***"));
+    EXPECT_TRUE(shows("*** MANAGER ***"));
 
     typeLogIn("Boss", "root");
     EXPECT_EQ(logInExitCode(), -1);
@@ -167,7 +153,7 @@ TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
             continue;
         }
         logInUntilInputEnds();
-        EXPECT_TRUE(shows(screen, "Sorry, wrong password..."));
+        EXPECT_TRUE(shows("Sorry, wrong password..."));
         typeLogIn("Ann", c.typed);
         screen.key(kbEnter);
         EXPECT_EQ(logInExitCode(), 0);
@@ -177,7 +163,7 @@ TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
 TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
     typeNewAccount("Joan Smith", "tulip", "tulips");
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, "Password not confirmed."));
+    EXPECT_TRUE(shows("Password not confirmed."));
     typeNewAccount("Joan Smith", "tulip", "Tulip");
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
@@ -188,7 +174,7 @@ TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
 TEST_F(LoginTest, ConfirmationRunShowsItsHeading) {
     screen.text("Joan Smith").key(kbEnter).key(kbEnter).text("tulip").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, " New Account "));
+    EXPECT_TRUE(shows(" New Account "));
     EXPECT_EQ(screen.region(21, 12, 57, 15), "      RE-ENTER TO CONFIRM\n"
                                              "\n"
                                              "    Please enter a password:");
@@ -236,7 +222,7 @@ TEST_F(LoginTest, DisallowedNewAccountsNameTheFirstAccount) {
     setSetup(0xFFE7, 1);
     screen.text("Zed").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, " Zed "));
+    EXPECT_TRUE(shows(" Zed "));
     // The first account's marks and number do not fit on the row.
     EXPECT_EQ(screen.region(17, 12, 61, 18), "\n"
                                              "\n"
@@ -285,8 +271,8 @@ TEST_F(LoginTest, BusyNamesFileOpensNoAccount) {
     ASSERT_TRUE(countLock.held());
     typeNewAccount("Zed", "rose", "rose");
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, "The names file is busy. No account")) << screen.text();
-    EXPECT_TRUE(shows(screen, "was created; please try again."));
+    EXPECT_TRUE(shows("The names file is busy. No account")) << screen.text();
+    EXPECT_TRUE(shows("was created; please try again."));
     typeNewAccount("Zed", "rose", "rose");
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
@@ -337,7 +323,7 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
         ASSERT_EQ(setupLock.held(), c.holdSetup);
         typeNewAccount("Zed", "rose", "rose");
         runUntilInputEnds([&] { logIn(app, *w); });
-        EXPECT_TRUE(shows(screen, c.message)) << screen.text();
+        EXPECT_TRUE(shows(c.message)) << screen.text();
         typeNewAccount("Zed", "rose", "rose");
         screen.key(kbEnter);
         EXPECT_EQ(exitCodeOf([&] { logIn(app, *w); }), 0);
@@ -425,7 +411,7 @@ TEST_F(LoginTest, ElectFileThatCannotBeCreatedEndsTheProgramAfterItsBox) {
     std::filesystem::create_directory(ws->paths.electsPath);
     typeLogIn("Boss", "root");
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(screen, "Unable to create elect file."));
+    EXPECT_TRUE(shows("Unable to create elect file."));
     typeLogIn("Boss", "root");
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 254);

@@ -1,8 +1,7 @@
 #pragma once
-// ballorum's application on the in-memory terminal, over a fresh data
-// directory, with a clock that stands still. start() logs in as the first
-// account; the test then queues keys and runs the main loop until they run
-// out, and reads the screen.
+// ballorum's application on the shared UI fixture. start() logs in as the
+// first account; the test then queues keys and runs the main loop until they
+// run out, and reads the screen.
 
 #include <gtest/gtest.h>
 
@@ -12,26 +11,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/environment.h"
 #include "shell/vote_app.h"
 #include "store/data_paths.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/ui_fixture.h"
 #include "tv/keys.h"
 #include "tv/test_screen.h"
 
 namespace shell_test {
 
-inline constexpr store::PasswordCost cheapCost{16, 1, 1};
-// Tue Nov 14 2023, 22:13:20 UTC.
-inline constexpr std::time_t fixedNow = 1700000000;
+using test_support::cheapCost;
+using test_support::fixedNow;
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public test_support::UiFixture {
   protected:
-    platform_test::ScratchDir dir;
     platform::FakeEnvironment env;
-    platform::FixedClock clock{fixedNow};
-    TTestScreen screen{80, 25};
     std::FILE* shellOutput = std::tmpfile();
     std::unique_ptr<TVoteApp> app;
 
@@ -53,18 +47,11 @@ class ShellFixture : public ::testing::Test {
         return s;
     }
 
-    // The keys that open a new account at the log-in: the name, Yes, the
-    // password and its confirmation.
-    void typeNewAccount(const std::string& name, const std::string& password = "pw") {
-        screen.text(name).key(kbEnter).key(kbEnter);
-        screen.text(password).key(kbEnter).text(password).key(kbEnter);
-    }
-
     // Builds the application; its log-in opens the first account, or logs
     // in to it when an earlier start in this test opened it.
     TVoteApp& start() {
         if (std::filesystem::exists(paths().namesPath))
-            screen.text("Ann Able").key(kbEnter).text("pw").key(kbEnter);
+            typeLogIn("Ann Able");
         else
             typeNewAccount("Ann Able");
         app = std::make_unique<TVoteApp>(screen, paths(), env, clock, settings());
@@ -73,23 +60,14 @@ class ShellFixture : public ::testing::Test {
 
     // Runs the main loop until the queued input is used up; the screen then
     // shows where the program waits.
+    using UiFixture::runUntilInputEnds;
     void runUntilInputEnds() {
-        try {
-            app->run();
-            ADD_FAILURE() << "the program ended before the input ran out";
-        } catch (const TInputExhausted&) {
-        }
+        UiFixture::runUntilInputEnds([&] { app->run(); });
     }
 
     void writeFile(const std::string& name, const std::string& content) const {
         std::ofstream(dataDir + "/" + name, std::ios::binary) << content;
     }
-
-    bool shows(const std::string& text) const {
-        return screen.text().find(text) != std::string::npos;
-    }
-
-    std::string statusRow() const { return screen.row(screen.size().y - 1); }
 
     std::string shellOutputText() const {
         std::string text;

@@ -1,5 +1,6 @@
 #pragma once
-// A whole file's bytes, read and written at once, for byte-for-byte checks.
+// A whole file's bytes (or text), read and written at once, for
+// byte-for-byte checks.
 
 #include <cstdint>
 #include <fstream>
@@ -14,6 +15,12 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The same, as text: for finding a string in a file or comparing two states.
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
