@@ -1,10 +1,14 @@
 #include "notifier/note_compaction.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "notifier/note_reader.h"
@@ -108,6 +112,40 @@ bool copySurvivors(const platform::SharedFile& file, std::uint16_t account, Pend
     return ok && out.write(kept.data(), kept.size());
 }
 
+// How old a compaction's new file must be before it counts as left behind by
+// a compaction that died: older than any compaction takes.
+constexpr std::time_t leftoverAge = 60;
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+// Removes the new files of compactions that died before their rename
+// ("bl_note.dat.XXXXXX" beside the note file), once they are a minute old.
+// Needs the note lock held, so no other compaction is writing one; the file
+// that is the note file now (noteFile) is never touched. Best effort: what
+// cannot be removed stays for the next compaction.
+void removeLeftovers(const std::string& notePath, const struct stat& noteFile) {
+    const std::size_t slash = notePath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : notePath.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? notePath : notePath.substr(slash + 1)) + ".";
+    const std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
+    if (!d) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(d.get())) {
+        const std::string_view name = entry->d_name;
+        // mkstemp's six characters follow the prefix.
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        const std::string path = (slash == std::string::npos ? "" : dir) + std::string(name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (info.st_dev == noteFile.st_dev && info.st_ino == noteFile.st_ino) continue;
+        if (now - info.st_mtime < leftoverAge) continue;
+        ::unlink(path.c_str());
+    }
+}
+
 } // namespace
 
 CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t account,
@@ -129,6 +167,7 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
 
     struct stat original {};
     if (sys.fstat(file.fd(), &original) != 0) return {false, describe(notePath, errno)};
+    removeLeftovers(notePath, original);
 
     PendingFile next(notePath + ".XXXXXX", sys);
     if (!next.created()) return {false, describe("cannot create " + next.path(), errno)};

@@ -102,4 +102,24 @@ TEST(NoteCompaction, ALockHeldElsewhereIsWaitedForThenTheFileIsLeftAlone) {
     EXPECT_EQ(readFile(dir.notePath()), "");
 }
 
+TEST(NoteCompaction, RemovesNewFilesThatDeadCompactionsLeftOnceAMinuteOld) {
+    TempDir dir;
+    writeFile(dir.notePath(), noteBytes(longAgo, 5, 'C'));
+    const auto aged = [&](const std::string& name, std::chrono::seconds age) {
+        const std::string path = (dir.path() / name).string();
+        writeFile(path, "x");
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+        return path;
+    };
+    const std::string stale = aged("bl_note.dat.Ab3xYz", 120s);
+    const std::string fresh = aged("bl_note.dat.Qw9eRt", 5s); // a compaction may still run
+    const std::string other = aged("bl_note.dat.keep", 120s); // not mkstemp's shape
+    const std::string names = aged("bl_names.dat", 120s);
+    ASSERT_TRUE(notifier::compactNoteFile(dir.notePath(), 0, {}).replaced);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& kept : {fresh, other, names, dir.notePath()})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_EQ(readFile(dir.notePath()), noteBytes(longAgo, 5, 'C'));
+}
+
 } // namespace
