@@ -198,6 +198,25 @@ class Checker {
 
 } // namespace
 
+namespace {
+
+// A missing categories file counts as empty.
+void readCategories(const std::string& catsPath, DataSnapshot& snapshot) {
+    platform::SharedFile cats =
+        platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
+    if (cats.isOpen()) {
+        try {
+            snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize, catsPath);
+        } catch (const platform::FileError& e) {
+            throw CheckUnreadable(catsPath + ": " + platform::errorText(e.error()));
+        }
+    } else if (errno != ENOENT) {
+        throw CheckUnreadable(catsPath + ": " + platform::errorText(errno));
+    }
+}
+
+} // namespace
+
 DataSnapshot readDataFiles(const std::string& electPath, const std::string& catsPath,
                            const platform::WaitPolicy& lockWait) {
     DataSnapshot snapshot;
@@ -213,19 +232,11 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
                                             platform::errorText(lock.result().error));
         }
         snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, electPath);
+        // A category is added under the header lock too: read while it is
+        // held, the two files agree on the count even while others work.
+        readCategories(catsPath, snapshot);
     } catch (const platform::FileError& e) {
         throw CheckUnreadable(electPath + ": " + platform::errorText(e.error()));
-    }
-    platform::SharedFile cats =
-        platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
-    if (cats.isOpen()) {
-        try {
-            snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize, catsPath);
-        } catch (const platform::FileError& e) {
-            throw CheckUnreadable(catsPath + ": " + platform::errorText(e.error()));
-        }
-    } else if (errno != ENOENT) {
-        throw CheckUnreadable(catsPath + ": " + platform::errorText(errno));
     }
     return snapshot;
 }

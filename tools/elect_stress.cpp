@@ -1,18 +1,24 @@
-// elect_stress DATADIR PROCESSES OPERATIONS: several processes create
-// issues in several categories, invite, vote and settle on the same elect
-// file at once, each OPERATIONS times, through the real file operations.
+// elect_stress [--tag TAG] DATADIR PROCESSES OPERATIONS: several processes
+// create issues in several categories, invite, vote and settle on the same
+// elect file at once, each OPERATIONS times, through the real file operations.
 // Each process reports every change it made (after it was flushed) to the
 // parent through a pipe; when all have ended, the parent checks the files
 // with the integrity check and that every reported invitation and vote is
 // in the file. An issue whose record was reused after it was settled is
 // gone by design. Prints a summary line; exits 1 on any loss or fault,
 // 2 on bad arguments.
+//
+// Several runs may share one directory at once (one on each client of a
+// network share): each works only on the issues it created, which carry its
+// tag, and checks only those. The final check reads the files under the
+// header lock, so another run's change is never seen half-way.
 
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -39,7 +45,10 @@ constexpr int accountsPerProcess = 40;
 constexpr int baseCategories = 4;
 constexpr std::size_t hotIssues = 3; // the front of a worker's known issues
 
+constexpr std::size_t maxTag = 8;
+
 struct Options {
+    std::string tag;
     std::string dataDir;
     int processes = 0;
     long operations = 0;
@@ -52,7 +61,20 @@ bool parseCount(const char* text, long low, long high, long& value) {
     return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
 }
 
+// A tag names one run's work in the reports and the question texts, which
+// are split at blanks: letters and digits only.
+bool validTag(const std::string& tag) {
+    return !tag.empty() && tag.size() <= maxTag &&
+           std::all_of(tag.begin(), tag.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
 bool parseOptions(int argc, char** argv, Options& options) {
+    if (argc > 2 && std::strcmp(argv[1], "--tag") == 0) {
+        options.tag = argv[2];
+        if (!validTag(options.tag)) return false;
+        argc -= 2;
+        argv += 2;
+    }
     long processes = 0;
     if (argc != 4 || !parseCount(argv[2], 1, maxProcesses, processes) ||
         !parseCount(argv[3], 0, maxOperations, options.operations)) {
@@ -433,14 +455,17 @@ void collect(std::vector<int>& pipes, Verifier& verifier) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "Usage:  elect_stress DATADIR PROCESSES(1-%d) OPERATIONS\n",
-                     maxProcesses);
+        std::fprintf(stderr,
+                     "Usage:  elect_stress [--tag TAG] DATADIR PROCESSES(1-%d) OPERATIONS\n"
+                     "        TAG: up to %zu letters and digits\n",
+                     maxProcesses, maxTag);
         return 2;
     }
     const store::DataPaths paths = store::DataPaths::fromDataDir(options.dataDir);
-    // Tags of this run are unique in the file, also after earlier runs.
+    // Tags of this run are unique in the file, also after earlier runs and
+    // beside other runs now.
     const std::string run =
-        "r" + std::to_string(::getpid()) + "." + std::to_string(std::time(nullptr));
+        options.tag + "r" + std::to_string(::getpid()) + "." + std::to_string(std::time(nullptr));
     try {
         prepareDirectory(paths);
     } catch (const std::exception& e) {
@@ -509,11 +534,12 @@ int main(int argc, char** argv) {
     for (const std::string& fault : verifier.faults)
         std::printf("%s\n", fault.c_str());
     const Counts& c = verifier.counts;
-    std::printf("elect_stress: %d processes x %ld operations: %ld issues created, %ld invitations, "
-                "%ld votes, %ld settled (%ld records reused), %ld busy, %ld in use; largest issue "
-                "%zu entries; %zu faults: %s\n",
-                options.processes, options.operations, c.created, c.invitations, c.votes, c.settled,
-                reused, c.busy, c.inUse, largest, verifier.faults.size(),
-                verifier.faults.empty() ? "sound" : "NOT SOUND");
+    std::printf(
+        "elect_stress%s%s: %d processes x %ld operations: %ld issues created, %ld invitations, "
+        "%ld votes, %ld settled (%ld records reused), %ld busy, %ld in use; largest issue "
+        "%zu entries; %zu faults: %s\n",
+        options.tag.empty() ? "" : " ", options.tag.c_str(), options.processes, options.operations,
+        c.created, c.invitations, c.votes, c.settled, reused, c.busy, c.inUse, largest,
+        verifier.faults.size(), verifier.faults.empty() ? "sound" : "NOT SOUND");
     return verifier.faults.empty() ? 0 : 1;
 }

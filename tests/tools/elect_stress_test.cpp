@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -63,6 +64,23 @@ TEST(ElectStress, ASmallRunEndsSoundAndBlcheckAgrees) {
     EXPECT_NE(check.output.find(": sound\n"), std::string::npos) << check.output;
 }
 
+// Two runs in one directory at once, as on two clients of a share: each
+// checks its own work only, and neither mistakes the other's for damage.
+TEST(ElectStress, TwoTaggedRunsAtOnceEndSoundEach) {
+    ScratchDir dir;
+    auto first = std::async(std::launch::async, [&] {
+        return run({ELECT_STRESS_BIN, "--tag", "A", dir.path(), "3", "200"});
+    });
+    const ProgramRun second = run({ELECT_STRESS_BIN, "--tag", "B", dir.path(), "3", "200"});
+    const ProgramRun one = first.get();
+    EXPECT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(one.output.find("elect_stress A: 3 processes"), std::string::npos) << one.output;
+    EXPECT_NE(second.output.find("elect_stress B: 3 processes"), std::string::npos)
+        << second.output;
+    EXPECT_EQ(run({BLCHECK_BIN, dir.path()}).status, 0);
+}
+
 TEST(Blcheck, ADamagedFileGivesOneLinePerFaultAndStatusOne) {
     ScratchDir dir;
     ASSERT_EQ(run({ELECT_STRESS_BIN, dir.path(), "2", "50"}).status, 0);
@@ -93,6 +111,8 @@ TEST(Blcheck, UnreadableDirectoriesAndBadArgumentsGiveStatusTwo) {
     EXPECT_EQ(run({BLCHECK_BIN}).status, 2);
     EXPECT_EQ(run({ELECT_STRESS_BIN, dir.path(), "0", "10"}).status, 2);
     EXPECT_EQ(run({ELECT_STRESS_BIN, dir.path(), "2", "x"}).status, 2);
+    for (const char* tag : {"", "a b", "waytoolong", "a-b"})
+        EXPECT_EQ(run({ELECT_STRESS_BIN, "--tag", tag, dir.path(), "2", "10"}).status, 2) << tag;
 }
 
 } // namespace
