@@ -12,7 +12,6 @@ enum : uchar {
     bfDefault = 0x01,
     bfLeftJust = 0x02,
     bfBroadcast = 0x04,
-    bfGrabFocus = 0x08
 };
 
 class TButton : public TView {

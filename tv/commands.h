@@ -8,14 +8,12 @@
 enum : ushort {
     cmValid = 0,
     cmQuit = 1,
-    cmError = 2,
     cmMenu = 3,
     cmClose = 4,
     cmZoom = 5,
     cmResize = 6,
     cmNext = 7,
     cmPrev = 8,
-    cmHelp = 9,
     cmOK = 10,
     cmCancel = 11,
     cmYes = 12,
@@ -46,7 +44,6 @@ enum : ushort {
     evBroadcast = 0x0200,
     evMouse = 0x002F,
     evKeyboard = 0x0010,
-    evMessage = 0xFF00,
 };
 
 // Mouse buttons and event flags.
@@ -100,7 +97,7 @@ enum : uchar {
 enum : ushort { hcNoContext = 0, hcDragging = 1 };
 
 // Screen modes: the 8x8-font flag selects 43/50 lines.
-enum : ushort { smBW80 = 0x0002, smCO80 = 0x0003, smMono = 0x0007, smFont8x8 = 0x0100 };
+enum : ushort { smCO80 = 0x0003, smFont8x8 = 0x0100 };
 
 // Event-routing phases of a group.
 enum class Phase { focused, preProcess, postProcess };

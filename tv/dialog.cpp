@@ -6,7 +6,7 @@ TDialog::TDialog(const TRect& bounds, std::string aTitle)
     : TWindow(bounds, std::move(aTitle), wnNoNumber) {
     growMode = 0;
     flags = wfMove | wfClose;
-    palette = dpGrayDialog;
+    palette = wpGrayWindow;
 }
 
 TPalette TDialog::getPalette() const {
@@ -31,9 +31,7 @@ void TDialog::handleEvent(TEvent& event) {
         } else if (event.keyDown.keyCode == kbEnter) {
             // Only this dialog's default button answers, and presses itself.
             clearEvent(event);
-            TEvent deflt = TEvent::command(cmDefault);
-            deflt.what = evBroadcast;
-            handleEvent(deflt);
+            message(this, evBroadcast, cmDefault, nullptr);
         }
         break;
     case evCommand:

@@ -5,8 +5,6 @@
 
 #include "tv/window.h"
 
-enum : short { dpBlueDialog = 0, dpCyanDialog = 1, dpGrayDialog = 2 };
-
 class TDialog : public TWindow {
   public:
     TDialog(const TRect& bounds, std::string aTitle);

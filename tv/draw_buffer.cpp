@@ -48,11 +48,6 @@ int TDrawBuffer::moveCStr(int indent, std::string_view text, TAttrPair attrs) {
     return x - indent;
 }
 
-void TDrawBuffer::moveBuf(int indent, const TScreenCell* cells, int count) {
-    const int n = fitting(indent, count);
-    std::copy(cells, cells + n, cells_ + indent);
-}
-
 void TDrawBuffer::putAttribute(int indent, uchar attr) {
     if (fitting(indent, 1) == 1) cells_[indent].attr = attr;
 }

@@ -27,7 +27,6 @@ class TDrawBuffer {
     int moveStr(int indent, std::string_view text, uchar attr);
     // As moveStr, but "~" toggles between the low (normal) and high (hot key) attribute of attrs.
     int moveCStr(int indent, std::string_view text, TAttrPair attrs);
-    void moveBuf(int indent, const TScreenCell* cells, int count);
     void putAttribute(int indent, uchar attr);
     void putChar(int indent, char c);
     const TScreenCell* data() const { return cells_; }

@@ -352,19 +352,12 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
             if (key == kbLeft || key == kbRight) {
                 current = nextSelectable(current, key == kbLeft ? -1 : 1);
             } else if (key == kbDown || key == kbEnter) {
-                if (current->subMenu)
-                    open = true;
-                else if (!itemDisabled(*current))
-                    return current->command;
+                if (const auto chosen = chooseTitle(*current, open)) return *chosen;
             } else if (TMenuItem* title =
                            event.keyDown.charCode() != 0
                                ? findItem(static_cast<char>(event.keyDown.charCode()))
                                : titleFor(key)) {
-                current = title;
-                if (current->subMenu)
-                    open = true;
-                else if (!itemDisabled(*current))
-                    return current->command;
+                if (const auto chosen = chooseTitle(*title, open)) return *chosen;
             } else if (TMenuItem* item = hotKey(key)) {
                 if (!itemDisabled(*item)) return item->command;
             }
@@ -372,11 +365,7 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
         } else if (event.what == evMouseDown) {
             if (!mouseInView(event.mouse.where)) return 0;
             if (TMenuItem* title = itemAt(event.mouse.where)) {
-                current = title;
-                if (current->subMenu)
-                    open = true;
-                else if (!itemDisabled(*current))
-                    return current->command;
+                if (const auto chosen = chooseTitle(*title, open)) return *chosen;
                 showChanges();
             }
         } else if (event.what == evCommand) {
@@ -385,6 +374,16 @@ ushort TMenuBar::track(TMenuItem* start, bool open) {
             return event.message.command == cmMenu ? 0 : event.message.command;
         }
     }
+}
+
+std::optional<ushort> TMenuBar::chooseTitle(TMenuItem& title, bool& open) {
+    current = &title;
+    if (title.subMenu) {
+        open = true;
+        return std::nullopt;
+    }
+    if (itemDisabled(title)) return std::nullopt;
+    return title.command;
 }
 
 // ----------------------------------------------------------------- TMenuBox

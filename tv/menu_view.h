@@ -74,6 +74,11 @@ class TMenuBar : public TMenuView {
 
   protected:
     TPoint subMenuOrigin(std::size_t index) const override;
+
+  private:
+    // Makes title current: one with a submenu is to open (open set), any
+    // other answers its command, none while it is grey.
+    std::optional<ushort> chooseTitle(TMenuItem& title, bool& open);
 };
 
 class TMenuBox : public TMenuView {

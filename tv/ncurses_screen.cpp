@@ -1,4 +1,5 @@
-// The real terminal through ncursesw: the only file that includes curses.
+// The real terminal through ncursesw: with curses_keys.cpp the only file
+// that includes curses.
 //
 // Output: every frame is compared with the one shown before and only changed
 // cells are written; CP437 bytes become their Unicode glyphs in a UTF-8
@@ -8,9 +9,8 @@
 // wait for input is a poll() on the terminal and on a self-pipe that the
 // signal handlers write to, so the program sleeps while idle.
 //
-// Signals: handlers only do async-signal-safe work. A resize, a continue and
-// a request to end are flags that the main loop acts on; a fatal signal and
-// a stop put the terminal back with write(2) and tcsetattr first.
+// Signals: TTerminalSignals (terminal_signals) turns them into flags that
+// the main loop acts on, and puts the terminal back on a fatal one.
 
 #define NCURSES_WIDECHAR 1
 
@@ -21,7 +21,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 #include <wchar.h>
 
@@ -38,8 +37,10 @@
 #include <optional>
 #include <string>
 
+#include "tv/curses_keys.h"
 #include "tv/terminal_cells.h"
 #include "tv/terminal_keys.h"
+#include "tv/terminal_signals.h"
 
 namespace {
 
@@ -62,113 +63,8 @@ long long nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// What the signal handlers need, set up before they are installed and
-// cleared after they are removed. A signal handler has no other way to reach
-// the screen object; this is the one piece of process-wide state of the
-// backend, and only one terminal screen exists at a time.
-struct SignalHook {
-    volatile std::sig_atomic_t resized = 0;
-    volatile std::sig_atomic_t continued = 0;
-    volatile std::sig_atomic_t endSignal = 0;
-    volatile std::sig_atomic_t suspended = 0; // a child program has the terminal
-    int wakeFd = -1;
-    int ttyFd = -1;
-    char restore[512] = {};
-    std::size_t restoreLength = 0;
-    termios original{};
-    bool haveOriginal = false;
-};
-SignalHook hook;
+// One terminal screen at a time: it owns the terminal and its signals.
 std::atomic<bool> screenActive{false};
-
-void wake() {
-    const int saved = errno;
-    const char byte = 1;
-    if (hook.wakeFd >= 0) (void)!::write(hook.wakeFd, &byte, 1);
-    errno = saved;
-}
-
-// Puts the terminal back as the shell had it: modes off, cursor shown, the
-// normal screen, the original line settings. Async-signal-safe.
-void restoreTerminal() {
-    const int saved = errno;
-    if (hook.restoreLength > 0) (void)!::write(hook.ttyFd, hook.restore, hook.restoreLength);
-    if (hook.haveOriginal) ::tcsetattr(hook.ttyFd, TCSANOW, &hook.original);
-    errno = saved;
-}
-
-extern "C" void onResize(int) {
-    hook.resized = 1;
-    wake();
-}
-
-extern "C" void onContinue(int) {
-    if (hook.suspended == 0) hook.continued = 1;
-    wake();
-}
-
-extern "C" void onStop(int) {
-    // While a child program runs it owns the terminal: just stop with it.
-    if (hook.suspended == 0) restoreTerminal();
-    struct sigaction ours {
-    }, dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGTSTP, &dfl, &ours);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
-    // Continued, or never stopped (an orphaned process group ignores the
-    // stop): either way the main loop takes the terminal back.
-    ::sigaction(SIGTSTP, &ours, nullptr);
-    if (hook.suspended == 0) {
-        hook.continued = 1;
-        wake();
-    }
-}
-
-extern "C" void onEnd(int sig) {
-    // Ctrl-C in a child program's terminal is the child's.
-    if (sig == SIGINT && hook.suspended != 0) return;
-    if (hook.endSignal == 0) {
-        hook.endSignal = sig; // the main loop ends the program in order
-        wake();
-        return;
-    }
-    // Asked twice: end at once.
-    restoreTerminal();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-extern "C" void onFatal(int sig) {
-    if (hook.suspended == 0) restoreTerminal();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-constexpr int handledSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGINT, SIGTERM, SIGHUP,
-                                  SIGSEGV,  SIGABRT, SIGBUS,  SIGFPE, SIGILL};
-
-using Handler = void (*)(int);
-Handler handlerFor(int sig) {
-    switch (sig) {
-    case SIGWINCH:
-        return onResize;
-    case SIGCONT:
-        return onContinue;
-    case SIGTSTP:
-        return onStop;
-    case SIGINT:
-    case SIGTERM:
-    case SIGHUP:
-        return onEnd;
-    default:
-        return onFatal;
-    }
-}
 
 // A terminfo string, without its padding marks ("$<5>"); empty when the
 // terminal has none.
@@ -199,100 +95,6 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
-struct KeyName {
-    TermKey key;
-    uchar modifiers;
-};
-
-// Keys of curses' standard codes.
-std::optional<KeyName> standardKey(int code) {
-    if (code >= KEY_F(1) && code <= KEY_F(60)) {
-        // xterm's numbering: F13-F24 are Shift-F1..F12, then Ctrl, Ctrl-Shift, Alt.
-        const int n = code - KEY_F(1);
-        static constexpr uchar mods[] = {0, tmShift, tmCtrl, tmCtrl | tmShift, tmAlt};
-        return KeyName{static_cast<TermKey>(static_cast<int>(TermKey::f1) + n % 12), mods[n / 12]};
-    }
-    switch (code) {
-    case KEY_UP:
-        return KeyName{TermKey::up, 0};
-    case KEY_DOWN:
-        return KeyName{TermKey::down, 0};
-    case KEY_LEFT:
-        return KeyName{TermKey::left, 0};
-    case KEY_RIGHT:
-        return KeyName{TermKey::right, 0};
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
-        return KeyName{TermKey::home, 0};
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-        return KeyName{TermKey::end, 0};
-    case KEY_PPAGE:
-    case KEY_A3:
-        return KeyName{TermKey::pgUp, 0};
-    case KEY_NPAGE:
-    case KEY_C3:
-        return KeyName{TermKey::pgDn, 0};
-    case KEY_IC:
-        return KeyName{TermKey::ins, 0};
-    case KEY_DC:
-        return KeyName{TermKey::del, 0};
-    case KEY_SR:
-        return KeyName{TermKey::up, tmShift};
-    case KEY_SF:
-        return KeyName{TermKey::down, tmShift};
-    case KEY_SLEFT:
-        return KeyName{TermKey::left, tmShift};
-    case KEY_SRIGHT:
-        return KeyName{TermKey::right, tmShift};
-    case KEY_SHOME:
-        return KeyName{TermKey::home, tmShift};
-    case KEY_SEND:
-        return KeyName{TermKey::end, tmShift};
-    case KEY_SPREVIOUS:
-        return KeyName{TermKey::pgUp, tmShift};
-    case KEY_SNEXT:
-        return KeyName{TermKey::pgDn, tmShift};
-    case KEY_SIC:
-        return KeyName{TermKey::ins, tmShift};
-    case KEY_SDC:
-        return KeyName{TermKey::del, tmShift};
-    case KEY_BTAB:
-        return KeyName{TermKey::backTab, 0};
-    case KEY_ENTER:
-        return KeyName{TermKey::enter, 0};
-    case KEY_BACKSPACE:
-        return KeyName{TermKey::backspace, 0};
-    default:
-        return std::nullopt;
-    }
-}
-
-// Modified cursor keys that curses knows by their extended names (kLFT5 is
-// Ctrl-Left), where the terminal description has them.
-std::map<int, KeyName> extendedKeys() {
-    static constexpr struct {
-        const char* base;
-        TermKey key;
-    } bases[] = {{"kUP", TermKey::up},     {"kDN", TermKey::down},  {"kLFT", TermKey::left},
-                 {"kRIT", TermKey::right}, {"kHOM", TermKey::home}, {"kEND", TermKey::end},
-                 {"kPRV", TermKey::pgUp},  {"kNXT", TermKey::pgDn}, {"kIC", TermKey::ins},
-                 {"kDC", TermKey::del}};
-    std::map<int, KeyName> keys;
-    for (const auto& b : bases) {
-        for (int m = 2; m <= 8; ++m) {
-            const std::string name = std::string(b.base) + std::to_string(m);
-            const char* s = tigetstr(name.c_str());
-            if (s == nullptr || s == reinterpret_cast<const char*>(-1)) continue;
-            const int code = key_defined(s);
-            if (code > 0) keys[code] = KeyName{b.key, static_cast<uchar>(m - 1)};
-        }
-    }
-    return keys;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------- Impl
@@ -307,8 +109,8 @@ struct TNcursesScreen::Impl {
     ColorMode mode = ColorMode::monochrome;
     std::array<short, 256> pairs{}; // by foreground * 16 + background; 0: not made yet
     short nextPair = 1;
-    std::map<int, KeyName> extended;
-    std::map<int, struct sigaction> previous;
+    std::map<int, TCursesKey> extended;
+    TTerminalSignals signals;
 
     std::vector<TScreenCell> frame; // the program's last frame
     TPoint frameSize;
@@ -330,8 +132,6 @@ struct TNcursesScreen::Impl {
 
     ~Impl();
     void start();
-    void installSignals();
-    void removeSignals();
     bool fits() const { return COLS >= frameSize.x && LINES >= frameSize.y; }
     void handlePending(bool mayEnd);
     void followSize();
@@ -352,16 +152,9 @@ TNcursesScreen::Impl::~Impl() {
         if (!suspended) leaveCurses();
         delscreen(screen);
     }
-    removeSignals();
+    signals.remove(); // before the pipe that the handlers write to closes
     if (wakeRead >= 0) ::close(wakeRead);
     if (wakeWrite >= 0) ::close(wakeWrite);
-    hook.haveOriginal = false;
-    hook.restoreLength = 0;
-    hook.wakeFd = -1;
-    hook.resized = 0;
-    hook.continued = 0;
-    hook.endSignal = 0;
-    hook.suspended = 0;
 }
 
 void TNcursesScreen::Impl::start() {
@@ -378,8 +171,7 @@ void TNcursesScreen::Impl::start() {
     if (termName.empty()) throw std::runtime_error("TERM is not set");
     const std::string refused = "cannot use terminal type '" + termName + "'";
 
-    hook.haveOriginal = ::tcgetattr(inFd, &hook.original) == 0;
-    hook.ttyFd = outFd;
+    signals.keepLineSettings(inFd, outFd);
     screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) throw std::runtime_error(refused);
     set_term(screen);
@@ -407,7 +199,7 @@ void TNcursesScreen::Impl::start() {
     // some of them: curses leaves them undecoded, the modes are switched on
     // below.
     keyok(KEY_MOUSE, FALSE);
-    extended = extendedKeys();
+    extended = cursesExtendedKeys();
 
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -422,10 +214,7 @@ void TNcursesScreen::Impl::start() {
     reenter = capability("smcup") + capability("smkx");
     const std::string restore = std::string(modesOff) + capability("sgr0") + capability("cnorm") +
                                 capability("rmkx") + rmcup + clearOnLeave;
-    hook.restoreLength = std::min(restore.size(), sizeof hook.restore);
-    std::memcpy(hook.restore, restore.data(), hook.restoreLength);
-    hook.wakeFd = wakeWrite;
-    installSignals();
+    signals.install(wakeWrite, restore);
 
     curs_set(0);
     erase();
@@ -433,34 +222,11 @@ void TNcursesScreen::Impl::start() {
     writeAll(outFd, modesOn);
 }
 
-void TNcursesScreen::Impl::installSignals() {
-    for (int sig : handledSignals) {
-        struct sigaction action {
-        }, old{};
-        action.sa_handler = handlerFor(sig);
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        if (::sigaction(sig, &action, &old) == 0) previous[sig] = old;
-    }
-}
-
-void TNcursesScreen::Impl::removeSignals() {
-    for (auto& [sig, old] : previous)
-        ::sigaction(sig, &old, nullptr);
-    previous.clear();
-}
-
 void TNcursesScreen::Impl::handlePending(bool mayEnd) {
-    if (hook.continued != 0) {
-        hook.continued = 0;
-        takeBack(false);
-    }
-    if (hook.resized != 0) {
-        hook.resized = 0;
-        followSize();
-    }
-    if (mayEnd && hook.endSignal != 0) {
-        const int sig = hook.endSignal;
+    if (signals.takeContinued()) takeBack(false);
+    if (signals.takeResized()) followSize();
+    if (mayEnd && signals.endSignal() != 0) {
+        const int sig = signals.endSignal();
         throw TTerminalLost(sig == SIGHUP   ? "the terminal was closed"
                             : sig == SIGINT ? "interrupted"
                                             : "terminated");
@@ -607,7 +373,7 @@ int TNcursesScreen::Impl::readInput() {
 void TNcursesScreen::Impl::cursesKey(wint_t code) {
     const int c = static_cast<int>(code);
     if (c == KEY_RESIZE || c == KEY_MOUSE) return; // followed through SIGWINCH; read here
-    std::optional<KeyName> key = standardKey(c);
+    std::optional<TCursesKey> key = cursesStandardKey(c);
     if (!key) {
         const auto it = extended.find(c);
         if (it != extended.end()) key = it->second;
@@ -770,15 +536,14 @@ void TNcursesScreen::suspend() {
     writeAll(s.outFd, modesOff);
     s.leaveCurses();
     s.suspended = true;
-    hook.suspended = 1;
+    s.signals.setSuspended(true);
 }
 
 void TNcursesScreen::resume() {
     Impl& s = *impl_;
     if (!s.suspended) return;
-    hook.suspended = 0;
+    s.signals.setSuspended(false);
     s.suspended = false;
-    hook.continued = 0;
     s.takeBack(true);
     s.handlePending(false);
 }

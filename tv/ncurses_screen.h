@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal, through ncursesw. The only file that includes curses is
-// ncurses_screen.cpp. See there for key, mouse, colour and signal handling.
+// The real terminal, through ncursesw. Only ncurses_screen.cpp and the key
+// tables of curses_keys.cpp include curses; signals are terminal_signals'.
+// See ncurses_screen.cpp for key, mouse and colour handling.
 
 #include <memory>
 #include <stdexcept>

@@ -42,12 +42,6 @@ TView* innermostModal(const TGroup& group) {
     return nullptr;
 }
 
-void broadcast(TView* receiver, ushort command, void* info = nullptr) {
-    TEvent e = TEvent::command(command, info);
-    e.what = evBroadcast;
-    receiver->handleEvent(e);
-}
-
 } // namespace
 
 TProgram::TProgram(TScreen& screen, TProgInit init)
@@ -108,7 +102,7 @@ void TProgram::idle() {
     if (statusLine != nullptr) statusLine->update();
     if (commandSetChanged_) {
         commandSetChanged_ = false;
-        broadcast(this, cmCommandSetChanged);
+        message(this, evBroadcast, cmCommandSetChanged, nullptr);
     }
 }
 
@@ -185,11 +179,8 @@ void TProgram::handleEvent(TEvent& event) {
     if (event.what == evKeyDown && deskTop != nullptr) {
         const char c = getAltChar(event.keyDown.keyCode);
         if (c >= '1' && c <= '9') {
-            TEvent select = TEvent::command(cmSelectWindowNum,
-                                            reinterpret_cast<void*>(static_cast<long>(c - '0')));
-            select.what = evBroadcast;
-            deskTop->handleEvent(select);
-            if (select.what == evNothing) {
+            void* number = reinterpret_cast<void*>(static_cast<long>(c - '0'));
+            if (message(deskTop, evBroadcast, cmSelectWindowNum, number) != nullptr) {
                 clearEvent(event);
                 return;
             }

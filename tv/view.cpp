@@ -16,13 +16,6 @@ constexpr uchar kErrorAttr = 0xCF;
 constexpr ushort kTransientStates =
     sfActive | sfSelected | sfFocused | sfModal | sfExposed | sfDragging;
 
-void broadcastTo(TView* receiver, ushort command, void* info) {
-    if (receiver == nullptr) return;
-    TEvent e = TEvent::command(command, info);
-    e.what = evBroadcast;
-    receiver->handleEvent(e);
-}
-
 } // namespace
 
 TView::TView(const TRect& bounds) : origin(bounds.a), size(bounds.b - bounds.a) {}
@@ -98,14 +91,6 @@ void TView::sizeLimits(TPoint& min, TPoint& max) {
         max = {INT_MAX, INT_MAX};
 }
 
-void TView::growTo(int x, int y) {
-    locate({origin.x, origin.y, origin.x + x, origin.y + y});
-}
-
-void TView::moveTo(int x, int y) {
-    locate({x, y, x + size.x, y + size.y});
-}
-
 TPoint TView::makeGlobal(TPoint local) const {
     for (const TView* v = this; v != nullptr; v = v->owner)
         local += v->origin;
@@ -132,13 +117,6 @@ void TView::draw() {
 
 void TView::drawView() {
     if (TProgram* p = program()) p->invalidate();
-}
-
-bool TView::exposed() const {
-    const TView* v = this;
-    for (; v->owner != nullptr; v = v->owner)
-        if (!v->getState(sfVisible)) return false;
-    return v->getState(sfVisible) && dynamic_cast<const TProgram*>(v) != nullptr;
 }
 
 namespace {
@@ -254,13 +232,6 @@ void TView::clearEvent(TEvent& event) {
     event.message.infoPtr = this;
 }
 
-bool TView::eventAvail() {
-    TEvent e;
-    getEvent(e);
-    if (e.what != evNothing) putEvent(e);
-    return e.what != evNothing;
-}
-
 bool TView::mouseEvent(TEvent& event, ushort mask) {
     do {
         getEvent(event);
@@ -287,7 +258,7 @@ void TView::setState(ushort aState, bool enable) {
             select();
     }
     if ((aState & sfFocused) != 0)
-        broadcastTo(owner, enable ? cmReceivedFocus : cmReleasedFocus, this);
+        message(owner, evBroadcast, enable ? cmReceivedFocus : cmReleasedFocus, this);
     drawView();
 }
 
@@ -340,13 +311,6 @@ void TView::putInFrontOf(TView* target) {
     drawView();
 }
 
-TView* TView::TopView() {
-    TView* p = this;
-    while (p != nullptr && !p->getState(sfModal))
-        p = p->owner;
-    return p;
-}
-
 // ---- modal runs -----------------------------------------------------------
 
 ushort TView::execute() {
@@ -354,7 +318,10 @@ ushort TView::execute() {
 }
 
 void TView::endModal(ushort command) {
-    TView* top = TopView();
+    // The innermost modal view that holds this one ends.
+    TView* top = this;
+    while (top != nullptr && !top->getState(sfModal))
+        top = top->owner;
     if (top != nullptr && top != this) top->endModal(command);
 }
 

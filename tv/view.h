@@ -34,8 +34,6 @@ class TView {
     virtual void changeBounds(const TRect& bounds);
     virtual void calcBounds(TRect& bounds, TPoint delta); // grow mode
     virtual void sizeLimits(TPoint& min, TPoint& max);
-    void growTo(int x, int y);
-    void moveTo(int x, int y);
     TPoint makeGlobal(TPoint local) const;
     TPoint makeLocal(TPoint global) const;
     bool mouseInView(TPoint global) const;
@@ -43,7 +41,6 @@ class TView {
     // Drawing.
     virtual void draw();
     void drawView(); // request a repaint of the screen
-    bool exposed() const;
     void writeBuf(int x, int y, int w, int h, const TDrawBuffer& b);
     void writeLine(int x, int y, int w, int h, const TDrawBuffer& b); // same row repeated h times
     void writeChar(int x, int y, char c, uchar color, int count);     // color: palette index
@@ -64,7 +61,6 @@ class TView {
     virtual void getEvent(TEvent& event); // from the owner chain, up to the program
     virtual void putEvent(TEvent& event); // deliver as the next event
     void clearEvent(TEvent& event);       // mark handled: what = evNothing, infoPtr = this
-    bool eventAvail();
     // Follows a mouse press: reads events until one of mask (answers true) or
     // the button's release (answers false, the release left in event).
     bool mouseEvent(TEvent& event, ushort mask);
@@ -80,7 +76,6 @@ class TView {
     bool focus();
     void makeFirst();
     void putInFrontOf(TView* target);
-    TView* TopView(); // the innermost modal view that holds this one
 
     // Modal runs.
     virtual ushort execute(); // a plain view returns cmCancel
