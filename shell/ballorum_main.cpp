@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
+#include "shell/command_line.h"
+#include "shell/data_dir_check.h"
 #include "shell/vote_app.h"
 #include "store/data_paths.h"
 #include "tv/ncurses_screen.h"
@@ -17,6 +22,7 @@ namespace {
 
 constexpr int terminalUnusableExitCode = 1;
 constexpr int failureExitCode = 1;
+constexpr int dataDirUnusableExitCode = 1;
 constexpr int outOfMemoryExitCode = 254;
 
 // The screen and the application live only in here: whatever ends the run,
@@ -37,7 +43,13 @@ int runOnTerminal(const platform::Environment& env) {
 
 } // namespace
 
-int runBallorum(const platform::Environment& env) {
+int runBallorum(std::span<const std::string_view> args, const platform::Environment& env) {
+    if (const std::optional<int> answered = answerCommandLine(args, std::cout, std::cerr))
+        return *answered;
+    if (const std::optional<std::string> problem = dataDirProblem(env)) {
+        std::fprintf(stderr, "ballorum: %s\n", problem->c_str());
+        return dataDirUnusableExitCode;
+    }
     try {
         return runOnTerminal(env);
     } catch (const platform::ProgramExit& exit) {

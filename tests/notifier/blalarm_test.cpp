@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "tests/notifier/blalarm_process.h"
 #include "tests/store/note_test_files.h"
 
@@ -57,6 +58,31 @@ TEST_F(Blalarm, UsageWithoutAnAccountNumberOrWithOneAbove65535) {
         EXPECT_TRUE(done.out.starts_with("Usage:  blalarm [-ws] <id#>\n")) << done.out;
         EXPECT_NE(done.out.find("TALVOX must end with \"/\""), std::string::npos);
         EXPECT_TRUE(done.out.ends_with("\n"));
+    }
+}
+
+TEST_F(Blalarm, HelpAndVersionAloneAnswerOnStandardOutputWithZero) {
+    setNotes(noteBytes(longAgo, 0, 'X'));
+    const Finished help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage:  blalarm [-ws] <id#>\n")) << help.out;
+    EXPECT_NE(help.out.find("blalarm --help | --version"), std::string::npos) << help.out;
+    const Finished version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "blalarm " + std::string(platform::systemVersion) + "\n");
+    EXPECT_EQ(help.err + version.err, "");
+    EXPECT_EQ(notes(), noteBytes(longAgo, 0, 'X')); // neither ran for an account
+}
+
+TEST_F(Blalarm, BeforeAnAccountNumberHelpAndVersionAreOptionWordsAsEver) {
+    // "--version" holds an "s" (silent), "--help" neither letter: both runs
+    // show account 3's notice, so a log-in script keeps its meaning.
+    for (const std::string word : {"--version", "--help", "-x"}) {
+        setNotes(noteBytes(longAgo, 3, 'X'));
+        const Finished done = run({word, "3"});
+        EXPECT_EQ(done.status, 0) << word;
+        EXPECT_EQ(done.out, canceled) << word;
+        EXPECT_EQ(notes(), noteBytes(longAgo, 3, 'D')) << word;
     }
 }
 

@@ -1,5 +1,5 @@
-// The program's start without a usable terminal: a clear message and
-// status 1, nothing written to the data directory.
+// The program's start: the command line, the data directory and the
+// terminal, each refused with one clear line before anything is written.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "tests/platform/scratch_dir.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -60,6 +62,78 @@ TEST(BallorumMain, WithoutATerminalSaysSoAndEndsWithOne) {
     EXPECT_EQ(ended.errors.rfind("ballorum: ", 0), 0U) << ended.errors;
     EXPECT_NE(ended.errors.find("terminal"), std::string::npos) << ended.errors;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+using test_support::ProgramRun;
+using test_support::runProgram;
+
+bool isOneLine(const std::string& text) {
+    return text.ends_with('\n') && text.find('\n') == text.size() - 1;
+}
+
+TEST(BallorumMain, HelpAndVersionAnswerOnStandardOutputWhateverTheDataDirectory) {
+    const test_support::EnvChanges nowhere{{"BALLORUM", "/nonexistent/ballorum"}};
+    const ProgramRun help = runProgram(BALLORUM_BIN, {"--help"}, nowhere);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage:  ballorum\n")) << help.out;
+    EXPECT_NE(help.out.find("BALLORUM"), std::string::npos);
+    const ProgramRun version = runProgram(BALLORUM_BIN, {"ignored", "--version"}, nowhere);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ballorum " + std::string(platform::systemVersion) + "\n");
+    EXPECT_EQ(help.err + version.err, "");
+}
+
+TEST(BallorumMain, AnUnknownOptionIsOneLineOnStandardErrorAndStatusTwo) {
+    for (const std::string option : {"-x", "--helpme", "-"}) {
+        const ProgramRun run = runProgram(BALLORUM_BIN, {"word", option, "--", "-y"});
+        if (option == "-") {
+            // A lone "-" is an operand, ignored as every operand is; the
+            // program goes on to find no terminal.
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("terminal"), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_TRUE(run.err.starts_with("ballorum: unknown option '" + option + "'")) << run.err;
+        EXPECT_TRUE(isOneLine(run.err)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(BallorumMain, AnUnusableDataDirectoryIsOneLineAndStatusOneBeforeTheTerminal) {
+    platform_test::ScratchDir dir;
+    const std::string file = dir.file("plain");
+    ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+    const struct {
+        std::optional<std::string> value;
+        std::string says;
+    } cases[] = {
+        {"", "ballorum: BALLORUM is empty"},
+        {dir.path() + "/missing", "ballorum: data directory " + dir.path() +
+                                      "/missing (BALLORUM): No such file or directory"},
+        {file, "ballorum: data directory " + file + " (BALLORUM): Not a directory"},
+        {file + "/", "ballorum: data directory " + file + "/ (BALLORUM): Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(BALLORUM_BIN, {}, {{"BALLORUM", c.value}});
+        EXPECT_EQ(run.status, 1) << c.says;
+        EXPECT_TRUE(run.err.starts_with(c.says)) << run.err;
+        EXPECT_TRUE(isOneLine(run.err)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "plain");
+}
+
+TEST(BallorumMain, ADataDirectoryWithoutWriteAccessIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
+    platform_test::ScratchDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+    const ProgramRun run = runProgram(BALLORUM_BIN, {}, {{"BALLORUM", dir.path()}});
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "ballorum: data directory " + dir.path() + " (BALLORUM): Permission denied\n");
 }
 
 } // namespace
