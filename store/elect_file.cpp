@@ -10,10 +10,6 @@
 
 namespace store {
 
-std::string currentDateHour(const platform::Clock& clock) {
-    return clock.dateHour();
-}
-
 void ElectFile::setCategoryCount(std::uint16_t count) noexcept {
     categoryCount_ = count < maxCategories ? count : static_cast<std::uint16_t>(maxCategories);
 }

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "platform/sys_calls.h"
@@ -27,9 +26,6 @@
 #include "store/elect_records.h"
 
 namespace store {
-
-// "YYYY/MM/DD-HH" of the clock's local time now.
-std::string currentDateHour(const platform::Clock& clock);
 
 struct ElectCounts {
     std::uint16_t activeCount = 0;

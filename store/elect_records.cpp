@@ -21,14 +21,6 @@ void setText(std::array<char, N>& field, std::string_view text, std::size_t limi
 
 } // namespace
 
-std::string dateHourOf(const std::array<char, dateHourLength + 1>& field) {
-    return textOf(field, dateHourLength);
-}
-
-void setDateHour(std::array<char, dateHourLength + 1>& field, std::string_view dateHour) {
-    setText(field, dateHour, dateHourLength);
-}
-
 std::string issueText(const IssueRecord& issue) {
     // A damaged record may lack the NUL; the text never runs past the field.
     return textOf(issue.text, issue.text.size());

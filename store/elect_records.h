@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "store/date_hour.h"
 #include "store/little_endian.h"
 
 namespace store {
@@ -20,7 +21,6 @@ inline constexpr std::size_t maxCategories = 64;
 inline constexpr std::uint32_t maxElectRecord = 65535; // record numbers are u16
 inline constexpr std::size_t inlineEntries = 8;        // entries kept in the issue itself
 inline constexpr std::size_t extensionEntries = 64;    // entries per extension record
-inline constexpr std::size_t dateHourLength = 13;      // "YYYY/MM/DD-HH"
 inline constexpr std::size_t maxIssueText = 128;
 
 // Byte offset of record n, in 32 bits or wider.
@@ -104,9 +104,9 @@ struct IssueRecord {
     le16 castCount;
     le16 votesPerVoter;
     std::array<VoterEntry, inlineEntries> entries;
-    std::array<char, dateHourLength + 1> startHour;
-    std::array<char, dateHourLength + 1> endHour;
-    std::array<char, dateHourLength + 1> settleHour;
+    DateHourField startHour;
+    DateHourField endHour;
+    DateHourField settleHour;
     std::array<char, 238> text;
 };
 
@@ -190,12 +190,6 @@ constexpr void setIssueState(IssueRecord& issue, std::uint8_t state) {
 constexpr bool isSettled(const IssueRecord& issue) {
     return issueState(issue) == stateSettled;
 }
-
-// Date-hour fields: the text up to the NUL (at most 13 characters, so a field
-// without its NUL is still read safely), and the field set from a text
-// (cut to 13 characters, NUL-padded).
-std::string dateHourOf(const std::array<char, dateHourLength + 1>& field);
-void setDateHour(std::array<char, dateHourLength + 1>& field, std::string_view dateHour);
 
 // The question up to its NUL, never beyond the field; and the field set from
 // a text cut to 128 characters, the rest zero.

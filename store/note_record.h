@@ -18,12 +18,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/date_hour.h"
 #include "store/little_endian.h"
 
 namespace store {
 
 inline constexpr std::string_view noteFileName = "bl_note.dat";
-inline constexpr std::size_t dateHourLength = 13; // "YYYY/MM/DD-HH"
 
 inline constexpr char noteReferee = 'R';
 inline constexpr char noteInvited = 'C';
@@ -31,7 +31,7 @@ inline constexpr char noteCanceled = 'X';
 inline constexpr char noteDone = 'D';
 
 struct NoteRecord {
-    char dueHour[14] = {};
+    DateHourField dueHour = {};
     le16 account;
     char code = noteDone;
     char cr = '\r';
@@ -39,7 +39,7 @@ struct NoteRecord {
 
     // The first 13 characters of dueHour, compared as a string with the
     // current date-hour to decide whether the note is due.
-    std::string_view dueHourText() const { return {dueHour, dateHourLength}; }
+    std::string_view dueHourText() const { return {dueHour.data(), dateHourLength}; }
 };
 
 inline constexpr std::size_t noteRecordSize = 19;
