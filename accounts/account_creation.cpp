@@ -24,7 +24,7 @@ namespace {
 bool claimPrivileges(Workstation& ws, store::AccountRecord& record,
                      std::optional<store::SaveStatus>& refused) {
     const store::PrivilegeClaim claim =
-        store::claimNewAccountPrivileges(ws.paths.setupPath, ws.waitPolicy, ws.sys);
+        store::claimNewAccountPrivileges(ws.paths.setupPath, ws.fileOptions);
     if (claim.status != store::SaveStatus::saved) {
         refused = claim.status;
         return false;

@@ -40,7 +40,7 @@ bool nameBeginsWith(std::string_view stored, std::string_view typed) {
 // accounts other workstations opened since are found too.
 std::vector<store::AccountRecord> readAccounts(TProgram& app, Workstation& ws) {
     try {
-        ws.names.openNamesFile(ws.paths.namesPath);
+        ws.names.openNamesFile(ws.paths.namesPath, ws.fileOptions);
         return ws.names.readAllAccounts();
     } catch (const platform::FileError&) {
         failNamesFile(app);
@@ -58,7 +58,7 @@ std::optional<std::int32_t> findAccount(const std::vector<store::AccountRecord>&
 CurrentUser openNewAccount(TProgram& app, Workstation& ws, const std::string& typedName,
                            bool firstAccount) {
     // Another workstation's manager may have changed the setting since.
-    ws.setup = store::loadSetup(ws.paths.setupPath, ws.sys);
+    ws.setup = store::loadSetup(ws.paths.setupPath, ws.fileOptions);
     if (ws.setup.disallowNewAccounts != 0) showNoAccountNotice(app, typedName, ws.accountLine(0));
     offerNewAccount(app, typedName, firstAccount);
     SecretText password;
@@ -75,10 +75,11 @@ void allowCommand(TProgram& app, ushort command, bool allowed) {
 
 void openIssueFiles(TProgram& app, Workstation& ws) {
     try {
-        const store::ElectCounts counts = ws.elect.openElectFile(ws.paths.electsPath, ws.sys);
+        const store::ElectCounts counts =
+            ws.elect.openElectFile(ws.paths.electsPath, ws.fileOptions);
         ws.issueCountText = std::to_string(counts.activeCount);
-        ws.categoryTexts =
-            ws.categories.loadCategories(ws.paths.catsPath, ws.elect.categoryCount(), ws.sys);
+        ws.categoryTexts = ws.categories.loadCategories(ws.paths.catsPath, ws.elect.categoryCount(),
+                                                        ws.fileOptions);
         ws.refreshCategoryList();
     } catch (const store::ElectFailure& e) {
         failElect(app, e);

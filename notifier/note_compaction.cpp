@@ -149,7 +149,7 @@ void removeLeftovers(const std::string& notePath, const struct stat& noteFile) {
 } // namespace
 
 CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t account,
-                                 const store::NoteFileOptions& options) {
+                                 const store::FileOptions& options) {
     platform::SysCalls& sys = *options.sys;
     platform::SharedFile file;
     platform::RangeLock lock;

@@ -21,6 +21,6 @@ struct CompactionResult {
 // anything fails, the new file is removed and the note file is not touched. A
 // missing note file is nothing to compact (no problem).
 CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t account,
-                                 const store::NoteFileOptions& options = {});
+                                 const store::FileOptions& options = {});
 
 } // namespace notifier

@@ -3,11 +3,8 @@
 #include <utility>
 
 Workstation::Workstation(store::DataPaths dataPaths, const platform::Clock& wallClock,
-                         platform::SysCalls& sysCalls, platform::WaitPolicy lockWait)
-    : paths(std::move(dataPaths)), clock(wallClock), sys(sysCalls), waitPolicy(lockWait),
-      names(sysCalls, lockWait) {
-    elect.setLockWait(lockWait);
-}
+                         store::FileOptions options)
+    : paths(std::move(dataPaths)), clock(wallClock), fileOptions(options) {}
 
 const std::string& Workstation::accountLine(std::int32_t n) const {
     static const std::string none;

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/range_lock.h"
-#include "platform/sys_calls.h"
 #include "program/current_user.h"
 #include "store/categories_file.h"
 #include "store/data_paths.h"
 #include "store/elect_file.h"
+#include "store/file_options.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/setup_record.h"
@@ -24,17 +23,16 @@
 class Workstation {
   public:
     Workstation(store::DataPaths dataPaths, const platform::Clock& wallClock,
-                platform::SysCalls& sysCalls = platform::SysCalls::real(),
-                platform::WaitPolicy lockWait = {});
+                store::FileOptions options = {});
     // The open files' locks refer to their handles: a workstation stays put.
     Workstation(const Workstation&) = delete;
     Workstation& operator=(const Workstation&) = delete;
 
     store::DataPaths paths;
     const platform::Clock& clock;
-    platform::SysCalls& sys;
-    // How long a busy lock of a shared structure is waited for.
-    platform::WaitPolicy waitPolicy;
+    // The system calls and the lock wait of every data file this
+    // workstation opens: each open and each setup or note call is given it.
+    store::FileOptions fileOptions;
     // Every workstation of a group must hash with the same cost; tests use a
     // cheap one.
     store::PasswordCost passwordCost = store::defaultPasswordCost;

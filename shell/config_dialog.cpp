@@ -56,7 +56,7 @@ void systemConfiguration(TProgram& app, Workstation& ws) {
         throw platform::ProgramExit{configAllocationExitCode};
     }
 
-    ws.setup = store::loadSetup(ws.paths.setupPath, ws.sys);
+    ws.setup = store::loadSetup(ws.paths.setupPath, ws.fileOptions);
     const std::uint16_t shown =
         configValue(ws.setup.newAccountPrivileges, ws.setup.disallowNewAccounts);
     ushort value = shown;
@@ -70,7 +70,7 @@ void systemConfiguration(TProgram& app, Workstation& ws) {
         setup.newAccountPrivileges = static_cast<std::uint16_t>(merged >> 1);
         setup.disallowNewAccounts = static_cast<std::uint16_t>(merged & 1);
     };
-    if (store::updateSetup(ws.paths.setupPath, apply, &saved, ws.waitPolicy, ws.sys) !=
+    if (store::updateSetup(ws.paths.setupPath, apply, &saved, ws.fileOptions) !=
         store::SaveStatus::saved) {
         messageBox(app, "The settings could not be saved; please try again.", mfError | mfOKButton);
         return;

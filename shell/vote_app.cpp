@@ -28,11 +28,10 @@ constexpr int clockColumn = 60;
 
 TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Environment& env,
                    const platform::Clock& clock, VoteAppSettings settings)
-    : TApplication(screen, voteAppInit()),
-      ws_(std::move(paths), clock, platform::SysCalls::real(), settings.lockWait), env_(env),
-      shellOutput_(settings.shellOutput) {
+    : TApplication(screen, voteAppInit()), ws_(std::move(paths), clock, settings.fileOptions),
+      env_(env), shellOutput_(settings.shellOutput) {
     ws_.passwordCost = settings.passwordCost;
-    ws_.setup = store::loadSetup(ws_.paths.setupPath, ws_.sys);
+    ws_.setup = store::loadSetup(ws_.paths.setupPath, ws_.fileOptions);
 
     streamTypes().registerType(TFileViewer::streamName, [this] { return new TFileViewer(this); });
 

@@ -10,6 +10,7 @@
 #include "program/workstation.h"
 #include "shell/command_table.h"
 #include "store/data_paths.h"
+#include "store/file_options.h"
 #include "tv/program.h"
 
 class TInfoPanel;
@@ -20,7 +21,8 @@ struct VoteAppSettings {
     // Where the hint before the DOS shell is written.
     std::FILE* shellOutput = stdout;
     store::PasswordCost passwordCost = store::defaultPasswordCost;
-    platform::WaitPolicy lockWait{};
+    // The system calls and lock wait of every data file (tests inject both).
+    store::FileOptions fileOptions{};
 };
 
 class TVoteApp : public TApplication {

@@ -71,9 +71,10 @@ std::vector<std::string> categoryList(const CategoryTexts& texts) {
 }
 
 CategoryTexts CategoriesFile::loadCategories(const std::string& path, std::uint16_t categoryCount,
-                                             platform::SysCalls& sys) {
+                                             const FileOptions& options) {
     if (!file_.isOpen())
-        file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::createIfMissing, sys);
+        file_ =
+            platform::SharedFile::tryOpen(path, platform::OpenMode::createIfMissing, *options.sys);
     return readTexts(categoryCount);
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/shared_file.h"
-#include "platform/sys_calls.h"
 #include "store/elect_file.h"
+#include "store/file_options.h"
 #include "store/store_error.h"
 
 namespace store {
@@ -81,7 +81,7 @@ class CategoriesFile {
     // answers the list texts of categories 0 to categoryCount - 1 that the
     // file holds (at most 64). A file that cannot be opened loads nothing.
     CategoryTexts loadCategories(const std::string& path, std::uint16_t categoryCount,
-                                 platform::SysCalls& sys = platform::SysCalls::real());
+                                 const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
 
     // Creates the category name (as the dialog prepared it: trimmed, 1 to 25

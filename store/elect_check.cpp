@@ -201,9 +201,10 @@ class Checker {
 namespace {
 
 // A missing categories file counts as empty.
-void readCategories(const std::string& catsPath, DataSnapshot& snapshot) {
+void readCategories(const std::string& catsPath, DataSnapshot& snapshot,
+                    const FileOptions& options) {
     platform::SharedFile cats =
-        platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly);
+        platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly, *options.sys);
     if (cats.isOpen()) {
         try {
             snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize, catsPath);
@@ -218,13 +219,14 @@ void readCategories(const std::string& catsPath, DataSnapshot& snapshot) {
 } // namespace
 
 DataSnapshot readDataFiles(const std::string& electPath, const std::string& catsPath,
-                           const platform::WaitPolicy& lockWait) {
+                           const FileOptions& options) {
     DataSnapshot snapshot;
     try {
         platform::SharedFile elect =
-            platform::SharedFile::open(electPath, platform::OpenMode::readOnly);
-        platform::RangeLock lock = platform::RangeLock::wait(
-            elect, electRecordOffset(0), electRecordSize, platform::LockKind::shared, lockWait);
+            platform::SharedFile::open(electPath, platform::OpenMode::readOnly, *options.sys);
+        platform::RangeLock lock =
+            platform::RangeLock::wait(elect, electRecordOffset(0), electRecordSize,
+                                      platform::LockKind::shared, options.lockWait);
         if (!lock.held()) {
             throw CheckUnreadable(lock.result().status == platform::LockStatus::busy
                                       ? electPath + ": the header stayed locked"
@@ -234,7 +236,7 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
         snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, electPath);
         // A category is added under the header lock too: read while it is
         // held, the two files agree on the count even while others work.
-        readCategories(catsPath, snapshot);
+        readCategories(catsPath, snapshot, options);
     } catch (const platform::FileError& e) {
         throw CheckUnreadable(electPath + ": " + platform::errorText(e.error()));
     }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/range_lock.h"
 #include "store/categories_file.h"
 #include "store/elect_records.h"
+#include "store/file_options.h"
 #include "store/store_error.h"
 
 namespace store {
@@ -32,7 +32,7 @@ class CheckUnreadable : public StoreError {
 
 // A missing categories file counts as empty.
 DataSnapshot readDataFiles(const std::string& electPath, const std::string& catsPath,
-                           const platform::WaitPolicy& lockWait = {});
+                           const FileOptions& options = {});
 
 struct CheckResult {
     std::vector<std::string> faults;          // one line each

@@ -14,8 +14,10 @@ void ElectFile::setCategoryCount(std::uint16_t count) noexcept {
     categoryCount_ = count < maxCategories ? count : static_cast<std::uint16_t>(maxCategories);
 }
 
-ElectCounts ElectFile::openElectFile(const std::string& path, platform::SysCalls& sys) {
+ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions& options) {
     if (!file_.isOpen()) {
+        options_ = options;
+        platform::SysCalls& sys = *options_.sys;
         file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
         if (!file_.isOpen()) {
             file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::createIfMissing, sys);
@@ -75,8 +77,9 @@ void ElectFile::readElectRecord(std::uint16_t n) {
     if (n != 0 || holdsHeader()) return readRecord(n);
     // The header is written whole under the exclusive header lock; a shared
     // hold for the read keeps us from seeing it half-written.
-    platform::RangeLock shared = platform::RangeLock::wait(
-        file_, electRecordOffset(0), electRecordSize, platform::LockKind::shared, lockWait_);
+    platform::RangeLock shared =
+        platform::RangeLock::wait(file_, electRecordOffset(0), electRecordSize,
+                                  platform::LockKind::shared, options_.lockWait);
     if (shared.result().status == platform::LockStatus::busy) throw LockBusy();
     if (!shared.held()) throw ElectLockError(shared.result().error);
     readRecord(0);
@@ -177,7 +180,7 @@ void ElectFile::releaseRecord(std::uint16_t n) noexcept {
 }
 
 ElectLock::ElectLock(ElectFile& file) : file_(file) {
-    switch (file_.holdRecord(0, file_.lockWait_)) {
+    switch (file_.holdRecord(0, file_.options_.lockWait)) {
     case platform::LockStatus::acquired:
         return;
     case platform::LockStatus::busy:

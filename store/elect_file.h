@@ -21,9 +21,9 @@
 
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
-#include "platform/sys_calls.h"
 #include "store/elect_errors.h"
 #include "store/elect_records.h"
+#include "store/file_options.h"
 
 namespace store {
 
@@ -77,12 +77,13 @@ class ElectFile {
     ElectRecordBuffer ElectBuffer;
     ElectRecordBuffer ElectSaveBuffer;
 
-    // Opens path unless the file is open already; a missing (or empty) file
+    // Opens path through options (which the file keeps for its later calls;
+    // the lock wait is how long ElectLock, the shared header read and
+    // waiting visits retry) unless the file is open already; a missing (or empty) file
     // is created with one all-zero record 0. Then reads the header and takes
     // its categoryCount as this workstation's category count.
     // Throws ElectOpenError, ElectReadError, LockBusy. ElectBuffer: the header.
-    ElectCounts openElectFile(const std::string& path,
-                              platform::SysCalls& sys = platform::SysCalls::real());
+    ElectCounts openElectFile(const std::string& path, const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
 
     // This workstation's category count: categoryCount at log-in (at most 64),
@@ -90,9 +91,7 @@ class ElectFile {
     std::uint16_t categoryCount() const noexcept { return categoryCount_; }
     void setCategoryCount(std::uint16_t count) noexcept;
 
-    // How long ElectLock, the shared header read and waiting visits retry.
-    void setLockWait(const platform::WaitPolicy& policy) noexcept { lockWait_ = policy; }
-    const platform::WaitPolicy& lockWait() const noexcept { return lockWait_; }
+    const platform::WaitPolicy& lockWait() const noexcept { return options_.lockWait; }
 
     // Reads record n into ElectBuffer. Record 0 read without the header lock
     // is read under a shared lock, so it is never seen half-written.
@@ -194,7 +193,7 @@ class ElectFile {
 
     platform::SharedFile file_;
     std::vector<HeldRecord> held_;
-    platform::WaitPolicy lockWait_;
+    FileOptions options_;
     std::uint16_t categoryCount_ = 0;
 };
 

@@ -50,7 +50,7 @@ std::int16_t NamesFile::readCount() const {
 // A bounded wait for an exclusive lock: busy is answered by a guard that
 // holds nothing; any other refusal is an error, never "go on unlocked".
 RangeLock NamesFile::lockRange(std::uint64_t offset, std::uint64_t length) const {
-    RangeLock lock = RangeLock::wait(file_, offset, length, LockKind::exclusive, policy_);
+    RangeLock lock = RangeLock::wait(file_, offset, length, LockKind::exclusive, options_.lockWait);
     if (!lock.held() && lock.result().status != LockStatus::busy)
         throw platform::FileError("cannot lock " + file_.path(), lock.result().error);
     return lock;
@@ -63,9 +63,10 @@ void NamesFile::writeRecord(std::int32_t n, const AccountRecord& record) {
     file_.flush();
 }
 
-void NamesFile::openNamesFile(const std::string& path) {
+void NamesFile::openNamesFile(const std::string& path, const FileOptions& options) {
     if (file_) return;
-    file_ = platform::SharedFile::open(path, platform::OpenMode::createIfMissing, *sys_);
+    options_ = options;
+    file_ = platform::SharedFile::open(path, platform::OpenMode::createIfMissing, *options_.sys);
     try {
         // A file without a whole count is new (or was never finished): it
         // holds no account, so writing count 0 loses nothing. When another

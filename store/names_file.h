@@ -20,8 +20,8 @@
 
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
-#include "platform/sys_calls.h"
 #include "store/account_record.h"
+#include "store/file_options.h"
 
 namespace store {
 
@@ -55,14 +55,11 @@ enum class RewriteStatus {
 
 class NamesFile {
   public:
-    explicit NamesFile(platform::SysCalls& sys = platform::SysCalls::real(),
-                       platform::WaitPolicy policy = {})
-        : sys_(&sys), policy_(policy) {}
-
-    // Opens the file, creating it with count 0 (under the lock of bytes
+    // Opens the file through options (which the file keeps for its later
+    // calls), creating it with count 0 (under the lock of bytes
     // 0..1) when it is missing or holds no count yet, and reads the count.
     // Does nothing once the file is open. Throws platform::FileError.
-    void openNamesFile(const std::string& path);
+    void openNamesFile(const std::string& path, const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
 
     // Account n as the file holds it now, unscrambled; none when n is not an
@@ -106,8 +103,7 @@ class NamesFile {
     platform::RangeLock lockRange(std::uint64_t offset, std::uint64_t length) const;
     void writeRecord(std::int32_t n, const AccountRecord& record);
 
-    platform::SysCalls* sys_;
-    platform::WaitPolicy policy_;
+    FileOptions options_;
     platform::SharedFile file_;
     std::int32_t accountCount_ = 0;
 };

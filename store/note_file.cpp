@@ -46,7 +46,7 @@ NoteFileResult appendLocked(platform::SharedFile& file, const NoteRecord& note) 
 } // namespace
 
 NoteFileResult appendNote(const std::string& notePath, std::string_view dueHour,
-                          std::uint16_t account, char code, const NoteFileOptions& options) {
+                          std::uint16_t account, char code, const FileOptions& options) {
     const NoteRecord note = makeNote(dueHour, account, code);
     platform::SharedFile file;
     platform::RangeLock lock;

@@ -19,6 +19,6 @@ namespace store {
 // fails, the file is left as it was and the result says why, so that the
 // caller can tell the user the note was not written.
 NoteFileResult appendNote(const std::string& notePath, std::string_view dueHour,
-                          std::uint16_t account, char code, const NoteFileOptions& options = {});
+                          std::uint16_t account, char code, const FileOptions& options = {});
 
 } // namespace store

@@ -27,8 +27,8 @@ platform::WaitPolicy remainingWait(const platform::WaitPolicy& policy,
 
 NoteFileResult lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLock& lock,
                                    const std::string& path, platform::OpenMode mode,
-                                   const NoteFileOptions& options) {
-    const auto deadline = steady_clock::now() + options.wait.total;
+                                   const FileOptions& options) {
+    const auto deadline = steady_clock::now() + options.lockWait.total;
     for (int pass = 0; pass < maxReopenings; ++pass) {
         lock.release();
         file = platform::SharedFile::tryOpen(path, mode, *options.sys);
@@ -36,7 +36,7 @@ NoteFileResult lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLo
 
         lock = platform::RangeLock::wait(file, noteLockOffset, noteLockLength,
                                          platform::LockKind::exclusive,
-                                         remainingWait(options.wait, deadline));
+                                         remainingWait(options.lockWait, deadline));
         const platform::LockResult result = lock.result();
         if (result.status == platform::LockStatus::busy) break;
         if (!result.acquired()) {

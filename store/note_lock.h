@@ -14,6 +14,7 @@
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "platform/sys_calls.h"
+#include "store/file_options.h"
 
 namespace store {
 
@@ -34,18 +35,12 @@ struct NoteFileResult {
     bool ok() const noexcept { return status == NoteFileStatus::ok; }
 };
 
-struct NoteFileOptions {
-    platform::SysCalls* sys = &platform::SysCalls::real();
-    // How long to wait for the note lock, all reopenings included.
-    platform::WaitPolicy wait{};
-};
-
 // Opens path (mode) into file and takes the note lock into lock. On success
 // the lock is held on the file that path names now. On failure neither is
-// held. file and lock keep their addresses, so lock stays valid; release lock
-// before file is closed.
+// held. The lock wait of options covers all reopenings. file and lock keep their addresses, so lock
+// stays valid; release lock before file is closed.
 NoteFileResult lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLock& lock,
                                    const std::string& path, platform::OpenMode mode,
-                                   const NoteFileOptions& options = {});
+                                   const FileOptions& options = {});
 
 } // namespace store

@@ -64,13 +64,15 @@ enum class Creation { created, exists, failed };
 
 // Creates the file only if no file of that name exists (O_EXCL), then fills
 // it with the defaults unless another workstation has written it meanwhile.
-Creation createWithDefaults(const std::string& path, platform::SysCalls& sys) {
+Creation createWithDefaults(const std::string& path, const FileOptions& options) {
+    platform::SysCalls& sys = *options.sys;
     const int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? Creation::exists : Creation::failed;
     sys.close(fd);
     try {
         SharedFile file = SharedFile::open(path, OpenMode::existing, sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
+                                         options.lockWait);
         if (lock.held() && file.size() == 0) writeSetup(file, SetupRecord::defaults());
     } catch (const platform::FileError&) {
         // The defaults hold in memory; the next save writes the file.
@@ -80,34 +82,34 @@ Creation createWithDefaults(const std::string& path, platform::SysCalls& sys) {
 
 } // namespace
 
-SetupRecord loadSetup(const std::string& path, platform::SysCalls& sys) {
+SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
     // Two rounds: a file created by another workstation between our failed
     // open and our exclusive create is read on the second.
     for (int round = 0; round < 2; ++round) {
-        SharedFile file = SharedFile::tryOpen(path, OpenMode::readOnly, sys);
+        SharedFile file = SharedFile::tryOpen(path, OpenMode::readOnly, *options.sys);
         if (file) {
             try {
                 // Unlocked when another workstation holds the record through
                 // the whole wait: a possibly torn read beats no settings.
-                RangeLock lock =
-                    RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::shared);
+                RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize,
+                                                 LockKind::shared, options.lockWait);
                 return readSetup(file);
             } catch (const platform::FileError&) {
                 return SetupRecord::defaults();
             }
         }
         if (errno != ENOENT) return SetupRecord::defaults();
-        if (createWithDefaults(path, sys) != Creation::exists) return SetupRecord::defaults();
+        if (createWithDefaults(path, options) != Creation::exists) return SetupRecord::defaults();
     }
     return SetupRecord::defaults();
 }
 
 SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
-                     const platform::WaitPolicy& policy, platform::SysCalls& sys) {
+                     const FileOptions& options) {
     try {
-        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
-        RangeLock lock =
-            RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
+                                         options.lockWait);
         if (!lock.held()) return lockFailure(lock);
         writeSetup(file, record);
         return SaveStatus::saved;
@@ -117,12 +119,11 @@ SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
 }
 
 SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
-                       SetupRecord* written, const platform::WaitPolicy& policy,
-                       platform::SysCalls& sys) {
+                       SetupRecord* written, const FileOptions& options) {
     try {
-        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
-        RangeLock lock =
-            RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
+                                         options.lockWait);
         if (!lock.held()) return lockFailure(lock);
         SetupRecord record = readSetup(file);
         change(record);
@@ -134,13 +135,11 @@ SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRe
     }
 }
 
-PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
-                                         const platform::WaitPolicy& policy,
-                                         platform::SysCalls& sys) {
+PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options) {
     try {
-        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, sys);
-        RangeLock lock =
-            RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive, policy);
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
+        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
+                                         options.lockWait);
         SetupRecord record = readSetup(file);
         PrivilegeClaim claim{record.newAccountPrivileges, SaveStatus::saved};
         if (!lock.held()) {
@@ -152,7 +151,7 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
         writeSetup(file, record);
         return claim;
     } catch (const platform::FileError&) {
-        return PrivilegeClaim{loadSetup(path, sys).newAccountPrivileges, SaveStatus::failed};
+        return PrivilegeClaim{loadSetup(path, options).newAccountPrivileges, SaveStatus::failed};
     }
 }
 

@@ -8,8 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/range_lock.h"
-#include "platform/sys_calls.h"
+#include "store/file_options.h"
 #include "store/setup_record.h"
 
 namespace store {
@@ -25,14 +24,12 @@ enum class SaveStatus {
 // at once); a file that exists but cannot be read is left alone and the
 // defaults are used; a file shorter than a record takes the defaults for the
 // plain bytes it lacks. Takes the lock of bytes 0..27, shared.
-SetupRecord loadSetup(const std::string& path,
-                      platform::SysCalls& sys = platform::SysCalls::real());
+SetupRecord loadSetup(const std::string& path, const FileOptions& options = {});
 
 // Writes record (creating the file if it is missing) under the lock of
-// bytes 0..27, waiting for it as policy says, and flushes before unlocking.
+// bytes 0..27 and flushes before unlocking.
 SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
-                     const platform::WaitPolicy& policy = {},
-                     platform::SysCalls& sys = platform::SysCalls::real());
+                     const FileOptions& options = {});
 
 // Changes the settings in place: under the lock of bytes 0..27, held
 // exclusively, reads the record the file holds now, applies change and
@@ -42,8 +39,7 @@ SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
 // file is created (change then applies to the defaults). Answers the record
 // as written in *written when saved.
 SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
-                       SetupRecord* written = nullptr, const platform::WaitPolicy& policy = {},
-                       platform::SysCalls& sys = platform::SysCalls::real());
+                       SetupRecord* written = nullptr, const FileOptions& options = {});
 
 // What a new account receives: newAccountPrivileges as the file holds it.
 // The manager bits are then cleared in the file (AND 0xFFE7) within the
@@ -54,9 +50,7 @@ struct PrivilegeClaim {
     std::uint16_t privileges;
     SaveStatus status;
 };
-PrivilegeClaim claimNewAccountPrivileges(const std::string& path,
-                                         const platform::WaitPolicy& policy = {},
-                                         platform::SysCalls& sys = platform::SysCalls::real());
+PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options = {});
 
 inline constexpr std::uint16_t managerBitsCleared = 0xFFE7;
 

@@ -341,10 +341,9 @@ TEST_F(LoginTest, SimultaneousNewcomersGetDistinctAccountsAndOneManager) {
     const auto answers = store_test::runTogether(newcomers, [&](int i) {
         platform::WaitPolicy patient;
         patient.total = std::chrono::seconds{30};
-        Workstation w(store::DataPaths::fromDataDir(dir.path()), clock, platform::SysCalls::real(),
-                      patient);
+        Workstation w(store::DataPaths::fromDataDir(dir.path()), clock, {.lockWait = patient});
         w.passwordCost = accounts_test::cheapCost;
-        w.names.openNamesFile(w.paths.namesPath);
+        w.names.openNamesFile(w.paths.namesPath, w.fileOptions);
         const SecretText password("pw");
         const std::string name = "Newcomer " + std::to_string(i);
         return std::to_string(createAccount(app, w, name, password).accountNumber);

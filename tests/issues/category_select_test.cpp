@@ -23,8 +23,9 @@ class CategorySelectTest : public accounts_test::WorkstationFixture {
 
     // What the log-in leaves open and loaded.
     static void logInFiles(Workstation& w) {
-        w.elect.openElectFile(w.paths.electsPath);
-        w.categoryTexts = w.categories.loadCategories(w.paths.catsPath, w.elect.categoryCount());
+        w.elect.openElectFile(w.paths.electsPath, w.fileOptions);
+        w.categoryTexts =
+            w.categories.loadCategories(w.paths.catsPath, w.elect.categoryCount(), w.fileOptions);
         w.refreshCategoryList();
     }
     static void addCategory(Workstation& w, const std::string& name) {

@@ -70,7 +70,7 @@ TEST(NoteCompaction, AFailingStepLeavesTheNoteFileAsItWas) {
         const std::string before = noteBytes(longAgo, 5, 'D') + noteBytes(longAgo, 6, 'C');
         writeFile(dir.notePath(), before);
         FailingSysCalls sys(step);
-        store::NoteFileOptions options;
+        store::FileOptions options;
         options.sys = &sys;
         const notifier::CompactionResult result =
             notifier::compactNoteFile(dir.notePath(), 0, options);
@@ -90,8 +90,8 @@ TEST(NoteCompaction, ALockHeldElsewhereIsWaitedForThenTheFileIsLeftAlone) {
     platform::RangeLock held = platform::RangeLock::attempt(other, 0, 18);
     ASSERT_TRUE(held.held());
 
-    store::NoteFileOptions options;
-    options.wait = platform::WaitPolicy{40ms, 1ms, 5ms};
+    store::FileOptions options;
+    options.lockWait = platform::WaitPolicy{40ms, 1ms, 5ms};
     const notifier::CompactionResult result = notifier::compactNoteFile(dir.notePath(), 0, options);
     EXPECT_FALSE(result.replaced);
     EXPECT_NE(result.problem.find("locked"), std::string::npos) << result.problem;

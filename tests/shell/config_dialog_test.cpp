@@ -158,7 +158,7 @@ TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
     sys.setupPath = paths.setupPath;
 
     platform::FixedClock clock{shell_test::fixedNow};
-    Workstation ws(paths, clock, sys);
+    Workstation ws(paths, clock, {&sys});
     TTestScreen screen{80, 25};
     TApplication app{screen, TProgInit{&TProgram::initStatusLine, &TProgram::initMenuBar,
                                        &TProgram::initDeskTop}};

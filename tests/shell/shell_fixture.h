@@ -43,7 +43,7 @@ class ShellFixture : public test_support::UiFixture {
         VoteAppSettings s;
         s.shellOutput = shellOutput;
         s.passwordCost = cheapCost;
-        s.lockWait.total = std::chrono::milliseconds{50};
+        s.fileOptions.lockWait.total = std::chrono::milliseconds{50};
         return s;
     }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -76,6 +79,34 @@ TEST_F(VoteAppTest, AnAbandonedLogInEndsTheProgramWithZero) {
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
+}
+
+// The whole program runs on the system calls it is given: every data file
+// it opens goes through them.
+TEST_F(VoteAppTest, RunsOnInjectedSystemCallsAndShowsTheBoxOfAFailedNamesFileWrite) {
+    struct NamesWriteFails : platform::SysCalls {
+        int namesFd = -1;
+        int opens = 0;
+        int open(const char* path, int flags, mode_t mode) override {
+            const int fd = platform::SysCalls::open(path, flags, mode);
+            ++opens;
+            if (std::string_view(path).ends_with("/bl_names.dat")) namesFd = fd;
+            return fd;
+        }
+        ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+            if (fd == namesFd) return errno = EIO, -1;
+            return platform::SysCalls::pwrite(fd, buf, count, offset);
+        }
+    } sys;
+    writeFile("bl_names.dat", std::string(2, '\0')); // a names file without accounts
+    VoteAppSettings failing = settings();
+    failing.fileOptions.sys = &sys;
+    typeNewAccount("Ann Able");
+    EXPECT_THROW(TVoteApp(screen, paths(), env, clock, failing), TInputExhausted);
+    EXPECT_GT(sys.opens, 0);
+    EXPECT_TRUE(shows("Error in names file..."));
+    std::ifstream names(paths().namesPath, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(names), {}), std::string(2, '\0'));
 }
 
 TEST_F(VoteAppTest, AltXEndsTheMainLoop) {

@@ -15,8 +15,7 @@ using store::ElectFile;
 // One workstation: its elect file, categories file and loaded texts.
 struct Workstation {
     explicit Workstation(const DataDir& dir) {
-        elect.openElectFile(dir.electPath());
-        elect.setLockWait(shortWait());
+        elect.openElectFile(dir.electPath(), shortWaitOptions());
         texts = cats.loadCategories(dir.catsPath(), elect.categoryCount());
     }
     store::AppendedCategory append(std::string_view name) {

@@ -21,16 +21,10 @@ using store::ElectFile;
 
 class ElectFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        elect.openElectFile(dir.electPath());
-        elect.setLockWait(shortWait());
-    }
+    void SetUp() override { elect.openElectFile(dir.electPath(), shortWaitOptions()); }
     Bytes bytes() const { return readBytes(dir.electPath()); }
     // A second workstation on the same directory.
-    void openOther(ElectFile& other) {
-        other.openElectFile(dir.electPath());
-        other.setLockWait(shortWait());
-    }
+    void openOther(ElectFile& other) { other.openElectFile(dir.electPath(), shortWaitOptions()); }
 
     DataDir dir;
     ElectFile elect;
@@ -627,7 +621,7 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     DataDir dir;
     FailingSysCalls sys;
     ElectFile elect;
-    elect.openElectFile(dir.electPath(), sys);
+    elect.openElectFile(dir.electPath(), {&sys});
 
     sys.failWrite = ENOSPC;
     try {
@@ -650,8 +644,7 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     // The header lock was released on the way out.
     ElectFile other;
     sys.failRead = 0;
-    other.openElectFile(dir.electPath());
-    other.setLockWait(shortWait());
+    other.openElectFile(dir.electPath(), shortWaitOptions());
     EXPECT_NO_THROW(store::ElectLock{other});
 }
 
@@ -674,7 +667,7 @@ TEST(ElectFileFailures, ANeighbourLockCallFailingMidwayLeavesNoHalfChange) {
     DataDir dir;
     NoNeighbourLocks sys;
     ElectFile elect;
-    elect.openElectFile(dir.electPath(), sys);
+    elect.openElectFile(dir.electPath(), {&sys});
     makeCategories(elect, dir, 1);
     for (int i = 0; i < 3; ++i)
         newIssue(elect, 0);
@@ -719,9 +712,9 @@ TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
     DataDir dir;
     OrderSysCalls sys;
     ElectFile elect;
-    elect.openElectFile(dir.electPath(), sys);
+    elect.openElectFile(dir.electPath(), {&sys});
     store::CategoriesFile cats;
-    store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), 0, sys);
+    store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), 0, {&sys});
     struct Case {
         const char* what;
         std::function<void()> change;

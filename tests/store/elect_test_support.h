@@ -70,6 +70,11 @@ inline platform::WaitPolicy shortWait() {
     return platform::WaitPolicy{milliseconds{30}, milliseconds{1}, milliseconds{5}};
 }
 
+// The real system calls with the short wait.
+inline store::FileOptions shortWaitOptions() {
+    return store::FileOptions{&platform::SysCalls::real(), shortWait()};
+}
+
 // Puts a new issue into ElectBuffer as the issue form does: cleared, then filled.
 inline void prepareIssue(store::ElectFile& elect, std::uint16_t category, const std::string& text,
                          std::uint16_t kind = store::kindYesNo) {

@@ -71,8 +71,8 @@ class NamesFileTest : public ::testing::Test {
     std::string path = dir.file("bl_names.dat");
 
     NamesFile opened(platform::WaitPolicy policy = {}) {
-        NamesFile f(platform::SysCalls::real(), policy);
-        f.openNamesFile(path);
+        NamesFile f;
+        f.openNamesFile(path, store::FileOptions{.lockWait = policy});
         return f;
     }
 };

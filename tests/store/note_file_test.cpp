@@ -75,8 +75,8 @@ TEST(NoteFile, ABusyLockIsWaitedForABoundedTimeThenReported) {
     platform::RangeLock held = platform::RangeLock::attempt(holder, 0, 18);
     ASSERT_TRUE(held.held());
 
-    store::NoteFileOptions options;
-    options.wait = briefWait();
+    store::FileOptions options;
+    options.lockWait = briefWait();
     const store::NoteFileResult result =
         store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options);
     EXPECT_EQ(result.status, store::NoteFileStatus::lockBusy);
@@ -116,7 +116,7 @@ TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
 
     SignallingSysCalls sys;
     std::future<void> waiting = sys.firstLockAttempt.get_future();
-    store::NoteFileOptions options;
+    store::FileOptions options;
     options.sys = &sys;
     std::future<store::NoteFileResult> appended = std::async(std::launch::async, [&] {
         return store::appendNote(dir.notePath(), "2026/01/01-02", 7, 'C', options);
@@ -149,7 +149,7 @@ TEST(NoteFile, AFailedWriteLeavesNoHalfRecord) {
     const std::string before = noteBytes("2026/01/01-00", 1, 'C');
     writeFile(dir.notePath(), before);
     FullDiskSysCalls sys;
-    store::NoteFileOptions options;
+    store::FileOptions options;
     options.sys = &sys;
     const store::NoteFileResult result =
         store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options);

@@ -100,7 +100,7 @@ struct FailingReads : platform::SysCalls {
 TEST_F(SetupFile, ReadErrorGivesTheDefaultsAndLeavesTheFile) {
     store_test::writeBytes(path, scrambledBytes(sample()));
     FailingReads failing;
-    EXPECT_EQ(plainBytes(store::loadSetup(path, failing)), plainBytes(SetupRecord::defaults()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path, {&failing})), plainBytes(SetupRecord::defaults()));
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
 }
 
@@ -129,9 +129,10 @@ TEST_F(SetupFile, SaveReportsAHeldLockAndWritesNothing) {
     platform::RangeLock held = platform::RangeLock::attempt(other, 0, 28);
     ASSERT_TRUE(held.held());
 
-    EXPECT_EQ(store::saveSetup(path, sample(), platform::WaitPolicy::noWait()), SaveStatus::busy);
+    EXPECT_EQ(store::saveSetup(path, sample(), {.lockWait = platform::WaitPolicy::noWait()}),
+              SaveStatus::busy);
     const store::PrivilegeClaim claim =
-        store::claimNewAccountPrivileges(path, platform::WaitPolicy::noWait());
+        store::claimNewAccountPrivileges(path, {.lockWait = platform::WaitPolicy::noWait()});
     EXPECT_EQ(claim.status, SaveStatus::busy);
     EXPECT_EQ(claim.privileges, 0xFFFF);
     EXPECT_EQ(store_test::readBytes(path), before);
@@ -152,9 +153,8 @@ TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
     platform::RangeLock held =
         platform::RangeLock::attempt(other, 0, 28, platform::LockKind::shared);
     ASSERT_TRUE(held.held());
-    EXPECT_EQ(store::updateSetup(
-                  path, [](SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr,
-                  platform::WaitPolicy::noWait()),
+    EXPECT_EQ(store::updateSetup(path, [](SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr,
+                                 {.lockWait = platform::WaitPolicy::noWait()}),
               SaveStatus::busy);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(expected));
 }
@@ -182,7 +182,7 @@ TEST_F(SetupFile, SimultaneousClaimsGiveTheManagerBitsOnce) {
     store::loadSetup(path);
     const auto answers = store_test::runTogether(12, [&](int) {
         const store::PrivilegeClaim claim = store::claimNewAccountPrivileges(
-            path, platform::WaitPolicy{std::chrono::milliseconds{30000}});
+            path, {.lockWait = platform::WaitPolicy{std::chrono::milliseconds{30000}}});
         if (claim.status != SaveStatus::saved) throw std::runtime_error("not saved");
         return std::to_string(claim.privileges);
     });

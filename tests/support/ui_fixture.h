@@ -125,7 +125,7 @@ class WorkstationFixture : public UiFixture {
         platform::WaitPolicy wait;
         wait.total = lockWait;
         auto w = std::make_unique<Workstation>(store::DataPaths::fromDataDir(dir.path()), clock,
-                                               platform::SysCalls::real(), wait);
+                                               store::FileOptions{.lockWait = wait});
         w->passwordCost = cheapCost;
         return w;
     }
