@@ -19,16 +19,21 @@
 #include "store/privileges.h"
 #include "store/scramble.h"
 #include "store/voter_line.h"
-#include "tests/accounts/workstation_fixture.h"
 #include "tests/store/account_test_support.h"
+#include "tests/support/ui_fixture.h"
 #include "tv/keys.h"
 
 namespace {
 
-using accounts_test::WorkstationFixture;
+using test_support::WorkstationFixture;
 
 class LoginTest : public WorkstationFixture {
   protected:
+    // Where the log-in's boxes stand on the 80 by 25 screen.
+    inline static const TRect questionBox{16, 11, 62, 23};
+    inline static const TRect passwordBox{20, 11, 58, 23};
+    inline static const TRect messageBox{20, 8, 60, 17};
+
     int logInExitCode() {
         return exitCodeOf([&] { logIn(app, *ws); });
     }
@@ -40,11 +45,20 @@ class LoginTest : public WorkstationFixture {
 TEST_F(LoginTest, FirstAccountOfAnEmptyDirectoryIsTheProgramManager) {
     screen.text("Joan Smith").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(" Joan Smith "));
-    EXPECT_EQ(screen.region(17, 12, 61, 16), "\n"
-                                             "  Yours will be the first account\n"
-                                             "  and you will be the program manager.\n"
-                                             "  Shall we open an account in your name?");
+    EXPECT_SCREEN_AT(screen, questionBox, R"(
+╔═[■]════════════ Joan Smith ════════════════╗
+║                                            ║
+║  Yours will be the first account           ║
+║  and you will be the program manager.      ║
+║  Shall we open an account in your name?    ║
+║                                            ║
+║                                            ║
+║             Yes  ▄          No   ▄         ║
+║            ▀▀▀▀▀▀▀         ▀▀▀▀▀▀▀         ║
+║                                            ║
+║                                            ║
+╚════════════════════════════════════════════╝
+)");
 
     app.disableCommand(cmVoterEdit);
     app.disableCommand(cmConfigure);
@@ -56,7 +70,7 @@ TEST_F(LoginTest, FirstAccountOfAnEmptyDirectoryIsTheProgramManager) {
     ASSERT_EQ(accounts.size(), 1U);
     EXPECT_EQ(accounts[0].nameText(), "Joan Smith");
     EXPECT_EQ(accounts[0].privileges, store::allPrivileges);
-    EXPECT_TRUE(store::passwordMatches(accounts[0], "tulip", accounts_test::cheapCost));
+    EXPECT_TRUE(store::passwordMatches(accounts[0], "tulip", test_support::cheapCost));
     EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
     EXPECT_EQ(ws->setup.newAccountPrivileges, 0xFFE7);
 
@@ -81,7 +95,20 @@ TEST_F(LoginTest, LaterNewcomerGetsNoManagerBits) {
     setSetup(0xFFE7, 0);
     screen.text("Bill").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows("This appears to be your first time."));
+    EXPECT_SCREEN_AT(screen, questionBox, R"(
+╔═[■]═══════════════ Bill ═══════════════════╗
+║                                            ║
+║  This appears to be your first time.       ║
+║                                            ║
+║  Shall we open an account in your name?    ║
+║                                            ║
+║                                            ║
+║             Yes  ▄          No   ▄         ║
+║            ▀▀▀▀▀▀▀         ▀▀▀▀▀▀▀         ║
+║                                            ║
+║                                            ║
+╚════════════════════════════════════════════╝
+)");
     EXPECT_FALSE(shows("Yours will be the first account"));
 
     typeNewAccount("Bill", "rose", "rose");
@@ -106,8 +133,20 @@ TEST_F(LoginTest, TypedTextFindsTheFirstNameThatBeginsWithItInAnyCase) {
     addAccount("John Doe", "daisy", 0);
     screen.text("jo").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(" Joan Smith "));
-    EXPECT_TRUE(shows("Please enter your password:"));
+    EXPECT_SCREEN_AT(screen, passwordBox, R"(
+╔═[■]════════ Joan Smith ════════════╗
+║                                    ║
+║                                    ║
+║    Please enter your password:     ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║              OK  ▄                 ║
+║              ▀▀▀▀▀                 ║
+╚════════════════════════════════════╝
+)");
     EXPECT_FALSE(shows("*** MANAGER ***"));
 
     typeLogIn("jo", "tulip");
@@ -126,7 +165,20 @@ TEST_F(LoginTest, AccountZeroIsAlwaysTheManager) {
     addAccount("Boss", "root", 0);
     screen.text("Boss").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows("*** MANAGER ***"));
+    EXPECT_SCREEN_AT(screen, passwordBox, R"(
+╔═[■]═══════════ Boss ═══════════════╗
+║           *** MANAGER ***          ║
+║                                    ║
+║    Please enter your password:     ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║              OK  ▄                 ║
+║              ▀▀▀▀▀                 ║
+╚════════════════════════════════════╝
+)");
 
     typeLogIn("Boss", "root");
     EXPECT_EQ(logInExitCode(), -1);
@@ -153,7 +205,17 @@ TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
             continue;
         }
         logInUntilInputEnds();
-        EXPECT_TRUE(shows("Sorry, wrong password..."));
+        EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║       Sorry, wrong password...       ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
         typeLogIn("Ann", c.typed);
         screen.key(kbEnter);
         EXPECT_EQ(logInExitCode(), 0);
@@ -163,7 +225,17 @@ TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
 TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
     typeNewAccount("Joan Smith", "tulip", "tulips");
     logInUntilInputEnds();
-    EXPECT_TRUE(shows("Password not confirmed."));
+    EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║        Password not confirmed.       ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     typeNewAccount("Joan Smith", "tulip", "Tulip");
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
@@ -174,10 +246,20 @@ TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
 TEST_F(LoginTest, ConfirmationRunShowsItsHeading) {
     screen.text("Joan Smith").key(kbEnter).key(kbEnter).text("tulip").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(" New Account "));
-    EXPECT_EQ(screen.region(21, 12, 57, 15), "      RE-ENTER TO CONFIRM\n"
-                                             "\n"
-                                             "    Please enter a password:");
+    EXPECT_SCREEN_AT(screen, passwordBox, R"(
+╔═[■]═══════ New Account ════════════╗
+║      RE-ENTER TO CONFIRM           ║
+║                                    ║
+║    Please enter a password:        ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║              OK  ▄                 ║
+║              ▀▀▀▀▀                 ║
+╚════════════════════════════════════╝
+)");
 }
 
 TEST_F(LoginTest, EveryAbandonedStepEndsTheProgramAndWritesNothing) {
@@ -222,14 +304,21 @@ TEST_F(LoginTest, DisallowedNewAccountsNameTheFirstAccount) {
     setSetup(0xFFE7, 1);
     screen.text("Zed").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_TRUE(shows(" Zed "));
     // The first account's marks and number do not fit on the row.
-    EXPECT_EQ(screen.region(17, 12, 61, 18), "\n"
-                                             "\n"
-                                             "  There is no account under this name.\n"
-                                             "\n"
-                                             "  Please notify Joan Smith\n"
-                                             "  to open an account.");
+    EXPECT_SCREEN_AT(screen, questionBox, R"(
+╔═[■]═══════════════ Zed ════════════════════╗
+║                                            ║
+║                                            ║
+║  There is no account under this name.      ║
+║                                            ║
+║  Please notify Joan Smith                  ║
+║  to open an account.                       ║
+║                                            ║
+║            OK  ▄                           ║
+║            ▀▀▀▀▀                           ║
+║                                            ║
+╚════════════════════════════════════════════╝
+)");
     screen.text("Zed").key(kbEnter).key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
     EXPECT_EQ(storedAccounts().size(), 1U);
@@ -239,7 +328,20 @@ TEST_F(LoginTest, DisallowedNewAccountsWithNoAccountNameNobody) {
     setSetup(store::allPrivileges, 1);
     screen.text("Zed").key(kbEnter);
     logInUntilInputEnds();
-    EXPECT_EQ(screen.region(17, 16, 61, 17), "  Please notify");
+    EXPECT_SCREEN_AT(screen, questionBox, R"(
+╔═[■]═══════════════ Zed ════════════════════╗
+║                                            ║
+║                                            ║
+║  There is no account under this name.      ║
+║                                            ║
+║  Please notify                             ║
+║  to open an account.                       ║
+║                                            ║
+║            OK  ▄                           ║
+║            ▀▀▀▀▀                           ║
+║                                            ║
+╚════════════════════════════════════════════╝
+)");
     screen.text("Zed").key(kbEnter).key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
     EXPECT_TRUE(storedAccounts().empty());
@@ -249,9 +351,7 @@ TEST_F(LoginTest, NoPasswordTextReachesAnyDataFile) {
     typeNewAccount("Joan Smith", "Zebra123", "Zebra123");
     EXPECT_EQ(logInExitCode(), -1);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        const std::string bytes = test_support::readText(entry.path());
         for (const char* secret : {"Zebra123", "ZEBRA123", "zebra"})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
     }
@@ -271,8 +371,17 @@ TEST_F(LoginTest, BusyNamesFileOpensNoAccount) {
     ASSERT_TRUE(countLock.held());
     typeNewAccount("Zed", "rose", "rose");
     logInUntilInputEnds();
-    EXPECT_TRUE(shows("The names file is busy. No account")) << screen.text();
-    EXPECT_TRUE(shows("was created; please try again."));
+    EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║  The names file is busy. No account  ║
+║    was created; please try again.    ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     typeNewAccount("Zed", "rose", "rose");
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
@@ -286,13 +395,53 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
         const char* what;
         std::int16_t storedCount;
         bool holdNamesCount, holdSetup;
-        const char* message;
+        const char* box;
     };
     const Case cases[] = {
-        {"names file busy", 0, true, false, "The names file is busy. No account"},
-        {"setup file busy", 0, false, true, "The setup file is busy. No account"},
-        {"no slot left", 32767, false, false, "No more accounts can be opened."},
-        {"negative count", -1, false, false, "The names file is damaged."},
+        {"names file busy", 0, true, false, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║  The names file is busy. No account  ║
+║    was created; please try again.    ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)"},
+        {"setup file busy", 0, false, true, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║  The setup file is busy. No account  ║
+║    was created; please try again.    ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)"},
+        {"no slot left", 32767, false, false, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║    No more accounts can be opened.   ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)"},
+        {"negative count", -1, false, false, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║     The names file is damaged. No    ║
+║         account was created.         ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,12 +449,9 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
                                 static_cast<char>((c.storedCount >> 8) & 0xFF)};
         std::ofstream(ws->paths.namesPath, std::ios::binary | std::ios::trunc) << count;
         setSetup(store::allPrivileges, 0);
-        const auto bytesOf = [](const std::string& path) {
-            std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        const std::string names = bytesOf(ws->paths.namesPath);
-        const std::string setup = bytesOf(ws->paths.setupPath);
+        using test_support::readText;
+        const std::string names = readText(ws->paths.namesPath);
+        const std::string setup = readText(ws->paths.setupPath);
 
         auto w = makeWorkstation();
         const auto namesHandle =
@@ -323,12 +469,12 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
         ASSERT_EQ(setupLock.held(), c.holdSetup);
         typeNewAccount("Zed", "rose", "rose");
         runUntilInputEnds([&] { logIn(app, *w); });
-        EXPECT_TRUE(shows(c.message)) << screen.text();
+        EXPECT_SCREEN_AT(screen, messageBox, c.box);
         typeNewAccount("Zed", "rose", "rose");
         screen.key(kbEnter);
         EXPECT_EQ(exitCodeOf([&] { logIn(app, *w); }), 0);
-        EXPECT_EQ(bytesOf(ws->paths.namesPath), names);
-        EXPECT_EQ(bytesOf(ws->paths.setupPath), setup);
+        EXPECT_EQ(readText(ws->paths.namesPath), names);
+        EXPECT_EQ(readText(ws->paths.setupPath), setup);
     }
 }
 
@@ -339,14 +485,11 @@ TEST_F(LoginTest, SimultaneousNewcomersGetDistinctAccountsAndOneManager) {
     constexpr int newcomers = 8;
     store::loadSetup(ws->paths.setupPath);
     const auto answers = store_test::runTogether(newcomers, [&](int i) {
-        platform::WaitPolicy patient;
-        patient.total = std::chrono::seconds{30};
-        Workstation w(store::DataPaths::fromDataDir(dir.path()), clock, {.lockWait = patient});
-        w.passwordCost = accounts_test::cheapCost;
-        w.names.openNamesFile(w.paths.namesPath, w.fileOptions);
+        const auto w = makeWorkstation(std::chrono::seconds{30});
+        w->names.openNamesFile(w->paths.namesPath, w->fileOptions);
         const SecretText password("pw");
         const std::string name = "Newcomer " + std::to_string(i);
-        return std::to_string(createAccount(app, w, name, password).accountNumber);
+        return std::to_string(createAccount(app, *w, name, password).accountNumber);
     });
 
     std::set<std::string> numbers(answers.begin(), answers.end());
@@ -372,7 +515,7 @@ TEST_F(LoginTest, AccountsBeyondTwoHundredFiftySixAreKept) {
     for (int n = 0; n < count; ++n) {
         store::AccountRecord record;
         record.setName("Voter " + std::to_string(1000 + n));
-        if (n == count - 1) store::setPassword(record, "last", accounts_test::cheapCost);
+        if (n == count - 1) store::setPassword(record, "last", test_support::cheapCost);
         store::scrambleRecord(std::as_writable_bytes(std::span(&record, 1)));
         std::memcpy(bytes.data() + 2 + 50 * n, &record, 50);
     }
@@ -410,7 +553,17 @@ TEST_F(LoginTest, ElectFileThatCannotBeCreatedEndsTheProgramAfterItsBox) {
     std::filesystem::create_directory(ws->paths.electsPath);
     typeLogIn("Boss", "root");
     logInUntilInputEnds();
-    EXPECT_TRUE(shows("Unable to create elect file."));
+    EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║     Unable to create elect file.     ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     typeLogIn("Boss", "root");
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 254);

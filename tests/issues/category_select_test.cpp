@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "store/categories_file.h"
 #include "store/privileges.h"
-#include "tests/accounts/workstation_fixture.h"
+#include "tests/support/ui_fixture.h"
 #include "tv/keys.h"
 
 namespace {
 
-class CategorySelectTest : public accounts_test::WorkstationFixture {
+class CategorySelectTest : public test_support::WorkstationFixture {
   protected:
     CategorySelectTest() {
         logInFiles(*ws);
@@ -38,22 +37,30 @@ class CategorySelectTest : public accounts_test::WorkstationFixture {
     void selectUntilInputEnds(CategoryMode mode) {
         runUntilInputEnds([&] { select(mode); });
     }
-    bool shows(const std::string& text) const {
-        return screen.text().find(text) != std::string::npos;
-    }
-    std::string catsFile() const {
-        std::ifstream in(ws->paths.catsPath, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string catsFile() const { return test_support::readText(ws->paths.catsPath); }
     // Enter on the special entry, then the name typed in "New Category".
     void typeNewCategory(const std::string& name) { screen.key(kbEnter).text(name).key(kbEnter); }
 
     int redraws = 0;
+
+    // Where the selection and the message boxes stand on the 80 by 25 screen.
+    inline static const TRect selectionBox{16, 5, 45, 21};
+    inline static const TRect messageBox{20, 8, 60, 17};
 };
 
 TEST_F(CategorySelectTest, BrowsingWithoutCategoriesOnlyWarns) {
     selectUntilInputEnds(CategoryMode::browse);
-    EXPECT_TRUE(shows("No Categories yet created..."));
+    EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]══════════ Warning ═══════════════╗
+║                                      ║
+║     No Categories yet created...     ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     EXPECT_FALSE(shows("Select Category"));
     screen.key(kbEnter);
     EXPECT_EQ(select(CategoryMode::browse), -1);
@@ -62,9 +69,43 @@ TEST_F(CategorySelectTest, BrowsingWithoutCategoriesOnlyWarns) {
 
 TEST_F(CategorySelectTest, CreateModeWithoutCategoriesListsOnlyTheCreateEntry) {
     selectUntilInputEnds(CategoryMode::create);
-    EXPECT_TRUE(shows(" Select Category "));
-    EXPECT_EQ(screen.region(17, 6, 44, 8), "  ** Create a Category **\n");
+    EXPECT_SCREEN_AT(screen, selectionBox, R"(
+╔═[■]═ Select Category ═════╗
+║  ** Create a Category **  ▲
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║            OK  ▄          ▒
+║            ▀▀▀▀▀          ▼
+╚═══════════════════════════╝
+)");
     EXPECT_EQ(ws->categoryList.getCount(), 0); // the entry lives only as long as the dialog
+
+    // The entry asks for the new category's name.
+    screen.key(kbEnter).text("Roads");
+    selectUntilInputEnds(CategoryMode::create);
+    EXPECT_SCREEN_AT(screen, TRect(14, 11, 64, 23), R"(
+╔═[■]═════════════ New Category ═════════════════╗
+║                                                ║
+║                                                ║
+║    Please enter a name for the new category:   ║
+║                                                ║
+║      Roads                                     ║
+║                                                ║
+║                                                ║
+║                                                ║
+║             OK  ▄                              ║
+║             ▀▀▀▀▀                              ║
+╚════════════════════════════════════════════════╝
+)");
 }
 
 TEST_F(CategorySelectTest, OkAtOnceInBrowseModeMeansAllCategories) {
@@ -128,7 +169,17 @@ TEST_F(CategorySelectTest, SameNameInOtherCaseIsRefused) {
     addCategory(*ws, "Roads");
     typeNewCategory("rOADS");
     selectUntilInputEnds(CategoryMode::create);
-    EXPECT_TRUE(shows("Duplicate name..."));
+    EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║           Duplicate name...          ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     typeNewCategory("rOADS");
     screen.key(kbEnter);
     EXPECT_EQ(select(CategoryMode::create), 0);
@@ -164,7 +215,17 @@ TEST_F(CategorySelectTest, CreatingNeedsThePrivilege) {
         static_cast<std::uint16_t>(store::allPrivileges & ~store::privCreateCategory);
     screen.key(kbEnter);
     selectUntilInputEnds(CategoryMode::create);
-    EXPECT_TRUE(shows("No Create Category privilege...."));
+    EXPECT_SCREEN_AT(screen, messageBox, R"(
+╔═[■]══════════ Warning ═══════════════╗
+║                                      ║
+║   No Create Category privilege....   ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     screen.key(kbEnter).key(kbEnter);
     EXPECT_EQ(select(CategoryMode::create), 0);
     EXPECT_EQ(ws->elect.categoryCount(), 0);
@@ -211,6 +272,24 @@ TEST_F(CategorySelectTest, CancelAnswersMinusOneAndStillUpdatesThePanel) {
 TEST_F(CategorySelectTest, SpecialEntryIsRemovedWhenTheRunIsCutShort) {
     addCategory(*ws, "Roads");
     selectUntilInputEnds(CategoryMode::browse);
+    EXPECT_SCREEN_AT(screen, selectionBox, R"(
+╔═[■]═ Select Category ═════╗
+║  ** Scan All Categories **▲
+║ Roads                     ■
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║                           ▒
+║            OK  ▄          ▒
+║            ▀▀▀▀▀          ▼
+╚═══════════════════════════╝
+)");
     ASSERT_EQ(ws->categoryList.getCount(), 1);
     EXPECT_EQ(ws->categoryList.at(0).substr(0, 5), "Roads");
 }
