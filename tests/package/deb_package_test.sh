@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree, unpacks it into a scratch
+# directory and runs each unpacked program's --version; checks that the
+# manual pages and the README are in it and that the dependencies name the
+# packages of the shared libraries the programs link.
+#   deb_package_test.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+programs=(ballorum blalarm blcheck)
+pages=(ballorum.1 blalarm.1 blcheck.1)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack" --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB"; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+deb=${debs[0]}
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libncursesw libssl; do
+  [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -x "$deb" "$scratch/root"
+found=$(ls "$scratch/root/usr/bin" | sort | tr '\n' ' ')
+expected=$(printf '%s\n' "${programs[@]}" | sort | tr '\n' ' ')
+[ "$found" = "$expected" ] || fail "programs: '$found', expected '$expected'"
+for program in "${programs[@]}"; do
+  said=$("$scratch/root/usr/bin/$program" --version) || fail "$program --version failed"
+  [ "$said" = "$program $version" ] || fail "$program --version said '$said'"
+done
+for page in "${pages[@]}"; do
+  [ -s "$scratch/root/usr/share/man/man1/$page" ] || fail "no manual page $page"
+done
+[ -s "$scratch/root/usr/share/doc/ballorum/README.md" ] || fail "no README"
+echo "ok: $(basename "$deb"): ${programs[*]} run; Depends: $depends"
