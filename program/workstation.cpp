@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "store/voter_line.h"
+
 Workstation::Workstation(store::DataPaths dataPaths, const platform::Clock& wallClock,
                          store::FileOptions options)
     : paths(std::move(dataPaths)), clock(wallClock), fileOptions(options) {}
@@ -10,6 +12,10 @@ const std::string& Workstation::accountLine(std::int32_t n) const {
     static const std::string none;
     if (n < 0 || static_cast<std::size_t>(n) >= accountLines.size()) return none;
     return accountLines[static_cast<std::size_t>(n)];
+}
+
+std::string Workstation::accountName(std::int32_t n) const {
+    return store::accountName(accountLine(n), n);
 }
 
 void Workstation::refreshCategoryList() {

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "program/current_user.h"
+#include "program/issue_tally.h"
 #include "store/categories_file.h"
 #include "store/data_paths.h"
 #include "store/elect_file.h"
@@ -47,7 +48,9 @@ class Workstation {
     // Sorted texts shown by the list boxes.
     TStringCollection categoryList{64, 1};
     TStringCollection voterList{64, 16};
-    TStringCollection tallyLines{16, 4};
+
+    // The counts and lines of the issue being visited.
+    IssueTally tally;
 
     // The list text of each category by index, as this workstation knows
     // them; categoryList holds the same texts, sorted.
@@ -74,6 +77,8 @@ class Workstation {
 
     // The voter line of account n, or an empty text when it has none.
     const std::string& accountLine(std::int32_t n) const;
+    // The name account n is shown by: from its voter line, or "account #n".
+    std::string accountName(std::int32_t n) const;
 
     // Rebuilds categoryList from categoryTexts and sets categoryCountText
     // from the elect file's category count.

@@ -34,4 +34,12 @@ std::optional<std::int32_t> accountNumberOf(std::string_view line) {
     return n;
 }
 
+std::string accountName(std::string_view voterLine, std::int32_t n) {
+    std::string_view name = voterLine.substr(0, accountNameSize);
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    if (name.empty()) return "account #" + std::to_string(n);
+    return std::string(name);
+}
+
 } // namespace store

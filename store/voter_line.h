@@ -30,4 +30,9 @@ std::string formatVoterLine(std::int32_t n, const AccountRecord& record);
 // none when the line has no number there or one beyond any account.
 std::optional<std::int32_t> accountNumberOf(std::string_view line);
 
+// The name an account is shown by, from its voter line: the name without
+// the blanks that pad it, or "account #n" when the account has no line (a
+// damaged record, or an account created since the lines were built).
+std::string accountName(std::string_view voterLine, std::int32_t n);
+
 } // namespace store

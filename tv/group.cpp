@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tv/draw_buffer.h"
 #include "tv/keys.h"
 #include "tv/program.h"
 
@@ -140,6 +141,27 @@ void TGroup::setCurrent(TView* p) {
 
 // ---- drawing --------------------------------------------------------------
 
+// A view with ofFramed has a single-line box drawn around it, on the cells
+// just outside its bounds, in the view's own first colour; views inserted
+// later draw over it (a caption set into the box's lower edge).
+void TGroup::drawFrameAround(TView* v) {
+    const TRect r = v->getBounds();
+    const uchar color = v->mapColor(1);
+    const int inner = r.width();
+    TDrawBuffer b;
+    b.moveChar(0, '\xC4', color, inner + 2);
+    b.putChar(0, '\xDA');
+    b.putChar(inner + 1, '\xBF');
+    writeBuf(r.a.x - 1, r.a.y - 1, inner + 2, 1, b);
+    b.putChar(0, '\xC0');
+    b.putChar(inner + 1, '\xD9');
+    writeBuf(r.a.x - 1, r.b.y, inner + 2, 1, b);
+    TDrawBuffer side;
+    side.moveChar(0, '\xB3', color, 1);
+    writeLine(r.a.x - 1, r.a.y, 1, r.height(), side);
+    writeLine(r.b.x, r.a.y, 1, r.height(), side);
+}
+
 void TGroup::draw() {
     TProgram* prog = program();
     if (prog == nullptr) return;
@@ -148,6 +170,7 @@ void TGroup::draw() {
     const TPoint base = makeGlobal({0, 0});
     for (TView* v : views_) {
         if (!v->getState(sfVisible)) continue;
+        if ((v->options & ofFramed) != 0) drawFrameAround(v);
         TRect bounds = v->getBounds();
         bounds.move(base.x, base.y);
         TRect visible = bounds;

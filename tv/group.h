@@ -61,6 +61,7 @@ class TGroup : public TView {
     TView* findNext(const TView* from, bool forwards) const;
     // The front-most view that can take the focus, or nullptr.
     TView* frontSelectable() const;
+    void drawFrameAround(TView* v);
     void routeFocused(TEvent& event);
     void routePositional(TEvent& event);
     void routeBroadcast(TEvent& event);

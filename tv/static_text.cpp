@@ -5,9 +5,9 @@ namespace {
 constexpr char centreMark = '\x03';
 
 // Wraps one line (no line ends in it) into rows.
-void wrapLine(std::string_view line, int width, std::vector<TTextRow>& rows) {
+void wrapLine(std::string_view line, int width, bool centring, std::vector<TTextRow>& rows) {
     bool centred = false;
-    if (!line.empty() && line.front() == centreMark) {
+    if (centring && !line.empty() && line.front() == centreMark) {
         centred = true;
         line.remove_prefix(1);
     }
@@ -35,18 +35,25 @@ void wrapLine(std::string_view line, int width, std::vector<TTextRow>& rows) {
 
 } // namespace
 
-std::vector<TTextRow> wrapText(std::string_view text, int width) {
+std::vector<TTextRow> wrapText(std::string_view text, int width, uchar marks) {
     std::vector<TTextRow> rows;
     if (width <= 0) return rows;
+    const bool centring = (marks & tmCentre) != 0;
+    std::string lineEnds;
+    if ((marks & tmReturn) != 0) lineEnds += '\r';
+    if ((marks & tmLineFeed) != 0) lineEnds += '\n';
     std::size_t begin = 0;
     while (begin <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", begin);
+        std::size_t end =
+            lineEnds.empty() ? std::string_view::npos : text.find_first_of(lineEnds, begin);
         if (end == std::string_view::npos) {
-            if (begin < text.size() || rows.empty()) wrapLine(text.substr(begin), width, rows);
+            if (begin < text.size() || rows.empty())
+                wrapLine(text.substr(begin), width, centring, rows);
             break;
         }
-        wrapLine(text.substr(begin, end - begin), width, rows);
-        begin = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        wrapLine(text.substr(begin, end - begin), width, centring, rows);
+        const bool pair = (marks & tmLineFeed) != 0 && text.compare(end, 2, "\r\n") == 0;
+        begin = end + (pair ? 2 : 1);
         if (begin == text.size()) break; // a final line end opens no further row
     }
     return rows;
@@ -62,7 +69,7 @@ TPalette TStaticText::getPalette() const {
 
 void TStaticText::draw() {
     const uchar color = mapColor(1);
-    const std::vector<TTextRow> rows = wrapText(getText(), size.x);
+    const std::vector<TTextRow> rows = wrapText(getText(), size.x, marks);
     TDrawBuffer b;
     for (int y = 0; y < size.y; ++y) {
         b.moveChar(0, ' ', color, size.x);

@@ -45,6 +45,34 @@ TEST(StaticText, WrapsAtWordsAndLineEnds) {
     }
 }
 
+TEST(StaticText, MarksTurnedOffAreText) {
+    const std::string text = "\x03"
+                             "a\rb\nc";
+    auto rows = [&](uchar marks) {
+        std::vector<std::string> out;
+        for (const TTextRow& r : wrapText(text, 10, marks))
+            out.push_back((r.centred ? "^" : "") + r.text);
+        return out;
+    };
+    EXPECT_EQ(rows(tmAll), (std::vector<std::string>{"^a", "b", "c"}));
+    EXPECT_EQ(rows(tmLineFeed), (std::vector<std::string>{"\x03"
+                                                          "a\rb",
+                                                          "c"}));
+    EXPECT_EQ(rows(tmCentre), (std::vector<std::string>{"^a\rb\nc"}));
+    EXPECT_EQ(rows(0), (std::vector<std::string>{text}));
+}
+
+TEST(StaticText, AFramedViewHasABoxAroundIt) {
+    DialogRun d;
+    d.add(new TStaticText(TRect(3, 2, 9, 4), "inside"))->options |= ofFramed;
+    d.add(new TStaticText(TRect(4, 4, 7, 5), "cap"));
+    d.run();
+    EXPECT_EQ(d.region(2, 1, 11, 5), "┌──────┐\n"
+                                     "│inside│\n"
+                                     "│      │\n"
+                                     "└─cap──┘");
+}
+
 TEST(StaticText, DrawsCentredRowsAndCutsWhatFallsBelow) {
     DialogRun d;
     d.add(new TStaticText(TRect(2, 1, 22, 3), "\x03RE-ENTER TO CONFIRM\nsecond\nthird, not shown"));

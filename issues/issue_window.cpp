@@ -1,0 +1,255 @@
+#include "issues/issue_window.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "issues/issue_window_texts.h"
+#include "program/commands.h"
+#include "program/dialog_build.h"
+#include "program/workstation.h"
+#include "store/elect_file.h"
+#include "tv/button.h"
+#include "tv/cluster.h"
+#include "tv/dialog.h"
+#include "tv/label.h"
+#include "tv/list_viewer.h"
+#include "tv/msgbox.h"
+#include "tv/program.h"
+#include "tv/scroll_bar.h"
+#include "tv/static_text.h"
+
+namespace {
+
+constexpr std::uint16_t scanPreview = 0;
+constexpr std::uint16_t scanSettled = 4;
+constexpr std::uint16_t scanReferee = 7;
+
+bool isSelection(const store::IssueRecord& issue) {
+    return issue.kind == store::kindSelection;
+}
+
+// Brings the state up to the hour: open from startHour, closed from
+// endHour. Answers whether the hour lies in the voting period.
+bool followHour(store::IssueRecord& issue, const std::string& now) {
+    if (store::isSettled(issue)) return false;
+    bool open = false;
+    if (store::dateHourOf(issue.startHour) <= now) {
+        open = true;
+        if (store::issueState(issue) < store::stateOpen)
+            store::setIssueState(issue, store::stateOpen);
+    }
+    if (now >= store::dateHourOf(issue.endHour)) {
+        open = false;
+        if (store::issueState(issue) < store::stateClosed)
+            store::setIssueState(issue, store::stateClosed);
+    }
+    return open;
+}
+
+// Everything a showing decides before the window is built.
+struct Showing {
+    const store::IssueRecord& issue;
+    const IssueTally& tally;
+    std::uint16_t scanKind;
+    bool votingOpen;
+    bool selection;
+    bool listBuilt;   // the outcome list: to vote for an outcome, or to pick the winner
+    bool radiosShown; // to vote aye or nay, or to give the verdict
+    bool tallyOffered;
+};
+
+Showing decide(const store::IssueRecord& issue, const IssueTally& tally, std::uint16_t scanKind,
+               bool votingOpen, std::int32_t account) {
+    Showing s{issue, tally, scanKind, votingOpen, isSelection(issue), false, false, false};
+    const bool referee = scanKind == scanReferee;
+    s.listBuilt = s.selection && (votingOpen || referee);
+    s.radiosShown =
+        referee || (votingOpen && !s.selection && tally.myVotes == 0 && tally.myNays == 0);
+    // A secret issue's voters are shown to account 0 only.
+    s.tallyOffered =
+        issue.entryCount > 0 && (account == 0 || (issue.flags & store::flagSecret) == 0);
+    return s;
+}
+
+// A static text from the record: its bytes are drawn as their glyphs, with
+// only the layout marks named here acting as such.
+TStaticText* addText(TGroup& group, const TRect& r, std::string text, uchar marks = 0) {
+    auto* view = addView<TStaticText>(group, r, std::move(text));
+    view->marks = marks;
+    return view;
+}
+
+struct IssueWindow {
+    // Declared first, so that it outlives the list box that shows it.
+    std::unique_ptr<TStringCollection> outcomeList;
+    std::unique_ptr<TDialog> dialog;
+    TListBox* outcomes = nullptr;
+    TRadioButtons* choices = nullptr;
+};
+
+std::unique_ptr<TStringCollection> buildOutcomeList(const Showing& s) {
+    const std::uint16_t listed = issue_texts::listedOutcomes(s.issue);
+    const int digits = issue_texts::outcomeDigits(listed);
+    auto list = std::make_unique<TStringCollection>(listed + 1, 1);
+    list->insert(std::string(issue_texts::noVoteRow));
+    for (int j = 1; j <= listed; ++j)
+        list->insert(issue_texts::outcomeRow(digits, j, s.tally.outcomeVotes[j]));
+    return list;
+}
+
+// The header rows, the question and its state, the counts.
+void addIssueTexts(TDialog& d, const Showing& s, const Workstation& ws, int& r) {
+    const store::IssueRecord& issue = s.issue;
+    const std::string& category =
+        issue.category < ws.categoryTexts.size() && ws.categoryTexts[issue.category]
+            ? *ws.categoryTexts[issue.category]
+            : std::string();
+    addText(d, TRect(4, 1, 74, 2),
+            issue_texts::headerLine(issue, issue_texts::categoryName(category),
+                                    ws.accountName(issue.author)),
+            tmCentre);
+    addText(d, TRect(4, 3, 74, 4), issue_texts::periodLine(issue));
+    addText(d, TRect(4, 4, 74, 5),
+            issue_texts::settlementLine(issue, ws.accountName(issue.referee)));
+    addText(d, TRect(4, 5, 74, 6), std::string(issue_texts::outcomeKindLine(issue)));
+    addText(d, TRect(4, 7, 64, 11), store::issueText(issue), tmLineFeed)->options |= ofFramed;
+    if (store::issueState(issue) == store::stateClosed) addText(d, TRect(30, 11, 36, 12), "Closed");
+    if (store::isSettled(issue)) {
+        const std::string verdict = issue_texts::verdictText(issue);
+        addText(d, TRect(24, 11, 24 + static_cast<int>(verdict.size()), 12), verdict);
+    }
+    if (s.selection) {
+        addText(d, TRect(4, r, 64, r + 2), issue_texts::votesEachLine(issue));
+        r = 13;
+        addText(d, TRect(4, r, 64, r + 2), std::string(issue_texts::selectLimitLine(issue)));
+        r = 14;
+    }
+    r = r + 1;
+    addText(d, TRect(4, r, 64, r + 2), issue_texts::countLine(issue, s.tally.pendingCount));
+    r = r + 1;
+}
+
+// Inserts view into group, hidden unless shown; a hidden view never takes
+// the focus on the way in.
+template <class View> View* addHidable(TGroup& group, std::unique_ptr<View> view, bool shown) {
+    if (!shown) view->hide();
+    group.insert(view.get());
+    return view.release();
+}
+
+void addControls(IssueWindow& w, const Showing& s, int r) {
+    TDialog& d = *w.dialog;
+    TScrollBar* bar = d.standardScrollBar(sbVertical | sbHandleKeyboard);
+    w.outcomes = addHidable(
+        d, std::make_unique<TListBox>(TRect(48, r - 2, 59, r + 5), ushort{1}, bar), s.listBuilt);
+    if (s.listBuilt) {
+        w.outcomeList = buildOutcomeList(s);
+        addView<TLabel>(d, TRect(47, r - 3, 61, r - 2), "Choice #Votes", w.outcomes);
+    }
+
+    w.choices = addHidable(
+        d,
+        std::make_unique<TRadioButtons>(
+            TRect(63, 16, 76, 20), std::vector<std::string>{"~S~kip", "~Y~es", "~N~o", "~C~ancel"}),
+        s.radiosShown);
+    if (s.radiosShown)
+        addText(d, TRect(68, 15, 77, 16), s.scanKind == scanReferee ? "Settle" : "Vote");
+
+    if (s.selection)
+        addText(d, TRect(4, r, 34, r + 1), issue_texts::remainingLine(s.issue, s.tally.myVotes));
+    if (!s.selection && s.tally.myVotes != 0)
+        addView<TLabel>(d, TRect(3, r, 34, r + 1), "You have voted `Aye'.", w.choices);
+    if (!s.selection && s.tally.myNays != 0)
+        addView<TLabel>(d, TRect(3, r + 2, 34, r + 3), "You have voted `Nay'.", w.choices);
+
+    if (s.scanKind == scanReferee)
+        addView<TButton>(d, TRect(67, 13, 76, 15), "~E~dit", cmIssueEdit, bfNormal);
+    if (s.scanKind == scanPreview)
+        addView<TButton>(d, TRect(67, 13, 76, 15), "~C~ancel", cmCancel, bfNormal);
+    if (s.tallyOffered) addView<TButton>(d, TRect(67, 7, 76, 9), "~T~ally", cmIssueTally, bfNormal);
+    auto* next = addView<TButton>(d, TRect(67, 10, 76, 12), "~N~ext", cmOK, bfDefault);
+
+    // The focus starts where the viewer acts, else on Next, so that Enter
+    // always goes on to the next issue.
+    if (s.listBuilt)
+        w.outcomes->select();
+    else if (s.radiosShown)
+        w.choices->select();
+    else
+        next->select();
+}
+
+IssueWindow buildWindow(const Showing& s, const Workstation& ws) {
+    IssueWindow w;
+    w.dialog = std::make_unique<TDialog>(TRect(1, 1, 79, 23), "Display an Issue");
+    w.dialog->helpCtx = hcDisplayIssue;
+    int r = 12;
+    addIssueTexts(*w.dialog, s, ws, r);
+    addControls(w, s, r);
+    return w;
+}
+
+void putControls(IssueWindow& w, const IssueDisplayData& data) {
+    w.outcomes->newList(data.outcomeList);
+    w.outcomes->focusItemNum(data.outcomeFocus);
+    w.choices->setData(&data.choice);
+}
+
+void takeControls(IssueWindow& w, IssueDisplayData& data) {
+    data.outcomeFocus =
+        static_cast<std::uint16_t>(w.outcomes->focused < 0 ? 0 : w.outcomes->focused);
+    w.choices->getData(&data.choice);
+}
+
+} // namespace
+
+ushort displayIssue(TProgram& app, Workstation& ws, std::uint16_t scanKind, IssueShowing& shown) {
+    store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
+    IssueDisplayData& data = shown.data;
+    data = IssueDisplayData{};
+    bool votingOpen = followHour(issue, store::currentDateHour(ws.clock));
+    if (scanKind == scanPreview) {
+        ws.tally.myVotes = ws.tally.myNays = ws.tally.pendingCount = 0;
+    }
+    if (scanKind == scanPreview || scanKind == scanSettled || scanKind == scanReferee)
+        votingOpen = false;
+
+    const Showing s = decide(issue, ws.tally, scanKind, votingOpen, ws.currentUser.accountNumber);
+    IssueWindow w = buildDialog([&] { return buildWindow(s, ws); });
+    data.outcomeList = w.outcomeList.get();
+    struct Release {
+        IssueDisplayData& data;
+        ~Release() { data.outcomeList = nullptr; }
+    } release{data};
+
+    for (;;) {
+        putControls(w, data);
+        const ushort command = app.deskTop->execView(w.dialog.get());
+        if (command != cmOK) return command;
+        takeControls(w, data);
+        if (!votingOpen) return cmOK;
+        if (s.selection) {
+            if (data.outcomeFocus == 0) return cmOK;
+            if (ws.tally.myVotes >= issue.votesPerVoter) {
+                messageBox(app, "Sorry, you've no more votes.", mfError | mfOKButton);
+                continue;
+            }
+            issue.castCount = static_cast<std::uint16_t>(issue.castCount + 1);
+            shown.castValue = static_cast<std::int16_t>(data.outcomeFocus);
+            return cmVoteCast;
+        }
+        if (data.choice == 1) {
+            issue.castCount = static_cast<std::uint16_t>(issue.castCount + 1);
+            shown.castValue = 1;
+            return cmVoteCast;
+        }
+        if (data.choice == 2) {
+            issue.nayCount = static_cast<std::uint16_t>(issue.nayCount + 1);
+            shown.castValue = -1;
+            return cmVoteCast;
+        }
+        return cmOK;
+    }
+}

@@ -1,0 +1,435 @@
+#include "issues/issue_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program/commands.h"
+#include "tests/issues/issue_window_fixture.h"
+#include "tv/keys.h"
+
+namespace {
+
+class IssueWindowTest : public issues_test::IssueWindowFixture {
+  protected:
+    ushort show(std::uint16_t kind) { return displayIssue(app, *ws, kind, shown); }
+    std::string screenOf(std::uint16_t kind) {
+        runUntilInputEnds([&] { show(kind); });
+        return windowRows();
+    }
+    const store::IssueRecord& issue() const { return ws->elect.ElectBuffer.issue(); }
+    using IssueWindowFixture::windowRows;
+    // Rows y1 to y2 - 1 of the window, whole (it stands at 1,1 on the desktop).
+    std::string windowRows(int y1, int y2) const { return screen.region(1, y1 + 2, 79, y2 + 2); }
+    IssueShowing shown;
+};
+
+TEST_F(IssueWindowTest, OpenYesNoIssueCountsOneAyeTwoNaysAndOffersTheVote) {
+    yesNoIssue().nayCount = 2;
+    walk({entry(2, 1), entry(3, -1), entry(0, -1)});
+    EXPECT_EQ(screenOf(1),
+              "╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗\n"
+              "║                   Public Yes/no Roads #7 by Fred Bloggs.                   ║\n"
+              "║                                                                            ║\n"
+              "║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║\n"
+              "║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║\n"
+              "║   Votes are to be cast in support of or against the following outcome:     ║\n"
+              "║  ┌────────────────────────────────────────────────────────────┐            ║\n"
+              "║  │Shall we pave Mill Lane?                                    │   Tally  ▄ ║\n"
+              "║  │                                                            │   ▀▀▀▀▀▀▀▀ ║\n"
+              "║  │                                                            │            ║\n"
+              "║  │                                                            │    Next  ▄ ║\n"
+              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
+              "║                                                                            ║\n"
+              "║   1 aye have been cast, and 2 nays.                                        ║\n"
+              "║                                                                            ║\n"
+              "║                                                                   Vote     ║\n"
+              "║                                                               (•) Skip     ║\n"
+              "║                                                               ( ) Yes      ║\n"
+              "║                                                               ( ) No       ║\n"
+              "║                                                               ( ) Cancel   ║\n"
+              "║                                                                            ║\n"
+              "╚════════════════════════════════════════════════════════════════════════════╝");
+}
+
+TEST_F(IssueWindowTest, BeforeItsStartHourAnIssueOffersNoVoteAndKeepsItsState) {
+    store::IssueRecord& stored = yesNoIssue();
+    store::setIssueState(stored, store::stateNotOpen);
+    stored.state |= 0x50; // high bits: kept by every state change
+    store::setDateHour(stored.startHour, "2026/03/10-15");
+    walk({});
+    const std::string window = screenOf(1);
+    EXPECT_EQ(windowRows(11, 20) + "\n",
+              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
+              "║                                                                            ║\n"
+              "║   0 ayes have been cast, and 0 nays.                                       ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n");
+    EXPECT_EQ(issue().state, 0x50);
+    screen.key(kbDown).key(kbEnter);
+    EXPECT_EQ(show(1), cmOK);
+}
+
+TEST_F(IssueWindowTest, AtTheEndHourVotingIsClosed) {
+    store::IssueRecord& stored = yesNoIssue();
+    stored.state = 0x52;
+    store::setDateHour(stored.endHour, "2026/03/10-14");
+    walk({});
+    const std::string window = screenOf(1);
+    EXPECT_EQ(windowRows(11, 14) + "\n",
+              "║  └──────────────────────────Closed────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
+              "║                                                                            ║\n"
+              "║   0 ayes have been cast, and 0 nays.                                       ║\n");
+    EXPECT_EQ(window.find("( ) Yes"), std::string::npos);
+    EXPECT_EQ(issue().state, 0x53);
+}
+
+TEST_F(IssueWindowTest, TheStateFollowsTheHourOnlyForward) {
+    struct Case {
+        std::uint8_t stored;
+        const char* start;
+        const char* end;
+        std::uint8_t shown;
+    };
+    const Case cases[] = {
+        {0, "2026/03/10-14", "2026/03/10-15", 2}, // the start hour itself is open
+        {0, "2026/03/10-10", "2026/03/10-14", 3}, // straight from 0 to closed
+        {3, "2026/03/10-10", "2026/03/10-18", 3}, // never back from closed
+        {4, "2026/03/10-10", "2026/03/10-12", 4}, // a settled issue keeps its state
+        {0, "2026/03/10-15", "2026/03/10-18", 0}, // not yet
+    };
+    for (const Case& c : cases) {
+        store::IssueRecord& stored = yesNoIssue();
+        stored.state = c.stored;
+        store::setDateHour(stored.startHour, c.start);
+        store::setDateHour(stored.endHour, c.end);
+        walk({});
+        screen.key(kbEnter);
+        EXPECT_EQ(show(1), cmOK);
+        EXPECT_EQ(issue().state, c.shown) << c.start << " " << c.end;
+    }
+}
+
+TEST_F(IssueWindowTest, AVoterWhoVotedSeesHowInsteadOfTheButtons) {
+    struct Case {
+        int value;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {1, "║   1 aye have been cast, and 0 nays.                                        ║\n"
+            "║   You have voted `Aye'.                                                    ║\n"
+            "║                                                                            ║\n"
+            "║                                                                            ║\n"
+            "║                                                                            ║\n"},
+        {-1, "║   0 ayes have been cast, and 1 nay.                                        ║\n"
+             "║                                                                            ║\n"
+             "║                                                                            ║\n"
+             "║   You have voted `Nay'.                                                    ║\n"
+             "║                                                                            ║\n"},
+    };
+    for (const Case& c : cases) {
+        yesNoIssue().nayCount = static_cast<std::uint16_t>(c.value < 0 ? 1 : 0);
+        walk({entry(3, 0), entry(1, c.value)});
+        runUntilInputEnds([&] { show(1); });
+        EXPECT_EQ(windowRows(13, 18) + "\n", c.rows);
+        screen.key(kbDown).key(kbEnter);
+        EXPECT_EQ(show(1), cmOK) << "the hidden buttons take no vote";
+    }
+}
+
+TEST_F(IssueWindowTest, AYesNoVoteIsCountedAndReported) {
+    struct Case {
+        int downs;
+        ushort command;
+        int castValue;
+        int castCount;
+        int nayCount;
+    };
+    const Case cases[] = {{0, cmOK, 0, 0, 0},
+                          {1, cmVoteCast, 1, 1, 0},
+                          {2, cmVoteCast, -1, 0, 1},
+                          {3, cmOK, 0, 0, 0}};
+    for (const Case& c : cases) {
+        yesNoIssue();
+        walk({});
+        shown.castValue = 0;
+        for (int i = 0; i < c.downs; ++i)
+            screen.key(kbDown);
+        screen.key(kbEnter);
+        EXPECT_EQ(show(1), c.command);
+        EXPECT_EQ(shown.castValue, c.castValue);
+        EXPECT_EQ(shown.data.choice, c.downs);
+        EXPECT_EQ(issue().castCount, c.castCount);
+        EXPECT_EQ(issue().nayCount, c.nayCount);
+        EXPECT_EQ(shown.data.outcomeList, nullptr);
+    }
+}
+
+TEST_F(IssueWindowTest, OnlyBrowsingKindsVoteInThePeriod) {
+    for (std::uint16_t kind : {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{7}}) {
+        yesNoIssue();
+        walk({});
+        screen.key(kbDown).key(kbEnter);
+        EXPECT_EQ(show(kind), cmOK) << kind;
+        EXPECT_EQ(issue().castCount, 0);
+    }
+}
+
+TEST_F(IssueWindowTest, SelectionIssueOfTwelveOutcomesListsThemUnderNoVote) {
+    selectionIssue(12, 3);
+    walk({entry(1, 2), entry(3, 5), entry(2, 12), entry(0, 0)});
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_EQ(windowRows(12, 21) + "\n",
+              "║   Each voter has 3 votes.  There are 12 possible outcomes.                 ▒\n"
+              "║   You may select more than one outcome.       Choice #Votes                ▒\n"
+              "║                                                 NO VOTE                    ▒\n"
+              "║   3 votes have been placed.                    01    0                     ▒\n"
+              "║   You have 2 votes remaining.                  02    1                     ▒\n"
+              "║                                                03    0                     ▒\n"
+              "║                                                04    0                     ▒\n"
+              "║                                                05    1                     ▒\n"
+              "║                                                06    0                     ▼\n");
+}
+
+TEST_F(IssueWindowTest, OutcomeNumbersTakeTheDigitsOfTheCount) {
+    struct Case {
+        int outcomes;
+        int votesPerVoter;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {9, 1,
+         "Each voter has 1 vote.  There are 9 possible outcomes.\n"
+         "You may select only one outcome.            Choice #Votes\n NO VOTE\n1    0\n2    0\n3   "
+         " 0\n4    0\n5    0\n6    0"},
+        {100, 1,
+         "Each voter has 1 vote.  There are 100 possible outcomes.\n"
+         "You may select only one outcome.            Choice #Votes\n NO VOTE\n001    0\n002    "
+         "0\n003    0\n004    0\n005    0\n"
+         "006    0"},
+    };
+    for (const Case& c : cases) {
+        selectionIssue(c.outcomes, c.votesPerVoter);
+        walk({});
+        runUntilInputEnds([&] { show(1); });
+        std::string rows = screen.region(5, 14, 64, 16) + "\n" + screen.region(50, 16, 59, 23);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(IssueWindowTest, AVoterWhoUsedAllVotesIsRefusedAndMayStillMoveOn) {
+    selectionIssue(4, 2);
+    walk({entry(1, 3), entry(1, 3)});
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_EQ(windowRows(16, 17),
+              "║   You have already voted.                      2    0                      ▒");
+
+    screen.key(kbDown).key(kbEnter);
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_NE(screen.text().find("Sorry, you've no more votes."), std::string::npos);
+
+    // After the box the window is back with outcome 1 still chosen: Next is
+    // refused again.
+    screen.key(kbDown).key(kbEnter).key(kbEnter);
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_EQ(screen.text().find("Sorry"), std::string::npos);
+    EXPECT_NE(screen.text().find("Display an Issue"), std::string::npos);
+    screen.key(kbDown).key(kbEnter).key(kbEnter).key(kbEnter);
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_NE(screen.text().find("Sorry, you've no more votes."), std::string::npos);
+
+    // " NO VOTE" moves on.
+    screen.key(kbDown).key(kbEnter).key(kbEnter).key(kbUp).key(kbEnter);
+    EXPECT_EQ(show(1), cmOK);
+    EXPECT_EQ(shown.data.outcomeFocus, 0);
+    EXPECT_EQ(issue().castCount, 0);
+}
+
+TEST_F(IssueWindowTest, ASelectionVoteGoesToTheFocusedOutcome) {
+    selectionIssue(4, 2);
+    walk({entry(1, 3)});
+    shown.castValue = 0;
+    screen.key(kbDown).key(kbDown).key(kbEnter);
+    EXPECT_EQ(show(1), cmVoteCast);
+    EXPECT_EQ(shown.castValue, 2);
+    EXPECT_EQ(issue().castCount, 1);
+    EXPECT_EQ(issue().nayCount, 0);
+}
+
+TEST_F(IssueWindowTest, ASettledIssueShowsItsVerdict) {
+    struct Case {
+        std::uint16_t kind;
+        std::uint16_t verdict;
+        const char* bottom;
+    };
+    const Case cases[] = {
+        {store::kindYesNo, 1, "└────────────────────The Ayes have it────────────────────────┘"},
+        {store::kindYesNo, 2, "└────────────────────The Nays have it────────────────────────┘"},
+        {store::kindYesNo, 3, "└────────────────────The Canceled have it────────────────────┘"},
+        {store::kindYesNo, 0, "└────────────────────The Canceled have it────────────────────┘"},
+        {store::kindSelection, 3, "└────────────────────Settled #4──────────────────────────────┘"},
+        {store::kindSelection, 1, "└────────────────────Settled #4──────────────────────────────┘"},
+    };
+    for (const Case& c : cases) {
+        store::IssueRecord& stored =
+            c.kind == store::kindSelection ? selectionIssue(6, 1) : yesNoIssue();
+        stored.verdict = c.verdict;
+        stored.winningOutcome = 4;
+        store::setIssueState(stored, store::stateSettled);
+        walk({entry(2, c.kind == store::kindSelection ? 4 : 1)});
+        runUntilInputEnds([&] { show(4); });
+        EXPECT_EQ(screen.region(4, 13, 66, 14), c.bottom) << c.kind << " " << c.verdict;
+        EXPECT_EQ(screen.text().find("NO VOTE"), std::string::npos);
+    }
+}
+
+TEST_F(IssueWindowTest, ThePreviewOffersCancelAndNoVote) {
+    store::IssueRecord& fresh = yesNoIssue();
+    fresh.state = 0;
+    fresh.issueNumber = 0;
+    ws->tally.myVotes = 4; // left from an earlier visit: the preview has no entries
+    EXPECT_EQ(screenOf(0),
+              "╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗\n"
+              "║                   Public Yes/no Roads #0 by Fred Bloggs.                   ║\n"
+              "║                                                                            ║\n"
+              "║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║\n"
+              "║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║\n"
+              "║   Votes are to be cast in support of or against the following outcome:     ║\n"
+              "║  ┌────────────────────────────────────────────────────────────┐            ║\n"
+              "║  │Shall we pave Mill Lane?                                    │            ║\n"
+              "║  │                                                            │            ║\n"
+              "║  │                                                            │            ║\n"
+              "║  │                                                            │    Next  ▄ ║\n"
+              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
+              "║                                                                            ║\n"
+              "║   0 ayes have been cast, and 0 nays.                              Cancel ▄ ║\n"
+              "║                                                                   ▀▀▀▀▀▀▀▀ ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "║                                                                            ║\n"
+              "╚════════════════════════════════════════════════════════════════════════════╝");
+    EXPECT_EQ(issue().state, store::stateOpen)
+        << "the preview sets the state a new issue is stored with";
+    EXPECT_EQ(ws->tally.myVotes, 0);
+    struct Case {
+        ushort key;
+        ushort command;
+    };
+    for (const Case& c : {Case{kbEnter, cmOK}, Case{kbEsc, cmCancel}, Case{kbTab, cmCancel}}) {
+        screen.key(c.key);
+        if (c.key == kbTab) screen.key(kbEnter); // Tab from Next to Cancel
+        EXPECT_EQ(show(0), c.command) << c.key;
+    }
+}
+
+TEST_F(IssueWindowTest, TheRefereeSettlesWithTheButtonsAndTheList) {
+    selectionIssue(3, 1);
+    walk({entry(1, 2), entry(2, 3)});
+    EXPECT_EQ(screenOf(7),
+              "╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗\n"
+              "║                 Public Selection Roads #7 by Fred Bloggs.                  ▲\n"
+              "║                                                                            ■\n"
+              "║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ▒\n"
+              "║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ▒\n"
+              "║   Votes are to be cast in support of one of the following outcomes:        ▒\n"
+              "║  ┌────────────────────────────────────────────────────────────┐            ▒\n"
+              "║  │Which colour for the new benches?                           │   Tally  ▄ ▒\n"
+              "║  │                                                            │   ▀▀▀▀▀▀▀▀ ▒\n"
+              "║  │                                                            │            ▒\n"
+              "║  │                                                            │    Next  ▄ ▒\n"
+              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ▒\n"
+              "║   Each voter has 1 vote.  There are 3 possible outcomes.                   ▒\n"
+              "║   You may select only one outcome.            Choice #Votes        Edit  ▄ ▒\n"
+              "║                                                 NO VOTE           ▀▀▀▀▀▀▀▀ ▒\n"
+              "║   2 votes have been placed.                    1    0             Settle   ▒\n"
+              "║   You have already voted.                      2    1         (•) Skip     ▒\n"
+              "║                                                3    1         ( ) Yes      ▒\n"
+              "║                                                               ( ) No       ▒\n"
+              "║                                                               ( ) Cancel   ▒\n"
+              "║                                                                            ▼\n"
+              "╚════════════════════════════════════════════════════════════════════════════╝");
+    // Yes on the buttons, outcome 3 on the list, then Next.
+    screen.key(kbDown).key(kbDown).key(kbDown).key(kbTab).key(kbDown).key(kbEnter);
+    EXPECT_EQ(show(7), cmOK);
+    EXPECT_EQ(shown.data.choice, 1);
+    EXPECT_EQ(shown.data.outcomeFocus, 3);
+    EXPECT_EQ(issue().castCount, 0) << "a referee does not vote";
+    screen.key(kbAltE);
+    EXPECT_EQ(show(7), cmIssueEdit);
+}
+
+TEST_F(IssueWindowTest, TheTallyButtonKeepsASecretIssuesVotersToAccountZero) {
+    struct Case {
+        std::uint8_t flags;
+        int entries;
+        std::int16_t account;
+        bool offered;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false},
+        {0, 0, 1, false},
+        {0, 1, 1, true},
+        {store::flagSecret, 1, 1, false},
+        {store::flagSecret, 1, 0, true},
+        {store::flagSecret | store::flagPrivate, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        yesNoIssue().flags = c.flags;
+        walk(c.entries > 0 ? std::vector<store::VoterEntry>{entry(2, 1)}
+                           : std::vector<store::VoterEntry>{});
+        ws->currentUser.accountNumber = c.account;
+        const std::string window = screenOf(1);
+        EXPECT_EQ(window.find("Tally") != std::string::npos, c.offered)
+            << int(c.flags) << " " << c.entries << " " << c.account;
+        screen.key(kbAltT);
+        if (!c.offered) screen.key(kbEnter);
+        EXPECT_EQ(show(1), c.offered ? cmIssueTally : ushort{cmOK});
+    }
+}
+
+// Bytes from the file are shown as their glyphs: none acts on the terminal
+// or on the layout, except a line feed in the question, which breaks it.
+TEST_F(IssueWindowTest, ControlBytesFromTheFileAreDrawnAsGlyphs) {
+    yesNoIssue("\x03"
+               "Pave\rMill\x1b[2J Lane?\nYes or no.");
+    name(2, "Fred\nBloggs\x07");
+    ws->categoryTexts[2] = store::categoryListText("Ro\rads", 2);
+    walk({});
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_EQ(screen.region(4, 3, 76, 4),
+              "                Public Yes/no Ro♪ads #7 by Fred◙Bloggs•.");
+    EXPECT_EQ(screen.region(5, 9, 64, 11), "♥Pave♪Mill←[2J Lane?\nYes or no.");
+}
+
+TEST_F(IssueWindowTest, AnAccountWithoutANameIsShownByNumber) {
+    store::IssueRecord& stored = yesNoIssue();
+    stored.author = 9;
+    stored.referee = 4000;
+    name(3, "");
+    walk({});
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_NE(screen.text().find("Public Yes/no Roads #7 by account #9."), std::string::npos);
+    EXPECT_NE(screen.text().find("20:00 2026/03/10 by account #4000."), std::string::npos);
+}
+
+// A damaged record that claims more outcomes than an issue can have lists
+// no more than 365.
+TEST_F(IssueWindowTest, AnOutcomeCountBeyondTheLimitListsAtMost365) {
+    selectionIssue(400, 1);
+    walk({});
+    screen.key(kbEnd);
+    runUntilInputEnds([&] { show(1); });
+    EXPECT_EQ(screen.region(50, 22, 59, 23), "365    0");
+    screen.key(kbEnd).key(kbEnter);
+    EXPECT_EQ(show(1), cmVoteCast);
+    EXPECT_EQ(shown.castValue, 365);
+}
+
+} // namespace
