@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounts/login_stages.h"
+#include "accounts/name_match.h"
 #include "platform/file_error.h"
 #include "platform/program_exit.h"
 #include "program/commands.h"
@@ -22,19 +23,6 @@ namespace {
 
 constexpr int loggedOutExitCode = 0;
 constexpr int namesFileExitCode = 3;
-
-char foldLetter(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whether the stored name begins with the typed text, letters a to z
-// compared without regard to case.
-bool nameBeginsWith(std::string_view stored, std::string_view typed) {
-    if (stored.size() < typed.size()) return false;
-    for (std::size_t i = 0; i < typed.size(); ++i)
-        if (foldLetter(stored[i]) != foldLetter(typed[i])) return false;
-    return true;
-}
 
 // Every account on file now: the count is read anew at each log-in, so
 // accounts other workstations opened since are found too.

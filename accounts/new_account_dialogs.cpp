@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "accounts/account_change.h"
 #include "accounts/login_stages.h"
 #include "accounts/password_line.h"
 #include "program/dialog_build.h"
@@ -94,5 +95,5 @@ void askNewPassword(TProgram& app, SecretText& password) {
     app.deskTop->execView(d.dialog.get());
     const bool confirmed = d.password->captured == password.text;
     d.password->clearCaptured();
-    if (!confirmed) refuseLogIn(app, "Password not confirmed.");
+    if (!confirmed) refuseLogIn(app, passwordNotConfirmedText);
 }

@@ -1,6 +1,7 @@
 #include "shell/vote_app.h"
 
 #include "accounts/login.h"
+#include "accounts/voter_dialogs.h"
 #include "platform/shell_runner.h"
 #include "shell/config_dialog.h"
 #include "shell/date_time_view.h"
@@ -55,11 +56,13 @@ TVoteApp::~TVoteApp() {
 }
 
 void TVoteApp::connectCommands() {
-    // Voter display and editing, issue browsing, issue creation and the
-    // password change connect here as they are built; until then their
-    // commands are taken and do nothing.
+    // Issue browsing and issue creation connect here as they are built;
+    // until then their commands are taken and do nothing.
+    commandTable_.connect(cmVoterDisplay, [this] { showVoter(*this, ws_); });
+    commandTable_.connect(cmVoterEdit, [this] { editVoter(*this, ws_); });
     commandTable_.connect(cmConfigure, [this] { systemConfiguration(*this, ws_); });
     commandTable_.connect(cmLogin, [this] { logInAndShow(); });
+    commandTable_.connect(cmChangePassword, [this] { changePassword(*this, ws_); });
     commandTable_.connect(cmVideo, [this] { switchVideoMode(); });
     commandTable_.connect(cmDosShell, [this] { dosShell(); });
     commandTable_.connect(cmReadMe, [this] { openReadMe(); });

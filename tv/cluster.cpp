@@ -63,7 +63,7 @@ void TCluster::drawBox(const char* icon, char marker) {
             const int x = column(item);
             if (x >= size.x) break;
             TAttrPair color = normal;
-            if (getState(sfDisabled))
+            if (getState(sfDisabled) || !buttonState(item))
                 color = disabled;
             else if (item == sel && getState(sfFocused))
                 color = selected;
@@ -83,6 +83,10 @@ void TCluster::setState(ushort aState, bool enable) {
 }
 
 void TCluster::movedTo(int) {}
+
+bool TCluster::buttonState(int item) const {
+    return item < 0 || item >= 32 || (enableMask & (1u << item)) != 0;
+}
 
 void TCluster::moveSel(int item) {
     if (item < 0 || item >= count()) return;
@@ -130,7 +134,7 @@ bool TCluster::handleKey(TEvent& event) {
     for (int i = 0; i < n; ++i) {
         if (isHotKeyEvent(*this, event, hotKey(strings[static_cast<std::size_t>(i)].c_str()),
                           true)) {
-            if (focus()) {
+            if (buttonState(i) && focus()) {
                 moveSel(i);
                 press(i);
                 drawView();
@@ -139,7 +143,7 @@ bool TCluster::handleKey(TEvent& event) {
         }
     }
     if (getState(sfFocused) && event.keyDown.charCode() == ' ') {
-        press(sel);
+        if (buttonState(sel)) press(sel);
         drawView();
         return true;
     }
@@ -158,7 +162,7 @@ void TCluster::handleEvent(TEvent& event) {
         while (mouseEvent(event, evMouseMove)) {
         }
         // Pressed where the button is let go, if that is still the item.
-        if (item >= 0 && findSel(makeLocal(event.mouse.where)) == item) {
+        if (item >= 0 && buttonState(item) && findSel(makeLocal(event.mouse.where)) == item) {
             press(item);
             drawView();
         }

@@ -3,7 +3,10 @@
 // TRadioButtons (the value is the index of the chosen item). Arrows move, Space
 // or a click presses, an item's hot key presses it. Data record: the 16-bit value.
 // Items fill the rows top to bottom, then further columns to the right.
+// An item whose bit of enableMask is clear is drawn grey with its state and
+// cannot be pressed (the arrows still pass over it).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,10 @@ class TCluster : public TView {
     virtual bool mark(int item) = 0;
     virtual void press(int item) = 0;
     virtual void movedTo(int item);
+    bool buttonState(int item) const; // whether item may be pressed
 
     ushort value = 0;
+    std::uint32_t enableMask = 0xFFFFFFFF; // bit i enables item i (items from 32 on always)
     int sel = 0;
     std::vector<std::string> strings;
 

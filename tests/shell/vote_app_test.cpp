@@ -135,8 +135,10 @@ TEST_F(VoteAppTest, ProgramCommandsAreTakenOthersLeftToTheFramework) {
          {Case{cmVoterDisplay, true}, Case{cmVoteCast, true}, Case{207, true},
           Case{cmIssuesClosed, true}, Case{199, false}, Case{219, false}, Case{1000, false}}) {
         TEvent e = TEvent::command(c.command);
+        if (c.command == cmVoterDisplay) screen.key(kbEsc); // closes its voter list
         app->handleEvent(e);
         EXPECT_EQ(e.what == evNothing, c.taken) << c.command;
+        EXPECT_EQ(screen.pending(), 0U) << c.command;
     }
 }
 

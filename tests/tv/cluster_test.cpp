@@ -105,6 +105,21 @@ TEST(Cluster, ClickPressesTheItemClicked) {
     EXPECT_EQ(d.dialog->current, d.radios);
 }
 
+TEST(Cluster, AnItemOutsideTheEnableMaskIsGreyAndCannotBePressed) {
+    ClusterDialog d;
+    const ushort boxes = 0b010;
+    d.boxes->setData(&boxes);
+    d.boxes->enableMask = ~0b010u;
+    // Space on it, its hot key, a click on it; then the item below still works.
+    d.screen().key(kbDown).key(kbSpace).key(kbAltS);
+    d.click(8, 2);
+    d.screen().key(kbDown).key(kbSpace);
+    d.run();
+    EXPECT_EQ(valueOf(d.boxes), 0b110);
+    EXPECT_EQ(d.region(2, 2, 30, 3), " [X] Secret");
+    EXPECT_EQ(d.attr(3, 2), 0x38); // grey, also with the focus elsewhere
+}
+
 TEST(Cluster, ItemsBeyondTheHeightGoIntoColumns) {
     DialogRun d;
     auto* boxes =

@@ -1,0 +1,20 @@
+#include "accounts/name_match.h"
+
+namespace {
+
+char foldLetter(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+bool nameBeginsWith(std::string_view stored, std::string_view typed) {
+    if (stored.size() < typed.size()) return false;
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        if (foldLetter(stored[i]) != foldLetter(typed[i])) return false;
+    return true;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && nameBeginsWith(a, b);
+}

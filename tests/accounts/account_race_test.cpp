@@ -1,0 +1,106 @@
+// Two workstations change one account at once: this one holds a dialog open
+// while another process saves its own change of the same record. Both
+// changes must be in the file afterwards.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "accounts/voter_dialogs.h"
+#include "tests/accounts/voter_dialog_fixture.h"
+#include "tests/store/account_test_support.h"
+
+namespace {
+
+using namespace store;
+
+// Runs meanwhile once, the first time the scripted input runs dry, so it
+// happens while the dialog that waits for input is open.
+class MeanwhileScreen : public TTestScreen {
+  public:
+    std::function<void()> meanwhile;
+    bool getEvent(TEvent& event, int timeoutMs) override {
+        if (pending() == 0 && meanwhile) {
+            const auto run = std::move(meanwhile);
+            meanwhile = nullptr;
+            run();
+        }
+        return TTestScreen::getEvent(event, timeoutMs);
+    }
+};
+
+class AccountRaceTest : public accounts_test::VoterDialogFixture {
+  protected:
+    AccountRaceTest() {
+        addAccount("Ann Able", "pw", allPrivileges);
+        addAccount("Bob Baker", "tulip", privCreateIssue);
+    }
+
+    // Another workstation's process, logged in to account n, runs step on
+    // its own terminal with keys queued; answers once its change is saved.
+    void otherWorkstation(std::int16_t n, std::uint16_t privileges,
+                          const std::function<void(TTestScreen&)>& keys,
+                          void (*step)(TProgram&, Workstation&)) {
+        const auto answers = store_test::runTogether(1, [&](int) {
+            auto w = makeWorkstation();
+            logInFiles(*w);
+            w->currentUser = CurrentUser{n, "", privileges};
+            TTestScreen otherScreen{80, 25};
+            TApplication otherApp{otherScreen, accounts_test::defaultCreators()};
+            keys(otherScreen);
+            step(otherApp, *w);
+            return std::string(otherScreen.pending() == 0 ? "saved" : "keys left");
+        });
+        ASSERT_EQ(answers, std::vector<std::string>{"saved"});
+    }
+
+    MeanwhileScreen here;
+    TApplication hereApp{here, accounts_test::defaultCreators()};
+};
+
+TEST_F(AccountRaceTest, APasswordSetWhileTheEditIsOpenSurvivesTheEdit) {
+    logInAs(0, allPrivileges);
+    here.key(kbHome);
+    for (ccIndex i = 0; !ws->voterList.at(i).starts_with("Bob"); ++i)
+        here.key(kbDown);
+    here.key(kbEnter).text("Robert Baker").key(kbAltR);
+    here.meanwhile = [&] {
+        otherWorkstation(
+            1, privCreateIssue,
+            [](TTestScreen& s) { s.text("lilac").key(kbEnter).text("lilac").key(kbEnter); },
+            changePassword);
+        here.key(kbAltO);
+    };
+    editVoter(hereApp, *ws);
+    EXPECT_EQ(here.pending(), 0U);
+
+    const AccountRecord bob = stored(1);
+    EXPECT_EQ(bob.nameText(), "Robert Baker");
+    EXPECT_EQ(bob.privileges, privCreateIssue | privReferee);
+    EXPECT_TRUE(opens(1, "lilac"));
+}
+
+TEST_F(AccountRaceTest, AnEditSavedWhileThePasswordIsAskedSurvivesThePassword) {
+    logInAs(1, privCreateIssue);
+    here.text("lilac").key(kbEnter).text("lilac");
+    here.meanwhile = [&] {
+        // A manager renames the account and ticks Referee.
+        otherWorkstation(
+            0, allPrivileges,
+            [](TTestScreen& s) {
+                s.key(kbHome).key(kbDown).key(kbEnter).text("Robert Baker").key(kbAltR).key(kbAltO);
+            },
+            editVoter);
+        here.key(kbEnter);
+    };
+    changePassword(hereApp, *ws);
+    EXPECT_EQ(here.pending(), 0U);
+
+    const AccountRecord bob = stored(1);
+    EXPECT_EQ(bob.nameText(), "Robert Baker");
+    EXPECT_EQ(bob.privileges, privCreateIssue | privReferee);
+    EXPECT_TRUE(opens(1, "lilac"));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accounts/voter_dialogs.h"
+#include "platform/range_lock.h"
+#include "platform/shared_file.h"
+#include "tests/accounts/voter_dialog_fixture.h"
+
+namespace {
+
+using namespace store;
+
+class PasswordChangeTest : public accounts_test::VoterDialogFixture {
+  protected:
+    PasswordChangeTest() {
+        addAccount("Ann Able", "pw", allPrivileges);
+        addAccount("Bob Baker", "tulip", 0xA5E5);
+        logInAs(1, 0xA5E5);
+    }
+    void change() { changePassword(app, *ws); }
+    void changeUntilInputEnds() {
+        runUntilInputEnds([&] { changePassword(app, *ws); });
+    }
+    // The two runs of "New Password", each closed with Enter.
+    void typeTwice(const std::string& first, const std::string& second) {
+        screen.text(first).key(kbEnter).text(second).key(kbEnter);
+    }
+    std::string dialog() const { return screen.region(20, 11, 58, 23); }
+};
+
+TEST_F(PasswordChangeTest, AsksTwiceTheSecondTimeWithItsHeading) {
+    changeUntilInputEnds();
+    const std::string first = dialog();
+    EXPECT_EQ(first, "╔═[■]═══════ New Password ═══════════╗\n"
+                     "║                                    ║\n"
+                     "║                                    ║\n"
+                     "║    Please enter a new password:    ║\n"
+                     "║                                    ║\n"
+                     "║                                    ║\n"
+                     "║                                    ║\n"
+                     "║                                    ║\n"
+                     "║                                    ║\n"
+                     "║              OK  ▄                 ║\n"
+                     "║              ▀▀▀▀▀                 ║\n"
+                     "╚════════════════════════════════════╝");
+    screen.text("lilac").key(kbEnter);
+    changeUntilInputEnds();
+    EXPECT_EQ(screen.region(20, 12, 58, 15), "║        RE-ENTER TO CONFIRM         ║\n"
+                                             "║                                    ║\n"
+                                             "║    Please enter a new password:    ║");
+}
+
+TEST_F(PasswordChangeTest, TheNewPasswordLogsInAndTheOldOneNoLonger) {
+    const std::string before = storedBytes(1);
+    typeTwice("Lilac", "Lilac");
+    change();
+    EXPECT_EQ(screen.pending(), 0U);
+    EXPECT_TRUE(opens(1, "LILAC"));
+    EXPECT_FALSE(opens(1, "tulip"));
+    EXPECT_TRUE(isHashed(stored(1)));
+    const std::string after = storedBytes(1);
+    EXPECT_EQ(after.substr(0, 26), before.substr(0, 26)); // the name
+    EXPECT_EQ(after.substr(40, 2), before.substr(40, 2)); // the privileges
+    const auto file = namesFile();
+    EXPECT_EQ(std::string(file.begin(), file.end()).find("Lilac"), std::string::npos);
+
+    screen.text("Bob").key(kbEnter).text("tulip").key(kbEnter);
+    screen.key(kbEnter); // past "Sorry, wrong password..."
+    EXPECT_EQ(exitCodeOf([&] { logIn(app, *ws); }), 0);
+    screen.text("Bob").key(kbEnter).text("lilac").key(kbEnter);
+    EXPECT_EQ(exitCodeOf([&] { logIn(app, *ws); }), -1);
+}
+
+TEST_F(PasswordChangeTest, TwelveCharactersAreStoredAndMoreAreCut) {
+    struct Case {
+        std::string typed;
+        std::string opensWith;
+    };
+    const Case cases[] = {{"abcdefghijkl", "abcdefghijkl"}, {"abcdefghijklmnop", "abcdefghijkl"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeTwice(c.typed, c.typed);
+        change();
+        EXPECT_EQ(stored(1).passwordLength, 12);
+        EXPECT_TRUE(opens(1, c.opensWith));
+        EXPECT_FALSE(opens(1, c.opensWith.substr(0, 11)));
+    }
+}
+
+// Whatever ends without two equal entries leaves the record as it was; only
+// two different entries say so.
+TEST_F(PasswordChangeTest, NothingChangesWithoutTwoEqualEntries) {
+    struct Case {
+        const char* what;
+        void (*script)(TTestScreen&);
+        bool told;
+    };
+    const Case cases[] = {
+        {"nothing typed", [](TTestScreen& s) { s.key(kbEnter); }, false},
+        {"Esc at once", [](TTestScreen& s) { s.text("lilac").key(kbEsc); }, false},
+        {"two different entries",
+         [](TTestScreen& s) { s.text("lilac").key(kbEnter).text("lilaC").key(kbEnter); }, true},
+        {"Esc on the confirmation",
+         [](TTestScreen& s) { s.text("lilac").key(kbEnter).text("lilac").key(kbEsc); }, false},
+        {"the close box of the confirmation",
+         [](TTestScreen& s) { s.text("lilac").key(kbEnter).text("lilac").click(23, 11); }, false},
+    };
+    const auto before = namesFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(screen);
+        if (c.told) {
+            changeUntilInputEnds();
+            EXPECT_TRUE(shows("Password not confirmed.")) << screen.text();
+            c.script(screen);
+            screen.key(kbEnter);
+        }
+        change();
+        EXPECT_EQ(screen.pending(), 0U);
+        EXPECT_EQ(namesFile(), before);
+    }
+}
+
+TEST_F(PasswordChangeTest, ABusyRecordIsToldAndKeepsTheOldPassword) {
+    const auto before = namesFile();
+    const auto other =
+        platform::SharedFile::open(ws->paths.namesPath, platform::OpenMode::existing);
+    const auto recordLock =
+        platform::RangeLock::attempt(other, accountOffset(1), accountRecordSize);
+    ASSERT_TRUE(recordLock.held());
+    typeTwice("lilac", "lilac");
+    changeUntilInputEnds();
+    EXPECT_TRUE(shows("Nothing was saved;")) << screen.text();
+    typeTwice("lilac", "lilac");
+    screen.key(kbEnter);
+    change();
+    EXPECT_EQ(screen.pending(), 0U);
+    EXPECT_EQ(namesFile(), before);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accounts/voter_dialogs.h"
+#include "tests/accounts/voter_dialog_fixture.h"
+
+namespace {
+
+using namespace store;
+
+class VoterDisplayTest : public accounts_test::VoterDialogFixture {
+  protected:
+    VoterDisplayTest() {
+        addAccount("Ann Able", "pw", allPrivileges);
+        addAccount("Bob Baker", "tulip", 0x001F);
+        addAccount("Cy Cole", "x", privReferee | 0x0100);
+    }
+    void showUntilInputEnds() {
+        runUntilInputEnds([&] { showVoter(app, *ws); });
+    }
+    std::string playerInfo() const { return screen.region(14, 3, 66, 23); }
+};
+
+struct ViewerCase {
+    const char* what;
+    std::int16_t viewer;
+    std::uint16_t privileges;
+    const char* screen;
+};
+
+// Bob holds all five privileges: they stand on five rows from the row of
+// "Privilege:". A program manager sees five asterisks for his password.
+const ViewerCase viewerCases[] = {
+    {"a user without privileges", 2, 0,
+     "╔═[■]══════════════ Player Info ═══════════════════╗\n"
+     "║                                                  ║\n"
+     "║   ID#       : 1                                  ║\n"
+     "║   Name      : Bob Baker                          ║\n"
+     "║                                                  ║\n"
+     "║   Privilege:  Program Manager                    ║\n"
+     "║               Accounts Manager                   ║\n"
+     "║               Referee                            ║\n"
+     "║               Create Categories                  ║\n"
+     "║               Create Issues                      ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                    OK  ▄                         ║\n"
+     "║                    ▀▀▀▀▀                         ║\n"
+     "╚══════════════════════════════════════════════════╝"},
+    {"a program manager", 0, allPrivileges,
+     "╔═[■]══════════════ Player Info ═══════════════════╗\n"
+     "║                                                  ║\n"
+     "║   ID#       : 1                                  ║\n"
+     "║   Name      : Bob Baker                          ║\n"
+     "║   Password  : *****                              ║\n"
+     "║                                                  ║\n"
+     "║   Privilege:  Program Manager                    ║\n"
+     "║               Accounts Manager                   ║\n"
+     "║               Referee                            ║\n"
+     "║               Create Categories                  ║\n"
+     "║               Create Issues                      ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                                                  ║\n"
+     "║                    OK  ▄                         ║\n"
+     "║                    ▀▀▀▀▀                         ║\n"
+     "╚══════════════════════════════════════════════════╝"},
+};
+
+TEST_F(VoterDisplayTest, PlayerInfoRowByRow) {
+    for (const ViewerCase& c : viewerCases) {
+        SCOPED_TRACE(c.what);
+        logInAs(c.viewer, c.privileges);
+        chooseInList("Bob");
+        showUntilInputEnds();
+        EXPECT_EQ(playerInfo(), c.screen);
+    }
+}
+
+TEST_F(VoterDisplayTest, OnlyTheSetBitsAreListedAndBitsAboveFourShowNothing) {
+    logInAs(2, 0);
+    chooseInList("Cy");
+    showUntilInputEnds();
+    EXPECT_EQ(screen.region(14, 5, 66, 10), "║   ID#       : 2                                  ║\n"
+                                            "║   Name      : Cy Cole                            ║\n"
+                                            "║                                                  ║\n"
+                                            "║   Privilege:  Referee                            ║\n"
+                                            "║                                                  ║");
+}
+
+TEST_F(VoterDisplayTest, OkClosesAndEscInTheListShowsNothing) {
+    logInAs(2, 0);
+    const auto before = namesFile();
+    chooseInList("Ann");
+    screen.key(kbEnter);
+    showVoter(app, *ws);
+    screen.key(kbEsc);
+    showVoter(app, *ws);
+    EXPECT_EQ(screen.pending(), 0U);
+    EXPECT_EQ(namesFile(), before);
+}
+
+} // namespace
