@@ -67,7 +67,9 @@ int runBlalarm(std::span<const std::string_view> args, RunContext& context) {
     if (options->account == 0) {
         const CompactionResult compacted = compactNoteFile(notePath, options->account);
         if (!compacted.problem.empty()) {
-            report(context.err, "note file not compacted: " + compacted.problem);
+            report(context.err, (compacted.replaced ? "note file compacted, but "
+                                                    : "note file not compacted: ") +
+                                    compacted.problem);
         }
     }
     return 0;

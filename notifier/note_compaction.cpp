@@ -13,6 +13,7 @@
 
 #include "notifier/note_reader.h"
 #include "notifier/notices.h"
+#include "platform/directory_sync.h"
 #include "platform/file_error.h"
 
 namespace notifier {
@@ -184,6 +185,10 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
     if (!next.replace(notePath)) {
         return {false, describe("cannot rename " + next.path() + " to " + notePath, errno)};
     }
+    // Notes are appended to the new file from now on; a crash that undid the
+    // rename would lose them with it.
+    if (!platform::syncDirectoryOf(notePath, sys))
+        return {true, describe("the directory of " + notePath + " was not saved", errno)};
     return {true, {}};
 }
 

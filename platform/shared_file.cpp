@@ -37,8 +37,7 @@ int openFlags(OpenMode mode) {
 // under a data file's name (it would send our writes into whatever file it
 // names); O_NONBLOCK keeps a FIFO or device from hanging the open. Once the
 // file is known to be regular the flag is taken off again.
-int checkRegular(SysCalls& sys, int fd) {
-    struct stat info {};
+int checkRegular(SysCalls& sys, int fd, struct stat& info) {
     if (sys.fstat(fd, &info) != 0) return errno;
     if (!S_ISREG(info.st_mode)) return notRegularFileError;
     const int flags = ::fcntl(fd, F_GETFL);
@@ -56,7 +55,7 @@ void checkSpan(const std::string& action, const std::string& path, std::uint64_t
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), sys_(other.sys_),
-      mode_(other.mode_) {}
+      mode_(other.mode_), freshReads_(other.freshReads_) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     if (this != &other) {
@@ -65,6 +64,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
         path_ = std::move(other.path_);
         sys_ = other.sys_;
         mode_ = other.mode_;
+        freshReads_ = other.freshReads_;
     }
     return *this;
 }
@@ -93,13 +93,16 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
         if (errno == ELOOP || errno == EISDIR || errno == ENXIO) errno = notRegularFileError;
         return SharedFile();
     }
-    if (int error = checkRegular(sys, fd); error != 0) {
+    struct stat info {};
+    if (int error = checkRegular(sys, fd, info); error != 0) {
         sys.close(fd);
         errno = error;
         return SharedFile();
     }
     try {
-        return SharedFile(fd, path, &sys, mode);
+        SharedFile file(fd, path, &sys, mode);
+        file.freshReads_ = sys.onNetworkFileSystem(info.st_dev);
+        return file;
     } catch (...) { // copying the path ran out of memory
         sys.close(fd);
         errno = ENOMEM;
@@ -109,6 +112,12 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
 
 std::size_t SharedFile::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
     checkSpan("reading", path_, offset, buffer.size());
+    // A network client may keep pages of the file that another machine has
+    // rewritten since: dropped first, the read goes to the file system. Only
+    // advice, so a refusal changes nothing.
+    if (freshReads_ && !buffer.empty())
+        sys_->fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(buffer.size()),
+                      POSIX_FADV_DONTNEED);
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::size_t want = std::min(buffer.size() - done, maxChunk);
@@ -175,8 +184,16 @@ std::uint64_t SharedFile::size() const {
 bool SharedFile::isSameFileAs(const std::string& path) const {
     struct stat mine {
     }, named{};
-    if (!isOpen() || sys_->fstat(fd_, &mine) != 0 || sys_->stat(path.c_str(), &named) != 0)
-        return false;
+    if (!isOpen() || sys_->fstat(fd_, &mine) != 0) return false;
+    // A stat of the name may be answered from a network client's cache,
+    // after another machine renamed a new file over it; opening the name
+    // makes the file system say which file it names now.
+    const SharedFile again = tryOpen(path, OpenMode::readOnly, *sys_);
+    if (again.isOpen()) {
+        if (sys_->fstat(again.fd_, &named) != 0) return false;
+    } else if (errno != EACCES || sys_->stat(path.c_str(), &named) != 0) {
+        return false; // a file we may write but not read: its name's stat is all there is
+    }
     return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 

@@ -38,6 +38,8 @@ class SharedFile {
                               SysCalls& sys = SysCalls::real()) noexcept;
 
     bool isOpen() const noexcept { return fd_ >= 0; }
+    // True when reads bypass cached pages (the file is on a network file system).
+    bool freshReads() const noexcept { return freshReads_; }
     explicit operator bool() const noexcept { return isOpen(); }
     int fd() const noexcept { return fd_; }
     const std::string& path() const noexcept { return path_; }
@@ -45,7 +47,10 @@ class SharedFile {
 
     // Reads up to buffer.size() bytes at offset; retries EINTR and short reads
     // until the buffer is full or the end of the file. Answers the bytes read.
-    // Throws FileError on an I/O error.
+    // On a network file system the range's cached pages are dropped first,
+    // so a read after a lock sees what another machine flushed before its
+    // unlock, not what this one cached earlier. Throws FileError on an I/O
+    // error.
     std::size_t readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Writes all of data at offset (retrying EINTR and short writes).
     // Throws FileError when not all could be written (ENOSPC, EIO, ...).
@@ -60,6 +65,8 @@ class SharedFile {
     std::uint64_t size() const;
     // True when this handle and the file that path names now are one file
     // (same device and inode); false when the name was replaced or removed.
+    // The name is opened again to learn that, since a network client may
+    // answer a stat of the name from its cache.
     bool isSameFileAs(const std::string& path) const;
     // Closes now (the destructor does it otherwise). Closing releases the
     // locks this handle holds; release its RangeLocks first. Where the system
@@ -75,6 +82,7 @@ class SharedFile {
     std::string path_;
     SysCalls* sys_ = &SysCalls::real();
     OpenMode mode_ = OpenMode::existing;
+    bool freshReads_ = false; // on a network file system: no cached reads
 };
 
 // Convenience for byte spans over trivially copyable records.

@@ -1,9 +1,12 @@
 #include "platform/sys_calls.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/mount_info.h"
 
 namespace platform {
 
@@ -32,6 +35,9 @@ int SysCalls::fdatasync(int fd) {
     return ::fdatasync(fd);
 #endif
 }
+int SysCalls::fsync(int fd) {
+    return ::fsync(fd);
+}
 int SysCalls::fstat(int fd, struct stat* info) {
     return ::fstat(fd, info);
 }
@@ -49,6 +55,18 @@ int SysCalls::rename(const char* from, const char* to) {
 }
 int SysCalls::unlink(const char* path) {
     return ::unlink(path);
+}
+
+int SysCalls::fadvise(int fd, off_t offset, off_t length, int advice) {
+#if defined(POSIX_FADV_DONTNEED)
+    return ::posix_fadvise(fd, offset, length, advice);
+#else
+    (void)fd, (void)offset, (void)length, (void)advice;
+    return 0;
+#endif
+}
+bool SysCalls::onNetworkFileSystem(dev_t device) {
+    return platform::onNetworkFileSystem(device);
 }
 
 SysCalls& SysCalls::real() {

@@ -23,12 +23,19 @@ class SysCalls {
     // fcntl with a struct flock argument (F_OFD_SETLK, F_SETLK, F_OFD_GETLK, ...).
     virtual int fcntlLock(int fd, int command, struct flock* lock);
     virtual int fdatasync(int fd);
+    // fsync, for a directory: a rename in it survives a crash.
+    virtual int fsync(int fd);
     virtual int fstat(int fd, struct stat* info);
     virtual int stat(const char* path, struct stat* info);
     virtual int ftruncate(int fd, off_t length);
     virtual int mkstemp(char* pathTemplate);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    // posix_fadvise; answers 0 or the error number, as it does.
+    virtual int fadvise(int fd, off_t offset, off_t length, int advice);
+    // Not a system call: whether files of device lie on a network file
+    // system, from the mount table. Tests say which files are shared.
+    virtual bool onNetworkFileSystem(dev_t device);
 
     // The process-wide real system calls.
     static SysCalls& real();

@@ -1,9 +1,12 @@
 #include "notifier/note_compaction.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
@@ -36,14 +39,15 @@ class FailingSysCalls : public platform::SysCalls {
     }
     int close(int fd) override {
         const int result = SysCalls::close(fd);
-        return fail(Failing::close, EIO) && fd != lastFd_ ? -1 : result;
+        return fail(Failing::close, EIO) && fd != noteFd_ ? -1 : result;
     }
     int rename(const char* from, const char* to) override {
         return fail(Failing::rename, EXDEV) ? -1 : SysCalls::rename(from, to);
     }
     int open(const char* path, int flags, mode_t mode) override {
-        lastFd_ = SysCalls::open(path, flags, mode); // the note file's own handle
-        return lastFd_;
+        const int fd = SysCalls::open(path, flags, mode);
+        if (noteFd_ < 0) noteFd_ = fd; // the note file's own handle, opened first
+        return fd;
     }
 
   private:
@@ -53,7 +57,7 @@ class FailingSysCalls : public platform::SysCalls {
         return true;
     }
     Failing step_;
-    int lastFd_ = -1;
+    int noteFd_ = -1;
 };
 
 std::size_t filesIn(const std::filesystem::path& dir) {
@@ -78,6 +82,48 @@ TEST(NoteCompaction, AFailingStepLeavesTheNoteFileAsItWas) {
         EXPECT_FALSE(result.problem.empty()) << static_cast<int>(step);
         EXPECT_EQ(readFile(dir.notePath()), before) << static_cast<int>(step);
         EXPECT_EQ(filesIn(dir.path()), 1u) << static_cast<int>(step) << ": a stray new file";
+    }
+}
+
+// The steps of a compaction that make it durable, in their order.
+class SyncOrderSysCalls : public platform::SysCalls {
+  public:
+    std::vector<std::string> steps;
+    int fsyncError = 0;
+
+    int rename(const char* from, const char* to) override {
+        steps.push_back("rename");
+        return SysCalls::rename(from, to);
+    }
+    int open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_DIRECTORY) != 0) steps.push_back("open directory");
+        return SysCalls::open(path, flags, mode);
+    }
+    int fsync(int fd) override {
+        steps.push_back("fsync");
+        if (fsyncError == 0) return SysCalls::fsync(fd);
+        errno = fsyncError;
+        return -1;
+    }
+};
+
+TEST(NoteCompaction, TheDirectoryIsFlushedAfterTheRenameAndAFailureIsSaid) {
+    for (const int error : {0, EIO}) {
+        TempDir dir;
+        writeFile(dir.notePath(), noteBytes(longAgo, 5, 'D') + noteBytes(longAgo, 6, 'C'));
+        SyncOrderSysCalls sys;
+        sys.fsyncError = error;
+        store::FileOptions options;
+        options.sys = &sys;
+        const notifier::CompactionResult result =
+            notifier::compactNoteFile(dir.notePath(), 0, options);
+        EXPECT_TRUE(result.replaced);
+        EXPECT_EQ(sys.steps, (std::vector<std::string>{"rename", "open directory", "fsync"}));
+        EXPECT_EQ(readFile(dir.notePath()), noteBytes(longAgo, 6, 'C'));
+        if (error == 0)
+            EXPECT_EQ(result.problem, "");
+        else
+            EXPECT_NE(result.problem.find("was not saved"), std::string::npos) << result.problem;
     }
 }
 

@@ -281,6 +281,74 @@ TEST(SharedFileIdentity, FollowsTheNameNotTheHandle) {
     EXPECT_FALSE(SharedFile().isSameFileAs(dir.file("alias")));
 }
 
+// A network client that answers a stat of a name from its cache: the name
+// keeps the identity it had when first asked.
+class CachedStatSysCalls : public platform::SysCalls {
+  public:
+    int stat(const char* path, struct stat* info) override {
+        if (!cached_) {
+            if (SysCalls::stat(path, &first_) != 0) return -1;
+            cached_ = true;
+        }
+        *info = first_;
+        return 0;
+    }
+
+  private:
+    bool cached_ = false;
+    struct stat first_ {};
+};
+
+TEST(SharedFileIdentity, ASeparateOpenOfTheNameSeesAReplacementACachedStatHides) {
+    ScratchDir dir;
+    CachedStatSysCalls sys;
+    const std::string path = dir.file("bl_note.dat");
+    writeFile(path, "old");
+    SharedFile file = SharedFile::open(path, OpenMode::existing, sys);
+    struct stat before {};
+    ASSERT_EQ(sys.stat(path.c_str(), &before), 0);
+    EXPECT_TRUE(file.isSameFileAs(path));
+
+    writeFile(dir.file("new"), "new");
+    ASSERT_EQ(rename(dir.file("new").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(file.isSameFileAs(path));
+}
+
+// Records the advice given before each read; the files are "shared" when
+// network says so.
+class AdviceSysCalls : public platform::SysCalls {
+  public:
+    bool network = false;
+    std::vector<std::string> calls;
+
+    bool onNetworkFileSystem(dev_t) override { return network; }
+    int fadvise(int fd, off_t offset, off_t length, int advice) override {
+        calls.push_back("advise " + std::to_string(offset) + "+" + std::to_string(length) +
+                        (advice == POSIX_FADV_DONTNEED ? " dontneed" : " other"));
+        return SysCalls::fadvise(fd, offset, length, advice);
+    }
+    ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
+        calls.push_back("read " + std::to_string(offset));
+        return SysCalls::pread(fd, buf, count, offset);
+    }
+};
+
+TEST(SharedFileIo, OnANetworkFileSystemEveryReadDropsTheCachedRangeFirst) {
+    ScratchDir dir;
+    writeFile(dir.file("data"), "0123456789");
+    for (const bool network : {false, true}) {
+        AdviceSysCalls sys;
+        sys.network = network;
+        SharedFile file = SharedFile::open(dir.file("data"), OpenMode::existing, sys);
+        EXPECT_EQ(file.freshReads(), network);
+        EXPECT_EQ(readText(file, 4, 3), "456");
+        const std::vector<std::string> expected =
+            network ? std::vector<std::string>{"advise 4+3 dontneed", "read 4"}
+                    : std::vector<std::string>{"read 4"};
+        EXPECT_EQ(sys.calls, expected) << "network " << network;
+    }
+}
+
 TEST(SharedFileLifetime, MovesOwnershipAndClosesOnce) {
     ScratchDir dir;
     SharedFile a = SharedFile::open(dir.file("a"), OpenMode::createIfMissing);

@@ -1,0 +1,140 @@
+#include "platform/mount_info.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/platform/scratch_dir.h"
+
+namespace {
+
+using platform::MountInfo;
+using platform::MountKind;
+using platform_test::ScratchDir;
+
+// Three mounts of the mountinfo format; device 0:52 is mounted twice, the
+// glusterfs client on top of an earlier one.
+constexpr const char* table =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
+    "40 22 0:52 / /srv/old rw - tmpfs tmpfs rw\n"
+    "41 22 0:52 / /mnt/vote\\040room rw,relatime shared:7 master:2 - fuse.glusterfs "
+    "vm:ballorum rw,user_id=0,group_id=0,default_permissions,allow_other,max_read=131072\n"
+    "43 22 0:60 / /net/votes rw,relatime - nfs4 server:/votes "
+    "rw,vers=4.2,hard,proto=tcp,local_lock=none\n"
+    "garbage line\n";
+
+TEST(MountTable, FindsTheTopmostMountOfADeviceWithBothOptionLists) {
+    const auto mount = platform::findMount(table, makedev(0, 52));
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(mount->mountPoint, "/mnt/vote room");
+    EXPECT_EQ(mount->type, "fuse.glusterfs");
+    EXPECT_TRUE(mount->hasOption("relatime"));
+    EXPECT_TRUE(mount->hasOption("allow_other"));
+    EXPECT_EQ(mount->optionValue("max_read"), "131072");
+    EXPECT_FALSE(mount->hasOption("max"));
+    EXPECT_EQ(mount->optionValue("allow_other"), std::nullopt);
+
+    EXPECT_EQ(platform::findMount(table, makedev(0, 60))->optionValue("local_lock"), "none");
+    EXPECT_FALSE(platform::findMount(table, makedev(9, 9)));
+    EXPECT_FALSE(platform::findMount("", makedev(8, 1)));
+}
+
+TEST(MountTable, TheMountOfALocalPathIsFoundInTheRealTable) {
+    ScratchDir dir;
+    const auto mount = platform::mountOf(dir.path());
+    ASSERT_TRUE(mount);
+    EXPECT_FALSE(mount->type.empty());
+    EXPECT_FALSE(platform::mountOf(dir.path() + "/missing"));
+    EXPECT_FALSE(platform::mountOf(dir.path(), dir.path() + "/no-table"));
+}
+
+TEST(MountKinds, NetworkFileSystemsAreToldFromLocalOnes) {
+    const struct {
+        const char* type;
+        MountKind kind;
+    } cases[] = {
+        {"ext4", MountKind::local},
+        {"tmpfs", MountKind::local},
+        {"overlay", MountKind::local},
+        {"fuse.glusterfs", MountKind::glusterfs},
+        {"nfs", MountKind::nfs},
+        {"nfs4", MountKind::nfs},
+        {"cifs", MountKind::smb},
+        {"smb3", MountKind::smb},
+        {"fuse.sshfs", MountKind::otherNetwork},
+        {"ceph", MountKind::otherNetwork},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::kindOf(MountInfo{"/m", c.type, {}}), c.kind) << c.type;
+        EXPECT_EQ(platform::isNetwork(MountInfo{"/m", c.type, {}}), c.kind != MountKind::local);
+    }
+}
+
+TEST(SharingRisk, NfsAndSmbSettingsThatLoseChangesAreNamed) {
+    const struct {
+        const char* type;
+        std::vector<std::string> options;
+        const char* named; // in the warning, or "" for none
+    } cases[] = {
+        {"nfs4", {"rw", "vers=4.2", "local_lock=none"}, ""},
+        {"nfs", {"rw", "nolock", "local_lock=all"}, "mount it with lock (not nolock)"},
+        {"nfs", {"rw", "local_lock=posix"}, "mount it with lock (not nolock)"},
+        {"nfs", {"rw", "nocto"}, "mount it without nocto"},
+        {"cifs", {"rw", "cache=strict"}, ""},
+        {"cifs", {"rw", "cache=none"}, ""},
+        {"cifs", {"rw", "cache=loose"}, "cache=loose, which can hide"},
+        {"cifs", {"rw", "nobrl", "cache=strict"}, "mount it without nobrl"},
+        {"ext4", {"rw", "nolock"}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string risk = platform::sharingRisk(MountInfo{"/m", c.type, c.options});
+        if (*c.named == '\0')
+            EXPECT_EQ(risk, "") << c.type << " " << c.options[1];
+        else
+            EXPECT_NE(risk.find(c.named), std::string::npos) << risk;
+    }
+}
+
+// A GlusterFS client describes itself below its mount point (.meta); the
+// scratch directory stands in for one.
+class GlusterRisk : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+    MountInfo mount{dir.path(), "fuse.glusterfs", {"rw"}};
+
+    void client(const std::string& options, std::initializer_list<const char*> graph) {
+        std::filesystem::create_directories(dir.path() + "/.meta/graphs/active");
+        for (const char* translator : graph)
+            std::filesystem::create_directories(dir.path() + "/.meta/graphs/active/" + translator);
+        std::ofstream(dir.path() + "/.meta/cmdline")
+            << "{ \n  \"Cmdlinestr\": \"glusterfs --volfile-server=vm --volfile-id=ballorum "
+            << options << " " << dir.path() << "\"\n}";
+    }
+};
+
+TEST_F(GlusterRisk, DirectIoAndTheVolumesCachesOffSayNothing) {
+    client("--direct-io-mode=enable --attribute-timeout=0", {"ballorum-client-0", "ballorum-dht"});
+    EXPECT_EQ(platform::sharingRisk(mount), "");
+}
+
+TEST_F(GlusterRisk, TheDefaultMountAndVolumeNameEverySettingToChange) {
+    client("", {"ballorum-quick-read", "ballorum-md-cache"});
+    EXPECT_EQ(platform::sharingRisk(mount),
+              "The data directory is on a GlusterFS mount whose caches can hide other "
+              "workstations' changes, and votes can be lost: mount it with "
+              "direct-io-mode=enable, and set the volume's performance.quick-read and "
+              "performance.stat-prefetch off.");
+}
+
+TEST_F(GlusterRisk, DirectIoDisabledOrAClientThatCannotBeSeenIsWarnedOf) {
+    client("--direct-io-mode=disable", {});
+    EXPECT_NE(platform::sharingRisk(mount).find("direct-io-mode=enable"), std::string::npos);
+    std::filesystem::remove_all(dir.path() + "/.meta");
+    EXPECT_NE(platform::sharingRisk(mount).find("direct-io-mode=enable"), std::string::npos);
+}
+
+} // namespace
