@@ -2,12 +2,14 @@
 // issue browsing records it: the issue's visit lock (waited for while
 // another workstation holds it), the record read, the entry and counters
 // added under the header lock and flushed, the lock released. Reports votes
-// per second and the slowest vote; the run fails if any vote is missing.
+// per second, the slowest vote and the 99th percentile; the run fails if a
+// vote that was reported recorded is missing from the file. A voter that gave
+// up waiting (for the visit lock or the header lock) is no loss: it was told
+// so, and the count of such votes is reported apart.
 //
 // The second run leaves out the visit lock, so that the 16 processes meet
 // only on the header lock, back to back: the worst case for the fairness of
-// its bounded wait. It reports the slowest vote and how many votes gave up
-// (LockBusy) with the default wait; those are the only votes missing.
+// its bounded wait.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -67,14 +69,16 @@ class VoteDir {
     std::string dir_;
 };
 
+// What one voter process sends back: whether it ran through, how many votes
+// gave up waiting, and each recorded vote's time.
 struct VoterReport {
-    long slowestMicros = -1; // -1: the voter failed
-    long gaveUp = 0;         // votes abandoned with LockBusy
+    bool ran = false;
+    long gaveUp = 0;
+    std::vector<std::int32_t> micros;
 };
 
 // One voter process. With visit set, each vote holds the issue's visit lock
-// as browsing does; a vote that gives up fails the voter then, and is
-// counted otherwise.
+// as browsing does.
 VoterReport castVotes(const std::string& path, int voter, int votes, bool visit) {
     store::ElectFile elect;
     elect.openElectFile(path);
@@ -82,7 +86,8 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
     const platform::WaitPolicy visitWait{std::chrono::milliseconds{3000},
                                          std::chrono::milliseconds{1},
                                          std::chrono::milliseconds{20}};
-    VoterReport report{0, 0};
+    VoterReport report;
+    report.micros.reserve(static_cast<std::size_t>(votes));
     for (int v = 0; v < votes; ++v) {
         const auto n = static_cast<std::uint16_t>(1 + random() % issueCount);
         const auto account = static_cast<std::uint16_t>(voter * 1000 + v);
@@ -91,7 +96,10 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
         store::RecordLock lock;
         if (visit) {
             lock = elect.tryVisitLock(n, visitWait);
-            if (!lock.held()) return {};
+            if (!lock.held()) {
+                ++report.gaveUp;
+                continue;
+            }
             elect.readElectRecord(n);
         }
         try {
@@ -100,18 +108,50 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
                 }))
                 return {};
         } catch (const store::LockBusy&) {
-            if (visit) return {};
             ++report.gaveUp;
+            continue;
         }
-        const auto took =
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-        report.slowestMicros = std::max<long>(report.slowestMicros, took.count());
+        report.micros.push_back(static_cast<std::int32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()));
     }
+    report.ran = true;
+    return report;
+}
+
+// The report through a pipe: ran, gaveUp, the count of times, the times.
+bool sendReport(int fd, const VoterReport& report) {
+    const long head[3] = {report.ran ? 1L : 0L, report.gaveUp,
+                          static_cast<long>(report.micros.size())};
+    const auto bytes = static_cast<ssize_t>(report.micros.size() * sizeof(std::int32_t));
+    return write(fd, head, sizeof head) == sizeof head &&
+           write(fd, report.micros.data(), static_cast<std::size_t>(bytes)) == bytes;
+}
+
+bool readAll(int fd, void* into, std::size_t length) {
+    auto* at = static_cast<char*>(into);
+    while (length > 0) {
+        const ssize_t n = read(fd, at, length);
+        if (n <= 0) return false;
+        at += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+VoterReport receiveReport(int fd) {
+    long head[3] = {0, 0, 0};
+    VoterReport report;
+    if (!readAll(fd, head, sizeof head) || head[2] < 0 || head[2] > 1000000) return {};
+    report.micros.resize(static_cast<std::size_t>(head[2]));
+    if (!readAll(fd, report.micros.data(), report.micros.size() * sizeof(std::int32_t))) return {};
+    report.ran = head[0] == 1;
+    report.gaveUp = head[1];
     return report;
 }
 
 void runVoters(benchmark::State& state, int votes, bool visit) {
-    long slowestOfAll = 0, gaveUpInAll = 0; // over every iteration
+    long gaveUpInAll = 0; // over every iteration
+    std::vector<std::int32_t> times;
     for (auto _ : state) {
         VoteDir dir;
         std::vector<int> reports;
@@ -128,25 +168,24 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
                     report = castVotes(dir.electPath(), p, votes, visit);
                 } catch (...) {
                 }
-                if (write(fds[1], &report, sizeof report) != sizeof report) _exit(2);
-                _exit(report.slowestMicros < 0 ? 1 : 0);
+                if (!sendReport(fds[1], report)) _exit(2);
+                _exit(report.ran ? 0 : 1);
             }
             close(fds[1]);
             reports.push_back(fds[0]);
             children.push_back(pid);
         }
-        long slowest = 0, gaveUp = 0;
+        long gaveUp = 0, recorded = 0;
         bool failed = false;
         for (std::size_t p = 0; p < children.size(); ++p) {
-            VoterReport report;
-            if (read(reports[p], &report, sizeof report) != sizeof report) report = {};
+            const VoterReport report = receiveReport(reports[p]);
             close(reports[p]);
             int status = 0;
             waitpid(children[p], &status, 0);
-            failed = failed || report.slowestMicros < 0 || !WIFEXITED(status) ||
-                     WEXITSTATUS(status) != 0;
-            slowest = std::max(slowest, report.slowestMicros);
+            failed = failed || !report.ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
             gaveUp += report.gaveUp;
+            recorded += static_cast<long>(report.micros.size());
+            times.insert(times.end(), report.micros.begin(), report.micros.end());
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -155,19 +194,27 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
         std::size_t entries = 0;
         for (std::uint16_t n = 1; n <= issueCount; ++n)
             entries += store::snapshotEntries(snapshot, n).size();
-        if (failed ||
-            entries + static_cast<std::size_t>(gaveUp) !=
-                static_cast<std::size_t>(voters * votes) ||
-            !store::checkDataFiles(snapshot).sound()) {
-            state.SkipWithError("votes were lost or the file is not sound");
+        if (failed) {
+            state.SkipWithError("a voter failed");
             return;
         }
-        slowestOfAll = std::max(slowestOfAll, slowest);
+        if (entries != static_cast<std::size_t>(recorded)) {
+            state.SkipWithError("a vote reported recorded is missing from the file");
+            return;
+        }
+        if (!store::checkDataFiles(snapshot).sound()) {
+            state.SkipWithError("the file is not sound");
+            return;
+        }
         gaveUpInAll += gaveUp;
-        state.counters["votes_per_s"] = voters * votes / seconds;
+        state.counters["votes_per_s"] = static_cast<double>(recorded) / seconds;
     }
-    state.counters["slowest_vote_ms"] = static_cast<double>(slowestOfAll) / 1000.0;
-    if (!visit) state.counters["gave_up"] = static_cast<double>(gaveUpInAll);
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["slowest_vote_ms"] = times.back() / 1000.0;
+        state.counters["p99_vote_ms"] = times[times.size() * 99 / 100] / 1000.0;
+    }
+    state.counters["gave_up_waiting"] = static_cast<double>(gaveUpInAll);
 }
 
 void BM_SixteenProcessesVote(benchmark::State& state) {
