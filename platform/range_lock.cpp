@@ -7,9 +7,16 @@
 //   use open-file-description locks (F_OFD_SETLK), which belong to the handle;
 //   elsewhere a table of this process's holds makes handles conflict and puts
 //   off closing a handle while another one holds a lock on the same file.
-// - F_SETLKW blocks without bound and can deadlock two workstations; it is
-//   never used. A busy range is retried with growing, jittered pauses on the
-//   monotonic clock, for a bounded time.
+// - F_SETLKW blocks without bound, and open-file-description locks have no
+//   deadlock detection: a blocking request is only ever made with a timer
+//   that interrupts it (a signal without SA_RESTART, sent to this thread
+//   alone), so every wait ends at its deadline. The timer repeats, so a
+//   signal that comes before the request has begun to sleep cannot leave it
+//   asleep for good. Waiting in the kernel is fair where polling is not: a
+//   workstation that has just released a lock and wants it again does not
+//   take it back while the others sleep between attempts.
+// - Where no such timer exists (or for classic locks) a busy range is
+//   retried with growing, jittered pauses on the monotonic clock.
 // - A signal interrupts fcntl with EINTR: retried at once, it is not "busy".
 // - Busy comes back as EAGAIN or EACCES, depending on the system.
 // - ENOLCK (an NFS lock manager that is missing or full), EBADF, EINVAL and
@@ -25,6 +32,9 @@
 #include "platform/range_lock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +59,10 @@ constexpr int setLockCommand = F_OFD_SETLK;
 #else
 constexpr bool classicLocks = true;
 constexpr int setLockCommand = F_SETLK;
+#endif
+
+#if !defined(BALLORUM_CLASSIC_LOCKS) && defined(F_OFD_SETLKW) && defined(SIGEV_THREAD_ID)
+#define BALLORUM_KERNEL_WAIT 1
 #endif
 
 constexpr std::uint64_t maxLockEnd = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
@@ -104,6 +118,78 @@ int setLock(SysCalls& sys, int fd, short type, ByteRange range) {
     }
     return 0;
 }
+
+#ifdef BALLORUM_KERNEL_WAIT
+// One blocking request; a signal ends it with EINTR. Answers 0 or the errno.
+int waitForLock(SysCalls& sys, int fd, short type, ByteRange range) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = static_cast<off_t>(range.start);
+    request.l_len = static_cast<off_t>(range.end - range.start);
+    request.l_pid = 0;
+    return sys.fcntlLock(fd, F_OFD_SETLKW, &request) == 0 ? 0 : errno;
+}
+
+// The signal that interrupts a blocking request. Its handler does nothing:
+// installed without SA_RESTART, its arrival alone ends the request.
+int wakeSignal() {
+    static const int signal = [] {
+        const int s = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(s, &action, nullptr);
+        return s;
+    }();
+    return signal;
+}
+
+timespec toTimespec(std::chrono::nanoseconds d) {
+    using namespace std::chrono;
+    const auto secs = duration_cast<seconds>(d);
+    return timespec{static_cast<time_t>(secs.count()),
+                    static_cast<long>(duration_cast<nanoseconds>(d - secs).count())};
+}
+
+// A timer that sends wakeSignal to this thread first after `first`, then
+// every `period`, with the signal unblocked in this thread while it lives.
+class WakeTimer {
+  public:
+    WakeTimer(std::chrono::nanoseconds first, std::chrono::nanoseconds period) {
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, wakeSignal());
+        if (::pthread_sigmask(SIG_UNBLOCK, &wake, &oldMask_) != 0) return;
+        masked_ = true;
+        struct sigevent event {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = wakeSignal();
+        event._sigev_un._tid = static_cast<pid_t>(::gettid());
+        if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+        armed_ = true;
+        const itimerspec when{toTimespec(period), toTimespec(std::max(first, period / 8))};
+        if (::timer_settime(timer_, 0, &when, nullptr) != 0) {
+            ::timer_delete(timer_);
+            armed_ = false;
+        }
+    }
+    ~WakeTimer() {
+        if (armed_) ::timer_delete(timer_);
+        if (masked_) ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+    bool armed() const noexcept { return armed_; }
+
+  private:
+    timer_t timer_{};
+    sigset_t oldMask_{};
+    bool masked_ = false;
+    bool armed_ = false;
+};
+#endif
 
 LockResult answerOf(int error) {
     if (error == 0) return LockResult{LockStatus::acquired, 0};
@@ -168,12 +254,17 @@ LockResult tryLock(const SharedFile& file, std::uint64_t offset, std::uint64_t l
     return answerOf(setLock(file.sys(), file.fd(), lockType(kind), range));
 }
 
-LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
-                    LockKind kind, const WaitPolicy& policy) {
+namespace {
+
+// The wait by retrying with pauses, for systems without a kernel wait.
+LockResult pollForLock(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
+                       LockKind kind, const WaitPolicy& policy) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + std::max(policy.total, milliseconds{0});
+    const auto start = steady_clock::now();
+    const auto deadline = start + std::max(policy.total, milliseconds{0});
     const milliseconds maxPause = std::max(policy.maxPause, milliseconds{1});
     milliseconds pause = std::clamp(policy.firstPause, milliseconds{1}, maxPause);
+    auto nextProgress = start + policy.progressEvery;
     // The jitter keeps workstations that collided once from colliding again
     // in step; it needs no quality, only a different seed per process.
     std::minstd_rand jitter(static_cast<std::minstd_rand::result_type>(
@@ -185,13 +276,65 @@ LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t 
         if (result.status != LockStatus::busy) return result;
         const auto now = steady_clock::now();
         if (now >= deadline) return result;
+        if (policy.progress && now >= nextProgress) {
+            if (!policy.progress(duration_cast<milliseconds>(now - start))) return result;
+            nextProgress = now + policy.progressEvery;
+        }
         std::uniform_int_distribution<long> extra(
             0, std::max(1L, static_cast<long>(pause.count()) / 4));
-        const auto sleep =
+        auto sleep =
             std::min<steady_clock::duration>(pause + milliseconds{extra(jitter)}, deadline - now);
+        if (policy.progress) sleep = std::min<steady_clock::duration>(sleep, policy.progressEvery);
         std::this_thread::sleep_for(sleep);
         pause = std::min(pause * 2, maxPause);
     }
+}
+
+#ifdef BALLORUM_KERNEL_WAIT
+// The wait in the kernel, interrupted at the deadline (and for progress).
+LockResult sleepForLock(const SharedFile& file, ByteRange range, LockKind kind,
+                        const WaitPolicy& policy, bool& unavailable) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto deadline = start + policy.total;
+    // Without progress to report, the first wake-up is the deadline; the
+    // short period only covers a signal that came before the request slept.
+    const nanoseconds period = policy.progress
+                                   ? nanoseconds(std::max(policy.progressEvery, milliseconds{1}))
+                                   : nanoseconds(milliseconds{5});
+    const nanoseconds first =
+        policy.progress ? std::min<nanoseconds>(period, policy.total) : nanoseconds(policy.total);
+    WakeTimer timer(first, period);
+    if (!timer.armed()) {
+        unavailable = true;
+        return LockResult{LockStatus::busy, 0};
+    }
+    for (;;) {
+        const int error = waitForLock(file.sys(), file.fd(), lockType(kind), range);
+        if (error != EINTR) return answerOf(error == EDEADLK ? EAGAIN : error);
+        const auto now = steady_clock::now();
+        if (now >= deadline) return LockResult{LockStatus::busy, 0};
+        if (policy.progress && !policy.progress(duration_cast<milliseconds>(now - start)))
+            return LockResult{LockStatus::busy, 0};
+    }
+}
+#endif
+
+} // namespace
+
+LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t length,
+                    LockKind kind, const WaitPolicy& policy) {
+    LockResult first = tryLock(file, offset, length, kind);
+    if (first.status != LockStatus::busy || policy.total <= std::chrono::milliseconds{0})
+        return first;
+#ifdef BALLORUM_KERNEL_WAIT
+    ByteRange range;
+    if (!lockRange(offset, length, range)) return failed(errno);
+    bool unavailable = false;
+    LockResult result = sleepForLock(file, range, kind, policy, unavailable);
+    if (!unavailable) return result;
+#endif
+    return pollForLock(file, offset, length, kind, policy);
 }
 
 bool unlock(const SharedFile& file, std::uint64_t offset, std::uint64_t length) noexcept {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "platform/shared_file.h"
 
@@ -25,20 +26,22 @@ struct LockResult {
     bool acquired() const noexcept { return status == LockStatus::acquired; }
 };
 
-// How long a bounded wait retries a busy lock: growing pauses from a few ms up
-// to maxPause with a little jitter, on a monotonic clock, for at most total.
+// How long a bounded wait waits for a busy lock: at most total, on a
+// monotonic clock. Where the system can (Linux), the request waits in the
+// kernel, which hands the range over the moment it is released; elsewhere
+// (and for classic locks) it is retried with growing pauses from firstPause
+// up to maxPause, with a little jitter.
 //
-// Polling is not fair: a workstation that has just released a lock and
-// wants it again takes it at once, while the others sleep. Under saturating
-// load (16 processes changing the elect file back to back, the second run of
-// bench_elect_votes) a waiter now and then needs up to 5 or 6 s, whatever the
-// pauses (shorter ones do not help): a total of 3 s gave up about once in
-// 16,000 changes there, 10 s never in 288,000. People at workstations never
-// load a file so; for them the wait ends at the first or second attempt.
+// progress, when set, is called about every progressEvery while the wait
+// goes on, with the time waited so far; answering false gives the wait up
+// (busy), as the end of total does. The UI uses it to keep the screen alive
+// and let the user stop waiting.
 struct WaitPolicy {
     std::chrono::milliseconds total{10000};
     std::chrono::milliseconds firstPause{2};
     std::chrono::milliseconds maxPause{100};
+    std::function<bool(std::chrono::milliseconds waited)> progress{};
+    std::chrono::milliseconds progressEvery{100};
     static WaitPolicy noWait() { return WaitPolicy{std::chrono::milliseconds{0}}; }
 };
 

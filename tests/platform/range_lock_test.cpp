@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/platform/lock_holder.h"
 #include "tests/platform/scratch_dir.h"
@@ -212,18 +213,41 @@ TEST_F(RangeLockTest, RefusesRangesThatCannotBeLocked) {
 }
 
 TEST_F(RangeLockTest, WaitSucceedsWhenTheHolderLetsGoInTime) {
+    // The holder lets go from another thread while this one waits (asleep in
+    // the kernel where the system allows, else between attempts): the wait
+    // must end with the lock, long before its minute is up.
     LockHolder holder(path);
     WatchedSysCalls sys;
     SharedFile file = open(sys);
     ASSERT_EQ(holder.lockExclusive(0, 8), LockHolder::acquired);
+    std::thread releaser;
     sys.onBusy = [&](int busyCount) {
-        if (busyCount == 2) {
-            EXPECT_EQ(holder.release(0, 8), LockHolder::released);
-        }
+        if (busyCount == 1)
+            releaser = std::thread([&] { EXPECT_EQ(holder.release(0, 8), LockHolder::released); });
     };
     auto result = platform::waitLock(file, 0, 8, LockKind::exclusive, WaitPolicy{60s});
+    releaser.join();
     EXPECT_TRUE(result.acquired());
-    EXPECT_EQ(sys.attempts, 3);
+    EXPECT_GE(sys.attempts, 2);
+}
+
+TEST_F(RangeLockTest, ProgressIsToldWhileTheWaitGoesOnAndCanGiveItUp) {
+    LockHolder holder(path);
+    SharedFile file = open();
+    ASSERT_EQ(holder.lockExclusive(0, 8), LockHolder::acquired);
+    std::vector<std::chrono::milliseconds> told;
+    WaitPolicy policy{60s};
+    policy.progressEvery = 5ms;
+    policy.progress = [&](std::chrono::milliseconds waited) {
+        told.push_back(waited);
+        return told.size() < 3;
+    };
+    auto result = platform::waitLock(file, 0, 8, LockKind::exclusive, policy);
+    EXPECT_EQ(result.status, LockStatus::busy);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_LE(told[0], told[1]);
+    EXPECT_LE(told[1], told[2]);
+    EXPECT_LT(told[2], 60s);
 }
 
 TEST_F(RangeLockTest, WaitAnswersBusyOnceItsTimeIsUp) {
