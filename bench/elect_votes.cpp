@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -166,7 +167,8 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
                 VoterReport report;
                 try {
                     report = castVotes(dir.electPath(), p, votes, visit);
-                } catch (...) {
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "voter %d: %s\n", p, e.what());
                 }
                 if (!sendReport(fds[1], report)) _exit(2);
                 _exit(report.ran ? 0 : 1);
