@@ -27,7 +27,7 @@ void tallyEntry(Workstation& ws, const store::VoterEntry& e, std::size_t index) 
         const int outcomes = std::min<int>(issue.outcomeCount, maxOutcomes);
         if (value >= 1 && value <= outcomes) ++tally.outcomeVotes[static_cast<std::size_t>(value)];
     }
-    tally.tallyLines.insert(store::tallyLine(index, ws.accountName(e.account), value, issue.kind));
+    tally.addLine(store::tallyLine(index, ws.accountName(e.account), value, issue.kind));
 }
 
 namespace {
@@ -38,7 +38,7 @@ std::unique_ptr<TDialog> buildTally(Workstation& ws) {
     addView<TStaticText>(*d, TRect(3, 1, 52, 2), std::string(store::tallyHeading(kind)));
     TScrollBar* bar = d->standardScrollBar(sbVertical | sbHandleKeyboard);
     auto* list = addView<TListBox>(*d, TRect(1, 2, 50, 16), ushort{1}, bar);
-    list->newList(&ws.tally.tallyLines);
+    list->newList(&ws.tally.tallyLines());
     addView<TButton>(*d, TRect(16, 18, 25, 20), "~O~K", cmOK, bfDefault);
     list->select(); // the arrows scroll the lines at once
     return d;

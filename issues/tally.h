@@ -23,7 +23,7 @@ class Workstation;
 // no outcome; its line still shows it. Touches neither buffer.
 void tallyEntry(Workstation& ws, const store::VoterEntry& e, std::size_t index);
 
-// The "Tally" window over ws.tally.tallyLines, for the issue in ElectBuffer
+// The "Tally" window over ws.tally.tallyLines(), for the issue in ElectBuffer
 // (its kind chooses the heading). Leaves the lines in place, so a second
 // Tally of the same issue shows them again. A window that cannot be built
 // ends the program with exit code 254.

@@ -7,26 +7,35 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tv/collections.h"
 
 inline constexpr std::size_t maxOutcomes = 365;
 
-struct IssueTally {
+class IssueTally {
+  public:
     std::uint16_t myVotes = 0;      // the current account's entries with a positive value
     std::uint16_t myNays = 0;       // the current account's entries with a negative value
     std::uint16_t pendingCount = 0; // entries of any account with value 0 (invitations)
     // Selection issue: entries voting for outcome k, at [k] for k = 1 to 365;
     // [0] is never counted.
     std::array<std::uint16_t, maxOutcomes + 1> outcomeVotes{};
-    // One line per entry, in text order (so in entry order up to entry 999).
-    TStringCollection tallyLines{16, 4};
 
     // Before an issue's entries are walked: every counter back to 0.
-    void resetCounts() {
-        myVotes = myNays = pendingCount = 0;
-        outcomeVotes.fill(0);
-    }
+    void resetCounts();
+    // Files the line of one entry.
+    void addLine(std::string line);
+    // One line per entry, in text order (so in entry order up to entry 999).
+    TStringCollection& tallyLines();
     // When the browse leaves an issue: its lines are released.
-    void leaveIssue() { tallyLines.freeAll(); }
+    void leaveIssue();
+
+  private:
+    // Lines past entry 999 sort into the middle of the collection, and a
+    // walk of thousands of entries would move the lines after them at every
+    // one: the lines of a walk wait here and go in sorted, all at once.
+    std::vector<std::string> unsorted_;
+    TStringCollection lines_{16, 4};
 };

@@ -12,7 +12,7 @@
 #include "store/categories_file.h"
 #include "store/elect_records.h"
 #include "store/voter_line.h"
-#include "tests/accounts/workstation_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace issues_test {
 
@@ -28,7 +28,7 @@ inline std::time_t localHour(int year, int month, int day, int hour) {
     return std::mktime(&t);
 }
 
-class IssueWindowFixture : public accounts_test::WorkstationFixture {
+class IssueWindowFixture : public test_support::WorkstationFixture {
   protected:
     IssueWindowFixture() {
         clock.set(localHour(2026, 3, 10, 14)); // "2026/03/10-14"
@@ -92,8 +92,9 @@ class IssueWindowFixture : public accounts_test::WorkstationFixture {
         return e;
     }
 
-    // The window's rows on the screen (it stands at 1,1 on the desktop).
-    std::string windowRows() const { return screen.region(1, 2, 79, 24); }
+    // Rows y1 to y2 - 1 of the issue window, whole (it stands at 1,1 on the
+    // desktop, below the menu bar).
+    static TRect windowArea(int y1, int y2) { return TRect(1, y1 + 2, 79, y2 + 2); }
 };
 
 } // namespace issues_test

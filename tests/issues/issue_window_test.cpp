@@ -13,43 +13,40 @@ namespace {
 class IssueWindowTest : public issues_test::IssueWindowFixture {
   protected:
     ushort show(std::uint16_t kind) { return displayIssue(app, *ws, kind, shown); }
-    std::string screenOf(std::uint16_t kind) {
+    void showUntilInputEnds(std::uint16_t kind) {
         runUntilInputEnds([&] { show(kind); });
-        return windowRows();
     }
     const store::IssueRecord& issue() const { return ws->elect.ElectBuffer.issue(); }
-    using IssueWindowFixture::windowRows;
-    // Rows y1 to y2 - 1 of the window, whole (it stands at 1,1 on the desktop).
-    std::string windowRows(int y1, int y2) const { return screen.region(1, y1 + 2, 79, y2 + 2); }
     IssueShowing shown;
 };
 
 TEST_F(IssueWindowTest, OpenYesNoIssueCountsOneAyeTwoNaysAndOffersTheVote) {
     yesNoIssue().nayCount = 2;
     walk({entry(2, 1), entry(3, -1), entry(0, -1)});
-    EXPECT_EQ(screenOf(1),
-              "╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗\n"
-              "║                   Public Yes/no Roads #7 by Fred Bloggs.                   ║\n"
-              "║                                                                            ║\n"
-              "║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║\n"
-              "║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║\n"
-              "║   Votes are to be cast in support of or against the following outcome:     ║\n"
-              "║  ┌────────────────────────────────────────────────────────────┐            ║\n"
-              "║  │Shall we pave Mill Lane?                                    │   Tally  ▄ ║\n"
-              "║  │                                                            │   ▀▀▀▀▀▀▀▀ ║\n"
-              "║  │                                                            │            ║\n"
-              "║  │                                                            │    Next  ▄ ║\n"
-              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
-              "║                                                                            ║\n"
-              "║   1 aye have been cast, and 2 nays.                                        ║\n"
-              "║                                                                            ║\n"
-              "║                                                                   Vote     ║\n"
-              "║                                                               (•) Skip     ║\n"
-              "║                                                               ( ) Yes      ║\n"
-              "║                                                               ( ) No       ║\n"
-              "║                                                               ( ) Cancel   ║\n"
-              "║                                                                            ║\n"
-              "╚════════════════════════════════════════════════════════════════════════════╝");
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, windowArea(0, 22), R"(
+╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗
+║                   Public Yes/no Roads #7 by Fred Bloggs.                   ║
+║                                                                            ║
+║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║
+║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║
+║   Votes are to be cast in support of or against the following outcome:     ║
+║  ┌────────────────────────────────────────────────────────────┐            ║
+║  │Shall we pave Mill Lane?                                    │   Tally  ▄ ║
+║  │                                                            │   ▀▀▀▀▀▀▀▀ ║
+║  │                                                            │            ║
+║  │                                                            │    Next  ▄ ║
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   1 aye have been cast, and 2 nays.                                        ║
+║                                                                            ║
+║                                                                   Vote     ║
+║                                                               (•) Skip     ║
+║                                                               ( ) Yes      ║
+║                                                               ( ) No       ║
+║                                                               ( ) Cancel   ║
+║                                                                            ║
+╚════════════════════════════════════════════════════════════════════════════╝)");
 }
 
 TEST_F(IssueWindowTest, BeforeItsStartHourAnIssueOffersNoVoteAndKeepsItsState) {
@@ -58,17 +55,17 @@ TEST_F(IssueWindowTest, BeforeItsStartHourAnIssueOffersNoVoteAndKeepsItsState) {
     stored.state |= 0x50; // high bits: kept by every state change
     store::setDateHour(stored.startHour, "2026/03/10-15");
     walk({});
-    const std::string window = screenOf(1);
-    EXPECT_EQ(windowRows(11, 20) + "\n",
-              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
-              "║                                                                            ║\n"
-              "║   0 ayes have been cast, and 0 nays.                                       ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n");
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, windowArea(11, 20), R"(
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   0 ayes have been cast, and 0 nays.                                       ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║)");
     EXPECT_EQ(issue().state, 0x50);
     screen.key(kbDown).key(kbEnter);
     EXPECT_EQ(show(1), cmOK);
@@ -79,12 +76,12 @@ TEST_F(IssueWindowTest, AtTheEndHourVotingIsClosed) {
     stored.state = 0x52;
     store::setDateHour(stored.endHour, "2026/03/10-14");
     walk({});
-    const std::string window = screenOf(1);
-    EXPECT_EQ(windowRows(11, 14) + "\n",
-              "║  └──────────────────────────Closed────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
-              "║                                                                            ║\n"
-              "║   0 ayes have been cast, and 0 nays.                                       ║\n");
-    EXPECT_EQ(window.find("( ) Yes"), std::string::npos);
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, windowArea(11, 14), R"(
+║  └──────────────────────────Closed────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   0 ayes have been cast, and 0 nays.                                       ║)");
+    EXPECT_FALSE(shows("( ) Yes"));
     EXPECT_EQ(issue().state, 0x53);
 }
 
@@ -134,8 +131,8 @@ TEST_F(IssueWindowTest, AVoterWhoVotedSeesHowInsteadOfTheButtons) {
     for (const Case& c : cases) {
         yesNoIssue().nayCount = static_cast<std::uint16_t>(c.value < 0 ? 1 : 0);
         walk({entry(3, 0), entry(1, c.value)});
-        runUntilInputEnds([&] { show(1); });
-        EXPECT_EQ(windowRows(13, 18) + "\n", c.rows);
+        showUntilInputEnds(1);
+        EXPECT_SCREEN_AT(screen, windowArea(13, 18), c.rows);
         screen.key(kbDown).key(kbEnter);
         EXPECT_EQ(show(1), cmOK) << "the hidden buttons take no vote";
     }
@@ -182,17 +179,17 @@ TEST_F(IssueWindowTest, OnlyBrowsingKindsVoteInThePeriod) {
 TEST_F(IssueWindowTest, SelectionIssueOfTwelveOutcomesListsThemUnderNoVote) {
     selectionIssue(12, 3);
     walk({entry(1, 2), entry(3, 5), entry(2, 12), entry(0, 0)});
-    runUntilInputEnds([&] { show(1); });
-    EXPECT_EQ(windowRows(12, 21) + "\n",
-              "║   Each voter has 3 votes.  There are 12 possible outcomes.                 ▒\n"
-              "║   You may select more than one outcome.       Choice #Votes                ▒\n"
-              "║                                                 NO VOTE                    ▒\n"
-              "║   3 votes have been placed.                    01    0                     ▒\n"
-              "║   You have 2 votes remaining.                  02    1                     ▒\n"
-              "║                                                03    0                     ▒\n"
-              "║                                                04    0                     ▒\n"
-              "║                                                05    1                     ▒\n"
-              "║                                                06    0                     ▼\n");
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, windowArea(12, 21), R"(
+║   Each voter has 3 votes.  There are 12 possible outcomes.                 ▒
+║   You may select more than one outcome.       Choice #Votes                ▒
+║                                                 NO VOTE                    ▒
+║   3 votes have been placed.                    01    0                     ▒
+║   You have 2 votes remaining.                  02    1                     ▒
+║                                                03    0                     ▒
+║                                                04    0                     ▒
+║                                                05    1                     ▒
+║                                                06    0                     ▼)");
 }
 
 TEST_F(IssueWindowTest, OutcomeNumbersTakeTheDigitsOfTheCount) {
@@ -215,7 +212,7 @@ TEST_F(IssueWindowTest, OutcomeNumbersTakeTheDigitsOfTheCount) {
     for (const Case& c : cases) {
         selectionIssue(c.outcomes, c.votesPerVoter);
         walk({});
-        runUntilInputEnds([&] { show(1); });
+        showUntilInputEnds(1);
         std::string rows = screen.region(5, 14, 64, 16) + "\n" + screen.region(50, 16, 59, 23);
         EXPECT_EQ(rows, c.rows);
     }
@@ -224,23 +221,23 @@ TEST_F(IssueWindowTest, OutcomeNumbersTakeTheDigitsOfTheCount) {
 TEST_F(IssueWindowTest, AVoterWhoUsedAllVotesIsRefusedAndMayStillMoveOn) {
     selectionIssue(4, 2);
     walk({entry(1, 3), entry(1, 3)});
-    runUntilInputEnds([&] { show(1); });
-    EXPECT_EQ(windowRows(16, 17),
-              "║   You have already voted.                      2    0                      ▒");
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, windowArea(16, 17), R"(
+║   You have already voted.                      2    0                      ▒)");
 
     screen.key(kbDown).key(kbEnter);
-    runUntilInputEnds([&] { show(1); });
-    EXPECT_NE(screen.text().find("Sorry, you've no more votes."), std::string::npos);
+    showUntilInputEnds(1);
+    EXPECT_TRUE(shows("Sorry, you've no more votes."));
 
     // After the box the window is back with outcome 1 still chosen: Next is
     // refused again.
     screen.key(kbDown).key(kbEnter).key(kbEnter);
-    runUntilInputEnds([&] { show(1); });
-    EXPECT_EQ(screen.text().find("Sorry"), std::string::npos);
-    EXPECT_NE(screen.text().find("Display an Issue"), std::string::npos);
+    showUntilInputEnds(1);
+    EXPECT_FALSE(shows("Sorry"));
+    EXPECT_TRUE(shows("Display an Issue"));
     screen.key(kbDown).key(kbEnter).key(kbEnter).key(kbEnter);
-    runUntilInputEnds([&] { show(1); });
-    EXPECT_NE(screen.text().find("Sorry, you've no more votes."), std::string::npos);
+    showUntilInputEnds(1);
+    EXPECT_TRUE(shows("Sorry, you've no more votes."));
 
     // " NO VOTE" moves on.
     screen.key(kbDown).key(kbEnter).key(kbEnter).key(kbUp).key(kbEnter);
@@ -283,7 +280,7 @@ TEST_F(IssueWindowTest, ASettledIssueShowsItsVerdict) {
         walk({entry(2, c.kind == store::kindSelection ? 4 : 1)});
         runUntilInputEnds([&] { show(4); });
         EXPECT_EQ(screen.region(4, 13, 66, 14), c.bottom) << c.kind << " " << c.verdict;
-        EXPECT_EQ(screen.text().find("NO VOTE"), std::string::npos);
+        EXPECT_FALSE(shows("NO VOTE"));
     }
 }
 
@@ -292,29 +289,30 @@ TEST_F(IssueWindowTest, ThePreviewOffersCancelAndNoVote) {
     fresh.state = 0;
     fresh.issueNumber = 0;
     ws->tally.myVotes = 4; // left from an earlier visit: the preview has no entries
-    EXPECT_EQ(screenOf(0),
-              "╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗\n"
-              "║                   Public Yes/no Roads #0 by Fred Bloggs.                   ║\n"
-              "║                                                                            ║\n"
-              "║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║\n"
-              "║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║\n"
-              "║   Votes are to be cast in support of or against the following outcome:     ║\n"
-              "║  ┌────────────────────────────────────────────────────────────┐            ║\n"
-              "║  │Shall we pave Mill Lane?                                    │            ║\n"
-              "║  │                                                            │            ║\n"
-              "║  │                                                            │            ║\n"
-              "║  │                                                            │    Next  ▄ ║\n"
-              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║\n"
-              "║                                                                            ║\n"
-              "║   0 ayes have been cast, and 0 nays.                              Cancel ▄ ║\n"
-              "║                                                                   ▀▀▀▀▀▀▀▀ ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "║                                                                            ║\n"
-              "╚════════════════════════════════════════════════════════════════════════════╝");
+    runUntilInputEnds([&] { show(0); });
+    EXPECT_SCREEN_AT(screen, windowArea(0, 22), R"(
+╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗
+║                   Public Yes/no Roads #0 by Fred Bloggs.                   ║
+║                                                                            ║
+║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║
+║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║
+║   Votes are to be cast in support of or against the following outcome:     ║
+║  ┌────────────────────────────────────────────────────────────┐            ║
+║  │Shall we pave Mill Lane?                                    │            ║
+║  │                                                            │            ║
+║  │                                                            │            ║
+║  │                                                            │    Next  ▄ ║
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   0 ayes have been cast, and 0 nays.                              Cancel ▄ ║
+║                                                                   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+╚════════════════════════════════════════════════════════════════════════════╝)");
     EXPECT_EQ(issue().state, store::stateOpen)
         << "the preview sets the state a new issue is stored with";
     EXPECT_EQ(ws->tally.myVotes, 0);
@@ -332,29 +330,30 @@ TEST_F(IssueWindowTest, ThePreviewOffersCancelAndNoVote) {
 TEST_F(IssueWindowTest, TheRefereeSettlesWithTheButtonsAndTheList) {
     selectionIssue(3, 1);
     walk({entry(1, 2), entry(2, 3)});
-    EXPECT_EQ(screenOf(7),
-              "╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗\n"
-              "║                 Public Selection Roads #7 by Fred Bloggs.                  ▲\n"
-              "║                                                                            ■\n"
-              "║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ▒\n"
-              "║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ▒\n"
-              "║   Votes are to be cast in support of one of the following outcomes:        ▒\n"
-              "║  ┌────────────────────────────────────────────────────────────┐            ▒\n"
-              "║  │Which colour for the new benches?                           │   Tally  ▄ ▒\n"
-              "║  │                                                            │   ▀▀▀▀▀▀▀▀ ▒\n"
-              "║  │                                                            │            ▒\n"
-              "║  │                                                            │    Next  ▄ ▒\n"
-              "║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ▒\n"
-              "║   Each voter has 1 vote.  There are 3 possible outcomes.                   ▒\n"
-              "║   You may select only one outcome.            Choice #Votes        Edit  ▄ ▒\n"
-              "║                                                 NO VOTE           ▀▀▀▀▀▀▀▀ ▒\n"
-              "║   2 votes have been placed.                    1    0             Settle   ▒\n"
-              "║   You have already voted.                      2    1         (•) Skip     ▒\n"
-              "║                                                3    1         ( ) Yes      ▒\n"
-              "║                                                               ( ) No       ▒\n"
-              "║                                                               ( ) Cancel   ▒\n"
-              "║                                                                            ▼\n"
-              "╚════════════════════════════════════════════════════════════════════════════╝");
+    runUntilInputEnds([&] { show(7); });
+    EXPECT_SCREEN_AT(screen, windowArea(0, 22), R"(
+╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗
+║                 Public Selection Roads #7 by Fred Bloggs.                  ▲
+║                                                                            ■
+║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ▒
+║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ▒
+║   Votes are to be cast in support of one of the following outcomes:        ▒
+║  ┌────────────────────────────────────────────────────────────┐            ▒
+║  │Which colour for the new benches?                           │   Tally  ▄ ▒
+║  │                                                            │   ▀▀▀▀▀▀▀▀ ▒
+║  │                                                            │            ▒
+║  │                                                            │    Next  ▄ ▒
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ▒
+║   Each voter has 1 vote.  There are 3 possible outcomes.                   ▒
+║   You may select only one outcome.            Choice #Votes        Edit  ▄ ▒
+║                                                 NO VOTE           ▀▀▀▀▀▀▀▀ ▒
+║   2 votes have been placed.                    1    0             Settle   ▒
+║   You have already voted.                      2    1         (•) Skip     ▒
+║                                                3    1         ( ) Yes      ▒
+║                                                               ( ) No       ▒
+║                                                               ( ) Cancel   ▒
+║                                                                            ▼
+╚════════════════════════════════════════════════════════════════════════════╝)");
     // Yes on the buttons, outcome 3 on the list, then Next.
     screen.key(kbDown).key(kbDown).key(kbDown).key(kbTab).key(kbDown).key(kbEnter);
     EXPECT_EQ(show(7), cmOK);
@@ -385,8 +384,8 @@ TEST_F(IssueWindowTest, TheTallyButtonKeepsASecretIssuesVotersToAccountZero) {
         walk(c.entries > 0 ? std::vector<store::VoterEntry>{entry(2, 1)}
                            : std::vector<store::VoterEntry>{});
         ws->currentUser.accountNumber = c.account;
-        const std::string window = screenOf(1);
-        EXPECT_EQ(window.find("Tally") != std::string::npos, c.offered)
+        showUntilInputEnds(1);
+        EXPECT_EQ(shows("Tally"), c.offered)
             << int(c.flags) << " " << c.entries << " " << c.account;
         screen.key(kbAltT);
         if (!c.offered) screen.key(kbEnter);
@@ -402,7 +401,7 @@ TEST_F(IssueWindowTest, ControlBytesFromTheFileAreDrawnAsGlyphs) {
     name(2, "Fred\nBloggs\x07");
     ws->categoryTexts[2] = store::categoryListText("Ro\rads", 2);
     walk({});
-    runUntilInputEnds([&] { show(1); });
+    showUntilInputEnds(1);
     EXPECT_EQ(screen.region(4, 3, 76, 4),
               "                Public Yes/no Ro♪ads #7 by Fred◙Bloggs•.");
     EXPECT_EQ(screen.region(5, 9, 64, 11), "♥Pave♪Mill←[2J Lane?\nYes or no.");
@@ -414,9 +413,9 @@ TEST_F(IssueWindowTest, AnAccountWithoutANameIsShownByNumber) {
     stored.referee = 4000;
     name(3, "");
     walk({});
-    runUntilInputEnds([&] { show(1); });
-    EXPECT_NE(screen.text().find("Public Yes/no Roads #7 by account #9."), std::string::npos);
-    EXPECT_NE(screen.text().find("20:00 2026/03/10 by account #4000."), std::string::npos);
+    showUntilInputEnds(1);
+    EXPECT_TRUE(shows("Public Yes/no Roads #7 by account #9."));
+    EXPECT_TRUE(shows("20:00 2026/03/10 by account #4000."));
 }
 
 // A damaged record that claims more outcomes than an issue can have lists
@@ -425,7 +424,7 @@ TEST_F(IssueWindowTest, AnOutcomeCountBeyondTheLimitListsAtMost365) {
     selectionIssue(400, 1);
     walk({});
     screen.key(kbEnd);
-    runUntilInputEnds([&] { show(1); });
+    showUntilInputEnds(1);
     EXPECT_EQ(screen.region(50, 22, 59, 23), "365    0");
     screen.key(kbEnd).key(kbEnter);
     EXPECT_EQ(show(1), cmVoteCast);

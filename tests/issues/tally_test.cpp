@@ -14,13 +14,12 @@ class TallyTest : public issues_test::IssueWindowFixture {
   protected:
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (ccIndex i = 0; i < ws->tally.tallyLines.getCount(); ++i)
-            out.push_back(ws->tally.tallyLines.at(i));
+        for (ccIndex i = 0; i < ws->tally.tallyLines().getCount(); ++i)
+            out.push_back(ws->tally.tallyLines().at(i));
         return out;
     }
-    std::string tallyScreen() {
+    void showUntilInputEnds() {
         runUntilInputEnds([&] { showTally(app, *ws); });
-        return screen.region(12, 2, 63, 23);
     }
 };
 
@@ -62,42 +61,44 @@ TEST_F(TallyTest, AValueThatNamesNoOutcomeCountsForNone) {
 TEST_F(TallyTest, APrivateIssueListsItsInvitationsUnderFor) {
     yesNoIssue().flags = store::flagPrivate;
     walk({entry(2, 0), entry(3, 1), entry(0, 0), entry(1, -1)});
-    EXPECT_EQ(tallyScreen(), "╔═[■]═════════════════ Tally ═════════════════════╗\n"
-                             "║  #  Name                    For      Against    ▲\n"
-                             "║   1 Fred Bloggs              0                  ■\n"
-                             "║   2 Ada Lovelace             1                  ▒\n"
-                             "║   3 Program Manager          0                  ▒\n"
-                             "║   4 Joan Smith                        1         ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                                                 ▒\n"
-                             "║                  OK   ▄                         ▒\n"
-                             "║                ▀▀▀▀▀▀▀▀                         ▼\n"
-                             "╚═════════════════════════════════════════════════╝");
+    showUntilInputEnds();
+    EXPECT_SCREEN_AT(screen, TRect(12, 2, 63, 23), R"(
+╔═[■]═════════════════ Tally ═════════════════════╗
+║  #  Name                    For      Against    ▲
+║   1 Fred Bloggs              0                  ■
+║   2 Ada Lovelace             1                  ▒
+║   3 Program Manager          0                  ▒
+║   4 Joan Smith                        1         ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                                                 ▒
+║                  OK   ▄                         ▒
+║                ▀▀▀▀▀▀▀▀                         ▼
+╚═════════════════════════════════════════════════╝)");
     screen.key(kbEnter);
     showTally(app, *ws);
-    EXPECT_EQ(ws->tally.tallyLines.getCount(), 4) << "the lines stay for another Tally";
+    EXPECT_EQ(ws->tally.tallyLines().getCount(), 4) << "the lines stay for another Tally";
 }
 
 TEST_F(TallyTest, SelectionLinesShowTheOutcomeAndCutLongNames) {
     name(2, "Bartholomew Fitzwilliams1"); // 25 characters, as a damaged file may hold
     selectionIssue(6, 3);
     walk({entry(2, 2), entry(9, 5)});
-    const std::string window = tallyScreen();
-    EXPECT_EQ(window.substr(0, window.find("║    ", 300)),
-              "╔═[■]═════════════════ Tally ═════════════════════╗\n"
-              "║  #  Name                   Choice               ▲\n"
-              "║   1 Bartholomew Fitzwilliams  2                 ■\n"
-              "║   2 account #9                5                 ▒\n");
+    showUntilInputEnds();
+    EXPECT_SCREEN_AT(screen, TRect(12, 2, 63, 6), R"(
+╔═[■]═════════════════ Tally ═════════════════════╗
+║  #  Name                   Choice               ▲
+║   1 Bartholomew Fitzwilliams  2                 ■
+║   2 account #9                5                 ▒)");
 }
 
 TEST_F(TallyTest, EntriesPast999TakeTheirPlaceByText) {
@@ -111,7 +112,7 @@ TEST_F(TallyTest, EntriesPast999TakeTheirPlaceByText) {
     EXPECT_EQ(shown[101], "1001 Ada Lovelace             1");
     EXPECT_EQ(shown[102], "101 Ada Lovelace             1");
     ws->tally.leaveIssue();
-    EXPECT_EQ(ws->tally.tallyLines.getCount(), 0);
+    EXPECT_EQ(ws->tally.tallyLines().getCount(), 0);
 }
 
 } // namespace
