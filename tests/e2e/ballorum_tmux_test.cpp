@@ -188,4 +188,93 @@ TEST_F(BallorumInTmux, AnAbandonedLogInEndsWithZero) {
     EXPECT_EQ(exitStatus(), "0");
 }
 
+// A second account made referee by the manager, seen with its marks, its
+// password changed by its owner and used at the next log-in.
+TEST_F(BallorumInTmux, AManagerMakesARefereeWhoChangesThePassword) {
+    auto t = startBallorum();
+    ASSERT_TRUE(t->started());
+    openFirstAccount(*t);
+    const auto logIn = [&](const std::string& name, const std::string& password) {
+        t->keys({"M-s"});
+        t->keys({"l"});
+        ASSERT_TRUE(t->waitFor("Enter your full name:")) << t->screen();
+        t->type(name);
+        t->keys({"Enter"});
+        ASSERT_TRUE(t->waitFor("Please enter your password:")) << t->screen();
+        t->type(password);
+        t->keys({"Enter"});
+    };
+    const auto menu = [&](const std::string& title, const std::string& letter,
+                          const std::string& shows) {
+        t->keys({title});
+        t->keys({letter});
+        ASSERT_TRUE(t->waitFor(shows)) << t->screen();
+    };
+
+    // New accounts get no referee privilege from now on.
+    menu("M-s", "f", "System Configuration");
+    t->keys({"Down", "Down", "Down", "Space", "Enter"});
+    ASSERT_TRUE(t->waitForGone("System Configuration")) << t->screen();
+
+    // Bob opens his account.
+    menu("M-s", "l", "Enter your full name:");
+    t->type("Bob Baker");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("This appears to be your first time.")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Please enter a password:")) << t->screen();
+    t->type("bobpw");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("RE-ENTER TO CONFIRM")) << t->screen();
+    t->type("bobpw");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("ACCOUNT #    1     Bob Baker")) << t->screen();
+
+    // The manager ticks Referee for him.
+    logIn("Ann Able", "secret");
+    ASSERT_TRUE(t->waitFor("ACCOUNT #    0     Ann Able")) << t->screen();
+    menu("M-v", "e", "Edit Voters");
+    ASSERT_TRUE(t->waitFor("Bob Baker                     XX")) << t->screen();
+    t->keys({"Down", "Enter"});
+    ASSERT_TRUE(t->waitFor("Edit Player Info")) << t->screen();
+    EXPECT_TRUE(t->waitFor("[ ] Referee")) << t->screen();
+    t->keys({"M-r"});
+    ASSERT_TRUE(t->waitFor("[X] Referee")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitForGone("Edit Player Info")) << t->screen();
+
+    menu("M-v", "d", "Player Data");
+    t->keys({"Enter"}); // the list opens on Bob, chosen last
+    ASSERT_TRUE(t->waitFor("Player Info")) << t->screen();
+    EXPECT_TRUE(t->waitFor("ID#       : 1")) << t->screen();
+    EXPECT_TRUE(t->waitFor("Password  : *****")) << t->screen();
+    EXPECT_TRUE(t->waitFor("Privilege:  Referee")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitForGone("Player Info")) << t->screen();
+
+    // Bob, logged in again, has his mark in the list and sets a password.
+    logIn("bob", "bobpw");
+    ASSERT_TRUE(t->waitFor("ACCOUNT #    1     Bob Baker")) << t->screen();
+    menu("M-v", "d", "Player Data");
+    EXPECT_TRUE(t->waitFor("Bob Baker                    XXX")) << t->screen();
+    t->keys({"Escape"});
+    ASSERT_TRUE(t->waitForGone("Player Data")) << t->screen();
+    menu("M-s", "c", "Please enter a new password:");
+    t->type("lilac");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("RE-ENTER TO CONFIRM")) << t->screen();
+    t->type("lilac");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitForGone("New Password")) << t->screen();
+
+    logIn("bob", "LILAC");
+    ASSERT_TRUE(t->waitFor("ACCOUNT #    1     Bob Baker")) << t->screen();
+    ASSERT_TRUE(t->waitForGone("Please enter your password:")) << t->screen();
+    // The old one no longer opens the account: the log-in ends the program.
+    logIn("bob", "bobpw");
+    ASSERT_TRUE(t->waitFor("Sorry, wrong password...")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+}
+
 } // namespace
