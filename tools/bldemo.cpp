@@ -1,0 +1,419 @@
+// bldemo DATADIR: fills an empty data directory with a demo group: accounts
+// with their passwords, categories, and issues in every state (upcoming,
+// open, closed, settled with each verdict; private, secret, selection; one
+// with more than eight entries) with their votes and pending notes. All of
+// it is made through the store's own operations, as the program makes it,
+// with the hours counted from now. Prints the accounts and their passwords.
+// Exit status: 0 made, 1 the directory is not empty of data or a file
+// failed, 2 a wrong command line.
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/command_conventions.h"
+#include "store/categories_file.h"
+#include "store/data_paths.h"
+#include "store/elect_file.h"
+#include "store/names_file.h"
+#include "store/note_file.h"
+#include "store/password_hash.h"
+#include "store/privileges.h"
+#include "store/setup_file.h"
+
+namespace {
+
+using namespace store;
+
+constexpr std::string_view program = "bldemo";
+constexpr std::string_view usageLine = "Usage:  bldemo DATADIR";
+
+struct DemoAccount {
+    const char* name;
+    const char* password;
+    std::uint16_t privileges; // account 0 holds every privilege whatever is stored
+    const char* role;
+};
+
+constexpr std::uint16_t privMember = 0;
+constexpr std::uint16_t privOrganiser = privCreateIssue | privCreateCategory | privReferee;
+
+const DemoAccount accounts[] = {
+    {"Ada Admin", "ada", allPrivileges, "program manager: everything"},
+    {"Ben Referee", "ben", privReferee | privCreateIssue, "referee, creates issues"},
+    {"Cleo Chair", "cleo", privOrganiser | privAccountsManager, "organiser, accounts manager"},
+    {"Dan Member", "dan", privMember, "votes"},
+    {"Eve Member", "eve", privMember, "votes"},
+    {"Finn Member", "finn", privMember, "votes"},
+    {"Gia Member", "gia", privMember, "votes"},
+    {"Hal Member", "hal", privMember, "votes"},
+    {"Ivy Member", "ivy", privMember, "votes"},
+    {"Jon Member", "jon", privMember, "votes"},
+    {"Kim Member", "kim", privMember, "votes"},
+};
+
+const char* const categories[] = {"General", "Budget", "Social events", "Board elections"};
+
+struct DemoVote {
+    std::uint16_t account;
+    std::int16_t value; // +1 aye, -1 nay, or an outcome number
+};
+
+enum class Ending { none, close, settle };
+
+struct DemoIssue {
+    std::uint16_t category;
+    std::uint16_t author;
+    std::uint16_t referee;
+    std::uint16_t kind;
+    std::uint8_t flags;
+    std::uint16_t outcomes;                // selection only
+    std::uint16_t votesPerVoter;           // selection only
+    int startHours, endHours, settleHours; // from now
+    const char* text;
+    std::vector<std::uint16_t> invited;
+    std::vector<DemoVote> votes;
+    Ending ending = Ending::none;
+    std::uint16_t verdict = 0;
+    std::uint16_t winningOutcome = 1;
+};
+
+const std::vector<DemoIssue>& demoIssues() {
+    static const std::vector<DemoIssue> issues = {
+        {0,
+         2,
+         1,
+         kindYesNo,
+         0,
+         1,
+         0,
+         48,
+         120,
+         144,
+         "Should the annual meeting move from autumn to spring?",
+         {},
+         {}},
+        {2,
+         2,
+         1,
+         kindYesNo,
+         flagPrivate,
+         1,
+         0,
+         24,
+         96,
+         120,
+         "Summer outing: shall we take the boat trip on the lake?",
+         {3, 4, 5},
+         {}},
+        {1,
+         1,
+         2,
+         kindYesNo,
+         0,
+         1,
+         0,
+         -24,
+         72,
+         96,
+         "Raise the yearly membership fee from 30 to 40?",
+         {},
+         {{3, 1}, {4, 1}, {5, 1}, {6, -1}, {7, 1}, {8, -1}}},
+        {3,
+         2,
+         0,
+         kindYesNo,
+         flagSecret,
+         1,
+         0,
+         -12,
+         60,
+         72,
+         "Confirm Cleo Chair as treasurer for the next two years?",
+         {},
+         {{0, 1}, {3, 1}, {4, -1}, {5, 1}}},
+        {2,
+         2,
+         1,
+         kindSelection,
+         0,
+         4,
+         2,
+         -48,
+         48,
+         72,
+         "Where shall the winter dinner be? 1 The Old Mill, 2 Harbour Grill, 3 the club "
+         "room, 4 Green Garden",
+         {},
+         {{0, 1},
+          {1, 2},
+          {2, 1},
+          {2, 3},
+          {3, 1},
+          {4, 4},
+          {4, 1},
+          {5, 2},
+          {6, 3},
+          {7, 1},
+          {8, 2},
+          {9, 1},
+          {9, 4},
+          {10, 3}}},
+        {0,
+         0,
+         2,
+         kindYesNo,
+         flagPrivate,
+         1,
+         0,
+         -12,
+         36,
+         48,
+         "Renew the lease of the club room for three years?",
+         {3, 4, 5, 6},
+         {{3, 1}, {4, -1}}},
+        {1,
+         1,
+         1,
+         kindYesNo,
+         0,
+         1,
+         0,
+         -120,
+         -24,
+         -1,
+         "Buy a new projector for the meetings?",
+         {},
+         {{3, 1}, {4, 1}, {5, 1}, {6, -1}},
+         Ending::close},
+        {0,
+         2,
+         1,
+         kindYesNo,
+         0,
+         1,
+         0,
+         -240,
+         -168,
+         -144,
+         "Adopt the revised house rules?",
+         {},
+         {{0, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, -1}},
+         Ending::settle,
+         verdictAyes},
+        {1,
+         1,
+         2,
+         kindYesNo,
+         0,
+         1,
+         0,
+         -200,
+         -150,
+         -140,
+         "Sell the old club minibus?",
+         {},
+         {{3, 1}, {4, -1}, {5, -1}, {6, 1}, {8, -1}, {9, -1}},
+         Ending::settle,
+         verdictNays},
+        {2,
+         2,
+         1,
+         kindYesNo,
+         flagPrivate | flagSecret,
+         1,
+         0,
+         -180,
+         -100,
+         -90,
+         "Hold the summer party on a weekday this year?",
+         {3, 4, 5, 6, 7},
+         {{3, 1}, {4, -1}},
+         Ending::settle,
+         verdictCanceled},
+        {3,
+         0,
+         0,
+         kindSelection,
+         0,
+         3,
+         1,
+         -300,
+         -260,
+         -250,
+         "Elect the chair for the coming year: 1 Cleo Chair, 2 Ben Referee, 3 Gia Member",
+         {},
+         {{0, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 3}, {5, 1}, {6, 3}, {7, 2}},
+         Ending::settle,
+         verdictAyes,
+         1},
+    };
+    return issues;
+}
+
+class DemoMaker {
+  public:
+    explicit DemoMaker(const DataPaths& paths) : paths_(paths), now_(std::time(nullptr)) {}
+
+    void makeAccounts() {
+        names_.openNamesFile(paths_.namesPath);
+        for (const DemoAccount& account : accounts) {
+            AccountRecord record;
+            record.setName(account.name);
+            setPassword(record, account.password);
+            const AppendResult appended = names_.appendAccount(record, [&](AccountRecord& held) {
+                // As a log-in opens an account: the claim clears the manager
+                // bits in the setup file, so that an account opened later in
+                // the demo gets the privileges of a new member.
+                if (claimNewAccountPrivileges(paths_.setupPath).status != SaveStatus::saved)
+                    return false;
+                held.privileges = account.privileges;
+                return true;
+            });
+            if (!appended.appended()) throw std::runtime_error("cannot append an account");
+        }
+    }
+
+    void makeCategories() {
+        elect_.openElectFile(paths_.electsPath);
+        CategoryTexts texts = cats_.loadCategories(paths_.catsPath, elect_.categoryCount());
+        for (const char* name : categories)
+            if (cats_.appendCategory(elect_, texts, name).status != CategoryAppendStatus::created)
+                throw std::runtime_error(std::string("cannot create the category ") + name);
+    }
+
+    void makeIssues() {
+        for (const DemoIssue& issue : demoIssues())
+            makeIssue(issue);
+    }
+
+  private:
+    std::string hoursFromNow(int hours) const {
+        return platform::FixedClock(now_ + static_cast<std::time_t>(hours) * 3600).dateHour();
+    }
+
+    void note(std::string_view dueHour, std::uint16_t account, char code) {
+        if (!appendNote(paths_.notePath, dueHour, account, code).ok())
+            throw std::runtime_error("cannot append a note");
+    }
+
+    // As the issue form fills it, with the state a visit at its start hour
+    // would have written.
+    void prepare(const DemoIssue& demo) {
+        elect_.ElectBuffer.clear();
+        IssueRecord& issue = elect_.ElectBuffer.issue();
+        issue.category = demo.category;
+        issue.author = demo.author;
+        issue.referee = demo.referee;
+        issue.kind = demo.kind;
+        issue.flags = demo.flags;
+        issue.outcomeCount = demo.kind == kindSelection ? demo.outcomes : 1;
+        issue.votesPerVoter = demo.kind == kindSelection ? demo.votesPerVoter : 0;
+        issue.winningOutcome = 1;
+        setDateHour(issue.startHour, hoursFromNow(demo.startHours));
+        setDateHour(issue.endHour, hoursFromNow(demo.endHours));
+        setDateHour(issue.settleHour, hoursFromNow(demo.settleHours));
+        setIssueText(issue, demo.text);
+        setIssueState(issue, demo.startHours <= 0 ? stateOpen : stateNotOpen);
+    }
+
+    void makeIssue(const DemoIssue& demo) {
+        prepare(demo);
+        const std::uint16_t n = elect_.linkNewIssue().issueNumber;
+        note(hoursFromNow(demo.settleHours), demo.referee, noteReferee);
+        for (const std::uint16_t account : demo.invited) {
+            elect_.addVoterEntry(n, 0, account);
+            note(hoursFromNow(demo.startHours), account, noteInvited);
+        }
+        for (const DemoVote& vote : demo.votes)
+            elect_.addVoterEntry(n, vote.value, vote.account,
+                                 [&](IssueRecord& fresh) { countVote(fresh, vote.value); });
+        if (demo.ending == Ending::none) return;
+        elect_.updateIssue(n, [](IssueRecord& fresh) { setIssueState(fresh, stateClosed); });
+        if (demo.ending == Ending::settle) {
+            RecordLock visit = elect_.tryVisitLock(n);
+            if (!visit.held()) throw std::runtime_error("an issue is in use");
+            elect_.settleIssue(n, demo.verdict, demo.winningOutcome);
+        }
+    }
+
+    const DataPaths& paths_;
+    std::time_t now_;
+    NamesFile names_;
+    ElectFile elect_;
+    CategoriesFile cats_;
+};
+
+void printAccounts() {
+    std::printf("Demo accounts: type the name (or its beginning) at the log-in, then\n"
+                "the password.\n\n");
+    std::printf("  #  %-14s %-9s %s\n", "Name", "Password", "May");
+    std::size_t number = 0;
+    for (const DemoAccount& account : accounts)
+        std::printf("%3zu  %-14s %-9s %s\n", number++, account.name, account.password,
+                    account.role);
+}
+
+// Demo data goes only where there is none: a directory of a real group is
+// never touched.
+bool holdsData(const DataPaths& paths) {
+    for (const std::string* path :
+         {&paths.setupPath, &paths.namesPath, &paths.electsPath, &paths.catsPath, &paths.notePath})
+        if (std::filesystem::exists(*path)) return true;
+    return false;
+}
+
+int make(const std::string& dataDir) {
+    const DataPaths paths = DataPaths::fromDataDir(dataDir);
+    if (holdsData(paths)) {
+        std::fprintf(stderr, "bldemo: %s already holds data files: give an empty directory\n",
+                     dataDir.c_str());
+        return 1;
+    }
+    try {
+        DemoMaker maker(paths);
+        maker.makeAccounts();
+        maker.makeCategories();
+        maker.makeIssues();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bldemo: %s: %s\n", dataDir.c_str(), e.what());
+        return 1;
+    }
+    printAccounts();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const platform::OptionScan scan = platform::scanOptions(args);
+    switch (scan.option) {
+    case platform::ConventionalOption::help:
+        std::printf("%.*s\nFills the empty data directory DATADIR with a demo group: accounts,\n"
+                    "categories, issues in every state, votes and notes. Prints the accounts\n"
+                    "and their passwords.\n",
+                    static_cast<int>(usageLine.size()), usageLine.data());
+        return 0;
+    case platform::ConventionalOption::version:
+        std::printf("%s\n", platform::versionLine(program).c_str());
+        return 0;
+    case platform::ConventionalOption::unknown:
+        std::fprintf(stderr, "%s\n", platform::unknownOptionLine(program, scan.word).c_str());
+        return platform::usageErrorExitStatus;
+    case platform::ConventionalOption::none:
+        break;
+    }
+    if (args.size() != 1 || args[0].empty()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(usageLine.size()), usageLine.data());
+        return platform::usageErrorExitStatus;
+    }
+    return make(std::string(args[0]));
+}
