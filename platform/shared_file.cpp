@@ -181,6 +181,13 @@ std::uint64_t SharedFile::size() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+void SharedFile::truncate(std::uint64_t length) {
+    checkSpan("cutting", path_, length, 0);
+    while (sys_->ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) throw FileError("cutting " + path_, errno);
+    }
+}
+
 bool SharedFile::isSameFileAs(const std::string& path) const {
     struct stat mine {
     }, named{};

@@ -63,6 +63,8 @@ class SharedFile {
     void flush();
     // The current length of the file. Throws FileError.
     std::uint64_t size() const;
+    // Cuts the file to length bytes (or extends it with zeros). Throws FileError.
+    void truncate(std::uint64_t length);
     // True when this handle and the file that path names now are one file
     // (same device and inode); false when the name was replaced or removed.
     // The name is opened again to learn that, since a network client may

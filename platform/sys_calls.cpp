@@ -47,6 +47,9 @@ int SysCalls::stat(const char* path, struct stat* info) {
 int SysCalls::ftruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
+int SysCalls::fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
 int SysCalls::mkstemp(char* pathTemplate) {
     return ::mkstemp(pathTemplate);
 }

@@ -28,6 +28,7 @@ class SysCalls {
     virtual int fstat(int fd, struct stat* info);
     virtual int stat(const char* path, struct stat* info);
     virtual int ftruncate(int fd, off_t length);
+    virtual int fchmod(int fd, mode_t mode);
     virtual int mkstemp(char* pathTemplate);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);

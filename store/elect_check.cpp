@@ -46,6 +46,7 @@ class Checker {
         for (std::uint16_t n : result_.settledIssues)
             checkChain(n);
         checkCategoriesFile(h.categoryCount);
+        noteJournal();
         for (std::size_t r = 1; r < owner_.size(); ++r)
             if (owner_[r].empty()) ++result_.unreachable;
         return std::move(result_);
@@ -58,14 +59,24 @@ class Checker {
         result_.faults.push_back(line.str());
     }
 
+    template <class... Parts> void note(const Parts&... parts) {
+        std::ostringstream line;
+        (line << ... << parts);
+        result_.notes.push_back(line.str());
+    }
+
     bool valid(std::uint16_t r) const { return r >= 1 && r <= lastRecord_ && r < owner_.size(); }
 
     // Claims record r for owner; a fault when it lies outside the file or
     // belongs to something else already.
     bool claim(std::uint16_t r, const std::string& owner) {
         if (!valid(r)) {
-            fault("bl_elects.dat: ", owner, ": link to record ", r, " outside records 1 to ",
-                  lastRecord_);
+            if (r >= 1 && r <= lastRecord_)
+                fault("bl_elects.dat: ", owner, ": link to record ", r,
+                      " beyond the end of the file");
+            else
+                fault("bl_elects.dat: ", owner, ": link to record ", r, " outside records 1 to ",
+                      lastRecord_);
             return false;
         }
         if (!owner_[r].empty()) {
@@ -80,9 +91,11 @@ class Checker {
         if (s_.electSize % electRecordSize != 0)
             fault("bl_elects.dat: length ", s_.electSize, " is not a whole number of records");
         const std::size_t present = s_.records.size();
+        // A change cut short after its header but before a new record: the
+        // next allocation writes past the end, and nothing links there.
         if (present < std::size_t{lastRecord_} + 1)
-            fault("bl_elects.dat: lastRecord is ", lastRecord_, " but the file holds ", present,
-                  " records");
+            note("bl_elects.dat: lastRecord is ", lastRecord_, " but the file holds ", present,
+                 " records");
         else if (present > std::size_t{lastRecord_} + 1)
             fault("bl_elects.dat: the file holds ", present, " records, beyond lastRecord ",
                   lastRecord_);
@@ -177,7 +190,13 @@ class Checker {
     void checkCategoriesFile(std::uint16_t categoryCount) {
         if (s_.catsSize % sizeof(CategoryRecord) != 0)
             fault("bl_cats.dat: length ", s_.catsSize, " is not a whole number of records");
-        if (s_.categories.size() != categoryCount)
+        // A category record is written before the count that makes it one:
+        // a record past the count is a creation cut short, which the next
+        // creation writes over; a count past the records is damage.
+        if (s_.categories.size() > categoryCount)
+            note("bl_cats.dat: holds ", s_.categories.size(), " records but categoryCount is ",
+                 categoryCount, "; the records past it are not categories");
+        else if (s_.categories.size() < categoryCount)
             fault("bl_cats.dat: holds ", s_.categories.size(), " categories but categoryCount is ",
                   categoryCount);
         for (std::size_t i = 0; i < s_.categories.size() && i < categoryCount; ++i) {
@@ -190,11 +209,58 @@ class Checker {
         }
     }
 
+    void noteJournal() {
+        switch (s_.journal.state) {
+        case JournalState::empty:
+            return;
+        case JournalState::live:
+            if (s_.journalFits)
+                note("bl_elects.jnl: a change of ", s_.journal.image.records.size(),
+                     " records was cut short; the next change of the file completes it, and it "
+                     "is checked as completed");
+            else
+                note("bl_elects.jnl: a journal that does not fit bl_elects.dat; the next change "
+                     "of the file clears it");
+            return;
+        case JournalState::damaged:
+            note("bl_elects.jnl: a journal cut short while it was written (its change never "
+                 "reached bl_elects.dat); the next change of the file clears it");
+            return;
+        }
+    }
+
     const DataSnapshot& s_;
     std::vector<std::string> owner_;
     std::uint16_t lastRecord_ = 0;
     CheckResult result_;
 };
+
+// Reads the journal beside the elect file under its shared lock (the
+// caller holds the shared header lock) and applies a live change that fits
+// to the snapshot's records, as the next holder of the header lock will.
+void readJournal(const platform::SharedFile& elect, const std::string& electPath,
+                 const FileOptions& options, DataSnapshot& snapshot) {
+    const std::string path = journalPathFor(electPath);
+    ElectJournal journal;
+    if (!journal.openReadOnly(path, *options.sys)) {
+        if (errno == ENOENT) return;
+        throw CheckUnreadable(path + ": " + platform::errorText(errno));
+    }
+    const platform::RangeLock lock = journal.lock(platform::LockKind::shared, options.lockWait);
+    if (!lock.held()) throw CheckUnreadable(path + ": the journal stayed locked");
+    snapshot.journal = journal.read();
+    if (snapshot.journal.state != JournalState::live) return;
+    const JournalImage& image = snapshot.journal.image;
+    snapshot.journalFits = journalFitsData(image, snapshot.electSize,
+                                           [&](std::uint64_t offset, std::span<std::byte> buffer) {
+                                               return elect.readAt(offset, buffer);
+                                           });
+    if (!snapshot.journalFits) return;
+    snapshot.records.resize(static_cast<std::size_t>(image.sizeAfter / electRecordSize));
+    for (const JournalRecord& r : image.records)
+        snapshot.records[r.record] = r.after;
+    snapshot.electSize = image.sizeAfter;
+}
 
 } // namespace
 
@@ -234,6 +300,7 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
                                             platform::errorText(lock.result().error));
         }
         snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, electPath);
+        readJournal(elect, electPath, options, snapshot);
         // A category is added under the header lock too: read while it is
         // held, the two files agree on the count even while others work.
         readCategories(catsPath, snapshot, options);
@@ -255,6 +322,7 @@ std::string CheckResult::summary() const {
         line << "sound";
     else
         line << faults.size() << (faults.size() == 1 ? " fault" : " faults");
+    if (!notes.empty()) line << " (" << notes.size() << (notes.size() == 1 ? " note)" : " notes)");
     return line.str();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/categories_file.h"
+#include "store/elect_journal.h"
 #include "store/elect_records.h"
 #include "store/file_options.h"
 #include "store/store_error.h"
@@ -22,6 +23,11 @@ struct DataSnapshot {
     std::uint64_t electSize = 0;
     std::vector<CategoryRecord> categories; // every whole record of bl_cats.dat
     std::uint64_t catsSize = 0;
+    // The journal beside the elect file. A live one that fits the file is
+    // already applied to records: the check sees the file as the next holder
+    // of the header lock will leave it.
+    JournalContents journal;
+    bool journalFits = false;
 };
 
 // The elect file is missing or unreadable, or stayed locked.
@@ -36,6 +42,7 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
 
 struct CheckResult {
     std::vector<std::string> faults;          // one line each
+    std::vector<std::string> notes;           // harmless leftovers of crashes, one line each
     std::vector<std::uint16_t> activeIssues;  // in list order, category by category
     std::vector<std::uint16_t> settledIssues; // oldest first
     std::size_t extensions = 0;               // reachable extension records

@@ -23,6 +23,7 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
             file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::createIfMissing, sys);
             if (!file_.isOpen()) throw ElectOpenError(errno);
         }
+        if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
     }
     {
         // Two workstations may create the file at once: only the one that
@@ -45,36 +46,13 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
     return ElectCounts{header.activeCount, categoryCount_};
 }
 
-// Record I/O.
-
-void ElectFile::readRecord(std::uint16_t n) {
-    std::size_t got = 0;
-    try {
-        got = file_.readAt(electRecordOffset(n), ElectBuffer.bytes());
-    } catch (const platform::FileError& e) {
-        throw ElectReadError(e.error());
-    }
-    if (got != electRecordSize) throw ElectReadError();
-}
-
-void ElectFile::writeRecord(std::uint16_t n) {
-    try {
-        file_.writeAt(electRecordOffset(n), ElectBuffer.bytes());
-    } catch (const platform::FileError& e) {
-        throw ElectWriteError(e.error());
-    }
-}
-
-void ElectFile::flush() {
-    try {
-        file_.flush();
-    } catch (const platform::FileError& e) {
-        throw ElectWriteError(e.error());
-    }
-}
-
 void ElectFile::readElectRecord(std::uint16_t n) {
     if (n != 0 || holdsHeader()) return readRecord(n);
+    if (journal_.looksLive()) {
+        // A change was cut short: the header lock puts it right first.
+        ElectLock lock(*this);
+        return readRecord(0);
+    }
     // The header is written whole under the exclusive header lock; a shared
     // hold for the read keeps us from seeing it half-written.
     platform::RangeLock shared =
@@ -182,15 +160,23 @@ void ElectFile::releaseRecord(std::uint16_t n) noexcept {
 ElectLock::ElectLock(ElectFile& file) : file_(file) {
     switch (file_.holdRecord(0, file_.options_.lockWait)) {
     case platform::LockStatus::acquired:
-        return;
+        break;
     case platform::LockStatus::busy:
         throw LockBusy();
     case platform::LockStatus::error:
         throw ElectLockError(errno);
     }
+    if (file_.findHeld(0)->depth > 1) return;
+    try {
+        file_.beginChange();
+    } catch (...) {
+        file_.releaseRecord(0);
+        throw;
+    }
 }
 
 ElectLock::~ElectLock() {
+    if (file_.findHeld(0)->depth == 1) file_.endChange();
     file_.releaseRecord(0);
 }
 

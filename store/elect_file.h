@@ -7,6 +7,13 @@
 // use" mark of a workstation that shows that issue (tryVisitLock). The order
 // is always: the issue's own record, then the header, then a neighbour.
 //
+// Changes: whatever is written under the header lock is kept in memory (and
+// read back from there) until flush() commits it: the whole change goes to
+// the journal beside the file, then into the file (elect_journal.cpp says
+// why). A change abandoned before flush(), by an error or a refusal, leaves
+// the file untouched. Whoever takes the header lock next first puts right a
+// change that a workstation's death cut short.
+//
 // Buffers: every record read or written passes through ElectBuffer, which
 // holds one record at a time; ElectSaveBuffer keeps an issue while its
 // extensions pass through ElectBuffer. Each operation says what ElectBuffer
@@ -15,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +30,7 @@
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "store/elect_errors.h"
+#include "store/elect_journal.h"
 #include "store/elect_records.h"
 #include "store/file_options.h"
 
@@ -79,12 +88,22 @@ class ElectFile {
 
     // Opens path through options (which the file keeps for its later calls;
     // the lock wait is how long ElectLock, the shared header read and
-    // waiting visits retry) unless the file is open already; a missing (or empty) file
-    // is created with one all-zero record 0. Then reads the header and takes
-    // its categoryCount as this workstation's category count.
+    // waiting visits retry) unless the file is open already; a missing (or
+    // empty) file is created with one all-zero record 0. The journal beside
+    // it is opened too, and created when missing. Then reads the header
+    // (putting right a change cut short) and takes its categoryCount as this
+    // workstation's category count.
     // Throws ElectOpenError, ElectReadError, LockBusy. ElectBuffer: the header.
     ElectCounts openElectFile(const std::string& path, const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
+
+    // Opens the existing file at path (never creating it) and takes the
+    // header lock once, which puts right a change cut short. Answers what
+    // was found. Throws ElectReadError (errno) when it cannot be opened,
+    // ElectWriteError, LockBusy.
+    Recovery recoverElectFile(const std::string& path, const FileOptions& options = {});
+    // What the last newly taken header lock found in the journal.
+    Recovery lastRecovery() const noexcept { return lastRecovery_; }
 
     // This workstation's category count: categoryCount at log-in (at most 64),
     // raised when this workstation creates a category.
@@ -104,10 +123,14 @@ class ElectFile {
     // is written with updateIssue instead. Throws LinkError (record 0 or
     // beyond lastRecord), ElectWriteError, LockBusy.
     void writeElectRecord(std::uint16_t n);
-    // Sets categoryCount in the header. Needs ElectLock held.
-    // ElectBuffer: the header.
+    // Sets categoryCount in the header (written at the next flush). Needs
+    // ElectLock held. ElectBuffer: the header.
     void storeCategoryCount(std::uint16_t count);
-    // fdatasync. Throws ElectWriteError.
+    // Commits what was written since the header lock was taken: journal,
+    // flush, data file, flush. On return it survives a crash; when it throws,
+    // none of it is in the file (or, if even undoing failed, the next holder
+    // of the header lock completes it). Needs ElectLock held.
+    // Throws ElectWriteError, ElectReadError.
     void flush();
 
     // A record number for a new issue or extension: the oldest settled issue's
@@ -185,13 +208,23 @@ class ElectFile {
     ChainEnd walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
                             const ExtensionVisitor& visit);
 
+    // The records of the change under way come from memory; writes go there.
     void readRecord(std::uint16_t n);
     void writeRecord(std::uint16_t n);
+    // Run as the outermost ElectLock is taken and released.
+    void beginChange();
+    void endChange() noexcept;
+    JournalImage pendingChange();
     const IssueRecord& readIssue(std::uint16_t n, std::uint16_t lastRecord);
     void writeNeighbour(std::uint16_t n);
     void requireHeaderLock() const;
 
     platform::SharedFile file_;
+    ElectJournal journal_;
+    int journalError_ = 0; // errno when the journal could not be opened
+    platform::RangeLock journalLock_;
+    std::map<std::uint16_t, ElectRecordBuffer> pending_; // the change under way
+    Recovery lastRecovery_ = Recovery::none;
     std::vector<HeldRecord> held_;
     FileOptions options_;
     std::uint16_t categoryCount_ = 0;

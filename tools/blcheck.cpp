@@ -1,33 +1,83 @@
-// blcheck DATADIR: checks the elect and categories files of a data directory
-// and prints one line per fault and a summary. It only reads.
-// Exit status: 0 sound (and after --help, --version), 1 faults found, 2 the
-// files cannot be read or the command line is wrong.
+// blcheck [--recover] DATADIR: checks the elect, categories and names files
+// of a data directory and prints one line per fault, one "note:" line per
+// harmless leftover of a crash (which later operations handle), and a
+// summary. It only reads, unless asked to recover: --recover first takes the
+// elect file's header lock, as every change does, which completes (or, when
+// that cannot be done, undoes) a change that a workstation's death cut short.
+// Exit status: 0 sound, notes or not (and after --help, --version), 1 faults
+// found, 2 the files cannot be read, the recovery failed or the command line
+// is wrong.
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/command_conventions.h"
+#include "platform/file_error.h"
 #include "store/data_paths.h"
 #include "store/elect_check.h"
+#include "store/elect_file.h"
+#include "store/names_check.h"
 
 namespace {
 
-constexpr std::string_view usageLine = "Usage:  blcheck DATADIR";
+constexpr std::string_view usageLine = "Usage:  blcheck [--recover] DATADIR";
 constexpr std::string_view helpText =
-    "Checks the issues and categories files of the data directory DATADIR\n"
-    "(bl_elects.dat, bl_cats.dat): one line per fault and a summary. Only reads.\n"
+    "Checks the issues, categories and names files of the data directory\n"
+    "DATADIR (bl_elects.dat with its journal bl_elects.jnl, bl_cats.dat,\n"
+    "bl_names.dat): one line per fault, one \"note:\" line per harmless leftover\n"
+    "of a crash, and a summary. Only reads.\n"
+    "  --recover  first puts right a change that a workstation's death cut\n"
+    "             short (under the header lock, as the next change would)\n"
     "Exit status: 0 sound, 1 faults found, 2 the files cannot be read.\n"
     "See blcheck(1).\n";
+constexpr std::string_view recoverOption = "--recover";
 
-int check(const char* dataDir) {
-    const store::DataPaths paths = store::DataPaths::fromDataDir(std::string(dataDir));
+const char* recoveryText(store::Recovery recovery) {
+    switch (recovery) {
+    case store::Recovery::none:
+        return "no change was cut short";
+    case store::Recovery::completed:
+        return "a change cut short was completed";
+    case store::Recovery::undone:
+        return "a change cut short could not be completed and was undone";
+    case store::Recovery::ignored:
+        return "a journal that was not whole or not this file's was cleared";
+    }
+    return "";
+}
+
+// Puts right a change cut short; false (with a message) when it cannot.
+bool recover(const char* dataDir, const store::DataPaths& paths) {
     try {
-        const store::CheckResult result =
+        store::ElectFile elect;
+        const store::Recovery done = elect.recoverElectFile(paths.electsPath);
+        std::printf("blcheck: %s: %s\n", dataDir, recoveryText(done));
+        return true;
+    } catch (const store::ElectFailure& e) {
+        std::fprintf(stderr, "blcheck: %s: %s (%s)\n", paths.electsPath.c_str(), e.what(),
+                     platform::errorText(e.error()).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "blcheck: %s: %s\n", paths.electsPath.c_str(), e.what());
+    }
+    return false;
+}
+
+int check(const char* dataDir, bool recovering) {
+    const store::DataPaths paths = store::DataPaths::fromDataDir(std::string(dataDir));
+    if (recovering && !recover(dataDir, paths)) return 2;
+    try {
+        store::CheckResult result =
             store::checkDataFiles(store::readDataFiles(paths.electsPath, paths.catsPath));
+        const store::NamesFindings names = store::checkNamesFile(paths.namesPath);
+        result.faults.insert(result.faults.end(), names.faults.begin(), names.faults.end());
+        result.notes.insert(result.notes.end(), names.notes.begin(), names.notes.end());
         for (const std::string& fault : result.faults)
             std::printf("%s\n", fault.c_str());
+        for (const std::string& note : result.notes)
+            std::printf("note: %s\n", note.c_str());
         std::printf("blcheck: %s: %s\n", dataDir, result.summary().c_str());
         return result.sound() ? 0 : 1;
     } catch (const std::exception& e) {
@@ -39,7 +89,9 @@ int check(const char* dataDir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const bool recovering = !args.empty() && args.front() == recoverOption;
+    if (recovering) args.erase(args.begin());
     const platform::OptionScan scan = platform::scanOptions(args);
     switch (scan.option) {
     case platform::ConventionalOption::help:
@@ -55,9 +107,9 @@ int main(int argc, char** argv) {
     case platform::ConventionalOption::none:
         break;
     }
-    if (argc != 2) {
+    if (args.size() != 1) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(usageLine.size()), usageLine.data());
         return platform::usageErrorExitStatus;
     }
-    return check(argv[1]);
+    return check(argv[argc - 1], recovering);
 }

@@ -106,6 +106,7 @@ TEST(CategoriesFile, TheSixtyFifthCategoryIsRefused) {
     {
         store::ElectLock lock(ws.elect);
         ws.elect.storeCategoryCount(64);
+        ws.elect.flush();
     }
     const Bytes elect = readBytes(dir.electPath());
     const store::AppendedCategory refused = ws.append("One too many");

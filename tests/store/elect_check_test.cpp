@@ -107,8 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                "categoryCount 65 beyond 64"},
         Damage{"CategoryCountAboveFile", [](Bytes& b) { setU16At(b, categoryCountAt, 4); }, none,
                "bl_cats.dat: holds 3 categories but categoryCount is 4"},
+        // lastRecord ahead of the file is harmless by itself (a note); a
+        // link to a record the file does not hold is not.
         Damage{"ShortFile", [](Bytes& b) { b.resize(16 * 344); }, none,
-               "lastRecord is 16 but the file holds 16 records"},
+               "issue 12's extensions: link to record 16 beyond the end of the file"},
         Damage{"UnsettledInSettledList", [](Bytes& b) { b[at(5, 19)] = store::stateOpen; }, none,
                "issue 5 in the settled list is not settled"},
         Damage{"CategoryRecord", none, [](Bytes& b) { b[59] = 'x'; },

@@ -685,12 +685,19 @@ TEST(ElectFileFailures, ANeighbourLockCallFailingMidwayLeavesNoHalfChange) {
     EXPECT_EQ(check.extensions, 1u);
 }
 
-// Records the writes, flushes and header releases of every file it serves.
+// Records the writes, flushes and header releases of every data file it
+// serves. The journal's writes are left out: the mark that ends a change's
+// journal needs no flush (a finished change found live is completed again).
 class OrderSysCalls : public platform::SysCalls {
   public:
     std::string log;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
     ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
-        log += 'w';
+        if (fd != journal) log += 'w';
         return SysCalls::pwrite(fd, buf, count, offset);
     }
     int fdatasync(int fd) override {
@@ -703,6 +710,7 @@ class OrderSysCalls : public platform::SysCalls {
             log += 'u';
         return SysCalls::fcntlLock(fd, command, lock);
     }
+    int journal = -1;
 };
 
 // What a user is told is done is on disk before another workstation may

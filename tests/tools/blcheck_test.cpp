@@ -1,35 +1,45 @@
-// blcheck's command line, run as the program it is.
+// blcheck run as the program it is: its command line, the leftovers of a
+// crash as notes, a live journal reported and recovered on request.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/faulty_sys_calls.h"
 #include "platform/version.h"
+#include "store/categories_file.h"
+#include "store/elect_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
+using test_support::Bytes;
 using test_support::ProgramRun;
+using test_support::readBytes;
 using test_support::runProgram;
+using test_support::ScratchDir;
+using test_support::writeBytes;
 
 TEST(Blcheck, HelpVersionAndWrongCommandLines) {
-    test_support::ScratchDir dir;
+    ScratchDir dir;
     const struct {
         std::vector<std::string> args;
         int status;
         std::string out; // how standard output begins
         std::string err; // how standard error begins
     } cases[] = {
-        {{"--help"}, 0, "Usage:  blcheck DATADIR\n", ""},
+        {{"--help"}, 0, "Usage:  blcheck [--recover] DATADIR\n", ""},
         {{dir.path(), "--version"},
          0,
          "blcheck " + std::string(platform::systemVersion) + "\n",
          ""},
         {{"-v", dir.path()}, 2, "", "blcheck: unknown option '-v'"},
-        {{}, 2, "", "Usage:  blcheck DATADIR\n"},
-        {{dir.path(), dir.path()}, 2, "", "Usage:  blcheck DATADIR\n"},
+        {{}, 2, "", "Usage:  blcheck [--recover] DATADIR\n"},
+        {{dir.path(), dir.path()}, 2, "", "Usage:  blcheck [--recover] DATADIR\n"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = runProgram(BLCHECK_BIN, c.args);
@@ -46,6 +56,110 @@ TEST(Blcheck, HelpVersionAndWrongCommandLines) {
             EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what; // one line
         }
     }
+}
+
+// A directory with two categories, one issue and one account.
+void prepare(const ScratchDir& dir) {
+    store::ElectFile elect;
+    elect.openElectFile(dir.file("bl_elects.dat"));
+    store::CategoriesFile cats;
+    store::CategoryTexts texts = cats.loadCategories(dir.file("bl_cats.dat"), 0);
+    cats.appendCategory(elect, texts, "Roads");
+    cats.appendCategory(elect, texts, "Parks");
+    elect.ElectBuffer.clear();
+    store::setIssueText(elect.ElectBuffer.issue(), "Question");
+    elect.linkNewIssue();
+    Bytes names(2 + 50, 0x20);
+    names[0] = 1;
+    names[1] = 0;
+    writeBytes(dir.file("bl_names.dat"), names);
+}
+
+void append(const std::string& path, std::size_t bytes) {
+    Bytes b = readBytes(path);
+    b.resize(b.size() + bytes, 0x41);
+    writeBytes(path, b);
+}
+
+void setByte(const std::string& path, std::size_t at, std::uint8_t value) {
+    Bytes b = readBytes(path);
+    b.at(at) = value;
+    writeBytes(path, b);
+}
+
+TEST(Blcheck, TheLeftoversOfACrashAreNotesAndOnlyDamageIsAFault) {
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDir&)> plant;
+        int status;
+        const char* line;
+    } const cases[] = {
+        {"lastRecord ahead of the file",
+         [](const ScratchDir& d) { setByte(d.file("bl_elects.dat"), 0, 2); }, 0,
+         "note: bl_elects.dat: lastRecord is 2 but the file holds 2 records"},
+        {"a category record past the count",
+         [](const ScratchDir& d) { append(d.file("bl_cats.dat"), 30); }, 0,
+         "note: bl_cats.dat: holds 3 records but categoryCount is 2"},
+        {"a category counted without its record",
+         [](const ScratchDir& d) { setByte(d.file("bl_elects.dat"), 2, 3); }, 1,
+         "bl_cats.dat: holds 2 categories but categoryCount is 3"},
+        {"an account record past the count",
+         [](const ScratchDir& d) { append(d.file("bl_names.dat"), 50); }, 0,
+         "note: bl_names.dat: one record past the count 1"},
+        {"an account record cut short",
+         [](const ScratchDir& d) { append(d.file("bl_names.dat"), 20); }, 0,
+         "note: bl_names.dat: a record cut short past the count"},
+        {"two records past the count",
+         [](const ScratchDir& d) { append(d.file("bl_names.dat"), 100); }, 1,
+         "bl_names.dat: the count is 1 but the file holds 3 records"},
+        {"a count beyond the records",
+         [](const ScratchDir& d) { setByte(d.file("bl_names.dat"), 0, 4); }, 1,
+         "bl_names.dat: the count is 4 but the file holds 1 records"},
+        {"a negative count", [](const ScratchDir& d) { setByte(d.file("bl_names.dat"), 1, 0xFF); },
+         1, "bl_names.dat: the count is -255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        prepare(dir);
+        c.plant(dir);
+        const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
+        EXPECT_EQ(check.status, c.status) << check.out;
+        EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+    }
+}
+
+TEST(Blcheck, ALiveJournalIsANoteAndRecoverCompletesItUnderTheLock) {
+    ScratchDir dir;
+    prepare(dir);
+    const Bytes before = readBytes(dir.file("bl_elects.dat"));
+    {
+        // The disk dies at the vote's first data write (after the journal's
+        // write and flush), so the change is neither made nor undone.
+        platform::FaultySysCalls sys;
+        store::ElectFile elect;
+        elect.openElectFile(dir.file("bl_elects.dat"), {&sys});
+        sys.arm(platform::Fault::dead, 3);
+        EXPECT_THROW(elect.addVoterEntry(1, 1, 5), store::ElectWriteError);
+    }
+    EXPECT_EQ(readBytes(dir.file("bl_elects.dat")), before);
+
+    const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("note: bl_elects.jnl: a change of 1 records was cut short"),
+              std::string::npos)
+        << check.out;
+
+    const ProgramRun recover = runProgram(BLCHECK_BIN, {"--recover", dir.path()});
+    EXPECT_EQ(recover.status, 0) << recover.out;
+    EXPECT_NE(recover.out.find(": a change cut short was completed\n"), std::string::npos)
+        << recover.out;
+    EXPECT_NE(recover.out.find(": sound\n"), std::string::npos) << recover.out;
+    EXPECT_EQ(readBytes(dir.file("bl_elects.dat")).at(344 + 24), 1) << "the vote's entry count";
+
+    const ProgramRun again = runProgram(BLCHECK_BIN, {"--recover", dir.path()});
+    EXPECT_NE(again.out.find(": no change was cut short\n"), std::string::npos) << again.out;
+    EXPECT_EQ(runProgram(BLCHECK_BIN, {"--recover", dir.path() + "/missing"}).status, 2);
 }
 
 } // namespace

@@ -1,0 +1,129 @@
+// A change of bl_elects.dat from the header lock to its commit: the records
+// it writes wait in memory, flush() puts them through the journal into the
+// file, and the next newly taken header lock first puts right whatever a
+// workstation's death cut short.
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/file_error.h"
+#include "store/elect_file.h"
+
+namespace store {
+
+void ElectFile::readRecord(std::uint16_t n) {
+    if (const auto pending = pending_.find(n); pending != pending_.end()) {
+        ElectBuffer = pending->second;
+        return;
+    }
+    std::size_t got = 0;
+    try {
+        got = file_.readAt(electRecordOffset(n), ElectBuffer.bytes());
+    } catch (const platform::FileError& e) {
+        throw ElectReadError(e.error());
+    }
+    if (got != electRecordSize) throw ElectReadError();
+}
+
+void ElectFile::writeRecord(std::uint16_t n) {
+    requireHeaderLock();
+    if (!pending_.contains(n) && pending_.size() >= maxJournalRecords)
+        throw std::logic_error("an elect change writes more records than its journal holds");
+    pending_[n] = ElectBuffer;
+}
+
+void ElectFile::beginChange() {
+    pending_.clear();
+    lastRecovery_ = Recovery::none;
+    if (!journal_.isOpen()) return;
+    journalLock_ = journal_.lock(platform::LockKind::exclusive, options_.lockWait);
+    if (!journalLock_.held()) {
+        if (journalLock_.result().status == platform::LockStatus::busy) throw LockBusy();
+        throw ElectLockError(journalLock_.result().error);
+    }
+    try {
+        lastRecovery_ = recoverChange(file_, journal_);
+    } catch (const platform::FileError& e) {
+        journalLock_.release();
+        throw ElectWriteError(e.error());
+    }
+}
+
+void ElectFile::endChange() noexcept {
+    pending_.clear(); // a change never flushed is abandoned whole
+    journalLock_.release();
+}
+
+// The pending records with what the file holds for them now.
+JournalImage ElectFile::pendingChange() {
+    JournalImage image;
+    try {
+        image.sizeBefore = file_.size();
+        image.sizeAfter = image.sizeBefore;
+        for (const auto& [n, after] : pending_) {
+            JournalRecord r;
+            r.record = n;
+            r.before.clear();
+            file_.readAt(electRecordOffset(n), r.before.bytes());
+            r.after = after;
+            image.sizeAfter =
+                std::max(image.sizeAfter, electRecordOffset(n) + std::uint64_t{electRecordSize});
+            image.records.push_back(r);
+        }
+    } catch (const platform::FileError& e) {
+        throw ElectReadError(e.error());
+    }
+    return image;
+}
+
+void ElectFile::flush() {
+    requireHeaderLock();
+    if (pending_.empty()) return;
+    if (!journal_.isOpen()) throw ElectWriteError(journalError_);
+    const JournalImage image = pendingChange();
+    pending_.clear();
+    try {
+        journal_.write(image);
+    } catch (const platform::FileError& e) {
+        // Its flush may have failed after a whole write: it must not be
+        // completed later, as the change is reported failed.
+        try {
+            journal_.invalidate();
+        } catch (const platform::FileError&) {
+        }
+        throw ElectWriteError(e.error());
+    }
+    try {
+        completeChange(file_, image);
+    } catch (const platform::FileError& e) {
+        // The user is told the change failed: undo it now if the file lets
+        // us; otherwise the journal stays live and the next holder of the
+        // header lock puts the file right.
+        try {
+            undoChange(file_, image);
+            journal_.invalidate();
+        } catch (const platform::FileError&) {
+        }
+        throw ElectWriteError(e.error());
+    }
+    try {
+        journal_.invalidate();
+    } catch (const platform::FileError&) {
+        // The change is in the file and flushed. A journal left live is
+        // completed again by the next holder, which writes what is there.
+    }
+}
+
+Recovery ElectFile::recoverElectFile(const std::string& path, const FileOptions& options) {
+    if (!file_.isOpen()) {
+        options_ = options;
+        platform::SysCalls& sys = *options_.sys;
+        file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
+        if (!file_.isOpen()) throw ElectReadError(errno);
+        if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
+    }
+    ElectLock lock(*this);
+    return lastRecovery_;
+}
+
+} // namespace store
