@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "tests/accounts/workstation_fixture.h"
+#include "tests/support/ui_fixture.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
 #include "tv/keys.h"
 
 namespace {
 
-class PasswordLineTest : public accounts_test::WorkstationFixture {
+class PasswordLineTest : public test_support::WorkstationFixture {
   protected:
     PasswordLineTest() {
         dialog->insert(new TButton(TRect(2, 3, 10, 5), "~O~K", cmOK, bfDefault));

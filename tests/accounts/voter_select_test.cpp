@@ -8,14 +8,14 @@
 #include "accounts/login.h"
 #include "store/privileges.h"
 #include "store/voter_line.h"
-#include "tests/accounts/workstation_fixture.h"
+#include "tests/support/ui_fixture.h"
 #include "tv/keys.h"
 
 namespace {
 
 using namespace store;
 
-class VoterSelectTest : public accounts_test::WorkstationFixture {
+class VoterSelectTest : public test_support::WorkstationFixture {
   protected:
     // The voter lines of accounts with these names and privilege words, as
     // a log-in builds them.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/e2e/tmux_session.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 class BallorumInTmux : public ::testing::Test {
   protected:
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     std::string statusFile = dir.file("exit-status");
 
     // ballorum, then its exit status on the screen and in a file; the pane

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "tests/platform/lock_holder.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using platform::RangeLock;
 using platform::SharedFile;
 using platform::WaitPolicy;
 using platform_test::LockHolder;
-using platform_test::ScratchDir;
+using test_support::ScratchDir;
 using namespace std::chrono_literals;
 
 #ifdef F_OFD_GETLK

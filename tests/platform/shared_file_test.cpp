@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "platform/file_error.h"
-#include "tests/platform/scratch_dir.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using platform::FileError;
 using platform::OpenMode;
 using platform::SharedFile;
-using platform_test::ScratchDir;
+using test_support::ScratchDir;
 
 std::span<const std::byte> bytes(const std::string& text) {
     return std::as_bytes(std::span(text.data(), text.size()));
@@ -34,8 +34,7 @@ std::string readText(const SharedFile& file, std::uint64_t offset, std::size_t l
 }
 
 std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test_support::readText(path);
 }
 
 void writeFile(const std::string& path, const std::string& text) {

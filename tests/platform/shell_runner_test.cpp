@@ -8,12 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using platform::FakeEnvironment;
-using platform_test::ScratchDir;
+using test_support::ScratchDir;
 
 TEST(CommandProcessor, ComspecThenShellThenTheSystemShell) {
     struct Case {
@@ -46,8 +47,7 @@ class RunCommandProcessor : public ::testing::Test {
         return path;
     }
     std::string contentsOf(const std::string& name) {
-        std::ifstream in(dir.file(name));
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return test_support::readText(dir.file(name));
     }
 };
 

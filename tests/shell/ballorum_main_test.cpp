@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/version.h"
-#include "tests/platform/scratch_dir.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ Ended runWithoutTerminal(const std::string& dataDir) {
 }
 
 TEST(BallorumMain, WithoutATerminalSaysSoAndEndsWithOne) {
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     const Ended ended = runWithoutTerminal(dir.path());
     ASSERT_TRUE(WIFEXITED(ended.status)) << ended.status;
     EXPECT_EQ(WEXITSTATUS(ended.status), 1);
@@ -101,7 +101,7 @@ TEST(BallorumMain, AnUnknownOptionIsOneLineOnStandardErrorAndStatusTwo) {
 }
 
 TEST(BallorumMain, AnUnusableDataDirectoryIsOneLineAndStatusOneBeforeTheTerminal) {
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     const std::string file = dir.file("plain");
     ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0644));
     const struct {
@@ -126,7 +126,7 @@ TEST(BallorumMain, AnUnusableDataDirectoryIsOneLineAndStatusOneBeforeTheTerminal
 
 TEST(BallorumMain, ADataDirectoryWithoutWriteAccessIsRefused) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write in any directory";
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
                                                  std::filesystem::perms::owner_exec);
     const ProgramRun run = runProgram(BALLORUM_BIN, {}, {{"BALLORUM", dir.path()}});

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/clock.h"
@@ -11,8 +9,8 @@
 #include "platform/shared_file.h"
 #include "program/workstation.h"
 #include "store/setup_file.h"
-#include "tests/platform/scratch_dir.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "tv/program.h"
 #include "tv/test_screen.h"
 
@@ -24,10 +22,7 @@ class ConfigDialogTest : public ShellFixture {
   protected:
     store::SetupRecord storedSetup() const { return store::loadSetup(paths().setupPath); }
 
-    std::string rawSetup() const {
-        std::ifstream in(paths().setupPath, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string rawSetup() const { return test_support::readText(paths().setupPath); }
 
     void setStored(std::uint16_t privileges, std::uint16_t disallow) const {
         store::SetupRecord s;
@@ -39,7 +34,8 @@ class ConfigDialogTest : public ShellFixture {
     // System / Configure, by its hot letter.
     void openConfiguration() { screen.key(kbAltS).text("f"); }
 
-    std::string dialogRegion() const { return screen.region(4, 2, 68, 14); }
+    // Where "System Configuration" stands on the 80 by 25 screen.
+    inline static const TRect dialogBox{4, 2, 68, 14};
 };
 
 TEST_F(ConfigDialogTest, AfterTheFirstAccountShowsTheThreePrivilegesMarked) {
@@ -47,18 +43,20 @@ TEST_F(ConfigDialogTest, AfterTheFirstAccountShowsTheThreePrivilegesMarked) {
     ASSERT_EQ(storedSetup().newAccountPrivileges, 0xFFE7);
     openConfiguration();
     runUntilInputEnds();
-    EXPECT_EQ(dialogRegion(), "╔═[■]════════════════ System Configuration ════════════════════╗\n"
-                              "║                                                              ║\n"
-                              "║    Options                                                   ║\n"
-                              "║    [ ] Disallow New Accounts                                 ║\n"
-                              "║    [X] Create Issue Privilege for New Accounts               ║\n"
-                              "║    [X] Create Category Privilege for New Accounts            ║\n"
-                              "║    [X] Referee Issue Privilege for New Accounts              ║\n"
-                              "║                                                              ║\n"
-                              "║                                                              ║\n"
-                              "║              Cancel  ▄                       OK    ▄         ║\n"
-                              "║              ▀▀▀▀▀▀▀▀▀                     ▀▀▀▀▀▀▀▀▀         ║\n"
-                              "╚══════════════════════════════════════════════════════════════╝");
+    EXPECT_SCREEN_AT(screen, dialogBox, R"(
+╔═[■]════════════════ System Configuration ════════════════════╗
+║                                                              ║
+║    Options                                                   ║
+║    [ ] Disallow New Accounts                                 ║
+║    [X] Create Issue Privilege for New Accounts               ║
+║    [X] Create Category Privilege for New Accounts            ║
+║    [X] Referee Issue Privilege for New Accounts              ║
+║                                                              ║
+║                                                              ║
+║              Cancel  ▄                       OK    ▄         ║
+║              ▀▀▀▀▀▀▀▀▀                     ▀▀▀▀▀▀▀▀▀         ║
+╚══════════════════════════════════════════════════════════════╝
+)");
 }
 
 TEST_F(ConfigDialogTest, OkWithoutChangesStoresTheWordWithoutBit15) {
@@ -88,11 +86,20 @@ TEST_F(ConfigDialogTest, ShowsWhatAnotherWorkstationStoredMeanwhile) {
     setStored(0x0002, 1);
     openConfiguration();
     runUntilInputEnds();
-    const std::string shown = dialogRegion();
-    EXPECT_NE(shown.find("[X] Disallow New Accounts"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("[ ] Create Issue Privilege"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("[X] Create Category Privilege"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("[ ] Referee Issue Privilege"), std::string::npos) << shown;
+    EXPECT_SCREEN_AT(screen, dialogBox, R"(
+╔═[■]════════════════ System Configuration ════════════════════╗
+║                                                              ║
+║    Options                                                   ║
+║    [X] Disallow New Accounts                                 ║
+║    [ ] Create Issue Privilege for New Accounts               ║
+║    [X] Create Category Privilege for New Accounts            ║
+║    [ ] Referee Issue Privilege for New Accounts              ║
+║                                                              ║
+║                                                              ║
+║              Cancel  ▄                       OK    ▄         ║
+║              ▀▀▀▀▀▀▀▀▀                     ▀▀▀▀▀▀▀▀▀         ║
+╚══════════════════════════════════════════════════════════════╝
+)");
 }
 
 TEST_F(ConfigDialogTest, AnyNonzeroDisallowWordMarksOnlyItsOwnBox) {
@@ -134,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Another workstation saves the settings while this one's dialog is open:
 // only the box this user changed goes over what it saved.
 TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     const store::DataPaths paths = store::DataPaths::fromDataDir(dir.path());
     store::SetupRecord before;
     before.newAccountPrivileges = 0xFFE7;
@@ -160,8 +167,7 @@ TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
     platform::FixedClock clock{shell_test::fixedNow};
     Workstation ws(paths, clock, {&sys});
     TTestScreen screen{80, 25};
-    TApplication app{screen, TProgInit{&TProgram::initStatusLine, &TProgram::initMenuBar,
-                                       &TProgram::initDeskTop}};
+    TApplication app{screen, test_support::defaultCreators()};
     // Referee off, then OK.
     screen.key(kbDown).key(kbDown).key(kbDown).key(kbSpace).key(kbEnter);
     systemConfiguration(app, ws);
@@ -201,8 +207,17 @@ TEST_F(ConfigDialogTest, ASaveThatCannotGetTheLockSaysSo) {
     openConfiguration();
     screen.key(kbSpace).key(kbEnter);
     runUntilInputEnds();
-    EXPECT_TRUE(shows("The settings could not be saved;")) << screen.text();
-    EXPECT_TRUE(shows("please try again."));
+    EXPECT_SCREEN_AT(screen, TRect(20, 8, 60, 17), R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║   The settings could not be saved;   ║
+║           please try again.          ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     EXPECT_EQ(rawSetup(), before);
     EXPECT_EQ(app->workstation().setup.disallowNewAccounts, 0);
 }

@@ -8,14 +8,14 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tv/streams.h"
 
 namespace {
 
 class FileViewerTest : public ::testing::Test {
   protected:
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
 
     std::string fileWith(const std::string& content) {
         const std::string path = dir.file("read.me");
@@ -120,7 +120,7 @@ TEST_F(FileViewerTest, StreamFormReadsTheFileAgain) {
 }
 
 TEST(FileViewerWindow, FillsTheGivenBoundsWithTheViewerInside) {
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     const std::string path = dir.file("read.me");
     std::ofstream(path) << "text\n";
     TFileViewerWindow w(TRect(0, 0, 80, 23), path, 3, nullptr);

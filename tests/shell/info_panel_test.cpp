@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "program/workstation.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tv/program.h"
 #include "tv/test_screen.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 class InfoPanelTest : public ::testing::Test {
   protected:
-    platform_test::ScratchDir dir;
+    test_support::ScratchDir dir;
     platform::FixedClock clock{1700000000};
     Workstation ws{store::DataPaths::fromDataDir(dir.path()), clock};
     TTestScreen screen{80, 25};

@@ -9,13 +9,14 @@
 
 #include "platform/shared_file.h"
 #include "store/scramble.h"
+#include "tests/support/cheap_cost.h"
 
 namespace {
 
 using store::AccountRecord;
 
 // Cheap enough for many hashes; the format is the same as with the default.
-constexpr store::PasswordCost cheap{16, 1, 1};
+constexpr store::PasswordCost cheap = test_support::cheapCost;
 
 AccountRecord hashedRecord(const std::string& password) {
     AccountRecord r;

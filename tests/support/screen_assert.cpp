@@ -94,10 +94,13 @@ std::string screenDifference(const std::vector<std::string>& expected,
     const std::vector<std::string> got =
         screenRows(screen.region(area.a.x, area.a.y, area.b.x, area.b.y));
     if (want == got) return ::testing::AssertionSuccess();
+    // A literal is listed below anyway; only a name says more than it.
+    const std::string_view wanted(expectedExpr);
+    const bool literal = wanted.starts_with("R\"") || wanted.starts_with("\"");
     return ::testing::AssertionFailure()
            << screenExpr << " inside " << areaExpr << " (columns " << area.a.x << " to "
            << area.b.x - 1 << ", rows " << area.a.y << " to " << area.b.y - 1 << ") does not show "
-           << expectedExpr << ".\n"
+           << (literal ? "the expected rows" : expectedExpr) << ".\n"
            << screenDifference(want, got, area.a.y);
 }
 

@@ -11,7 +11,8 @@
 //   }
 //
 // Queue the keys on screen first; runUntilInputEnds then stops where the
-// program waits, and exitCodeOf tells how a step that ends came out.
+// program waits, and exitCodeOf tells how a step that ends came out
+// (tests/support/scripted_run.h has them for the framework's own tests).
 // Passwords are hashed at a cheap cost throughout.
 
 #include <gtest/gtest.h>
@@ -25,50 +26,25 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/program_exit.h"
 #include "program/workstation.h"
 #include "store/account_record.h"
 #include "store/data_paths.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/setup_file.h"
+#include "tests/support/cheap_cost.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/screen_assert.h"
+#include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 #include "tv/program.h"
 #include "tv/test_screen.h"
 
 namespace test_support {
 
-// Hashing with the real cost takes a noticeable time per password.
-inline constexpr store::PasswordCost cheapCost{16, 1, 1};
 // Tue Nov 14 2023, 22:13:20 UTC.
 inline constexpr std::time_t fixedNow = 1700000000;
-
-// Runs step until the queued input runs out, so the screen shows where it
-// waits; a step that ends before is a failure.
-template <class Step> void runUntilInputEnds(Step step) {
-    try {
-        step();
-        ADD_FAILURE() << "the step ended before the input ran out";
-    } catch (const TInputExhausted&) {
-    }
-}
-
-// The exit code step ended the program with; -1 when it returned.
-template <class Step> int exitCodeOf(Step step) {
-    try {
-        step();
-    } catch (const platform::ProgramExit& e) {
-        return e.code;
-    }
-    return -1;
-}
-
-inline bool shows(const TTestScreen& screen, std::string_view text) {
-    return screen.text().find(text) != std::string::npos;
-}
 
 // The keys that open a new account at the log-in: the name, Yes, the
 // password and its confirmation.

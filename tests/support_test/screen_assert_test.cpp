@@ -76,6 +76,11 @@ TEST(ScreenAssert, ARowMissingFromEitherSideIsADifference) {
     EXPECT_FALSE(test_support::screenShows("s", "e", small.screen, "one"));
     EXPECT_FALSE(test_support::screenShows("s", "e", small.screen, "one\ntwo\nthree"));
     EXPECT_TRUE(test_support::screenShows("s", "e", small.screen, "one\ntwo\n\n"));
+    // A literal is not repeated in the heading: the listing shows it.
+    const auto literal = test_support::screenShows("s", "R\"(\none)\"", small.screen, "one");
+    EXPECT_NE(std::string(literal.message()).find("does not show the expected rows."),
+              std::string::npos)
+        << literal.message();
 }
 
 } // namespace

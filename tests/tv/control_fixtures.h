@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core_fixtures.h"
+#include "tests/support/scripted_run.h"
 #include "tv/dialog.h"
 
 struct DialogRun {
@@ -26,11 +27,7 @@ struct DialogRun {
     }
     // Runs the dialog until it ends (its command) or the script runs out (0).
     ushort run() {
-        try {
-            return p.app->deskTop->execView(dialog.get());
-        } catch (const TInputExhausted&) {
-            return 0;
-        }
+        return test_support::runScripted([&] { return p.app->deskTop->execView(dialog.get()); });
     }
     // Rows y1 .. y2 - 1, columns x1 .. x2 - 1 of the dialog as text.
     std::string region(int x1, int y1, int x2, int y2) const {

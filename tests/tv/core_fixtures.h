@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scripted_run.h"
 #include "tv/dialog.h"
 #include "tv/program.h"
 #include "tv/test_screen.h"
@@ -19,10 +20,7 @@ struct TestProgram {
     }
     // Runs the loop until the script ends; answers the screen as text.
     std::string runToEnd() {
-        try {
-            app->run();
-        } catch (const TInputExhausted&) {
-        }
+        test_support::runScripted([&] { app->run(); });
         return screen.text();
     }
     TTestScreen screen;

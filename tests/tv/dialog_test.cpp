@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixtures.h"
+#include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 
 namespace {
@@ -18,11 +19,7 @@ struct ProbeDialog {
     }
     // Runs the dialog with data; answers its command, or 0 when the script ran out.
     ushort run(char* data = nullptr) {
-        try {
-            return p.app->executeDialog(dialog.get(), data);
-        } catch (const TInputExhausted&) {
-            return 0;
-        }
+        return test_support::runScripted([&] { return p.app->executeDialog(dialog.get(), data); });
     }
     TestProgram p;
     std::unique_ptr<TDialog> dialog;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 #include "tv/menu_view.h"
 #include "tv/program.h"
@@ -94,12 +95,10 @@ struct MenuProgram {
     }
     // Runs the loop until the script runs out (false) or the program ends (true).
     bool run() {
-        try {
+        return test_support::runScripted([&] {
             app->run();
             return true;
-        } catch (const TInputExhausted&) {
-            return false;
-        }
+        });
     }
     std::string statusRow() const {
         return screen.region(0, screen.size().y - 1, 80, screen.size().y);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixtures.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -322,20 +323,14 @@ TEST(MenuBox, NestedSubmenuOpensBesideItsItem) {
     };
     TMenuTestApp app(screen, std::move(init));
     screen.key(kbAltF).key(kbDown).key(kbRight).key(kbDown);
-    try {
-        app.run();
-    } catch (const TInputExhausted&) {
-    }
+    test_support::runScripted([&] { app.run(); });
     EXPECT_EQ(screen.region(1, 1, 20, 6), "┌──────────┐░░░░░░░\n"
                                           "│ New      │┌─────┐\n"
                                           "│ Recent ► ││ One │\n"
                                           "└──────────┘│ Two │\n"
                                           "░░░░░░░░░░░░└─────┘");
     screen.key(kbAltF).key(kbDown).key(kbEnter).key(kbEsc).key(kbUp).key(kbEnter);
-    try {
-        app.run();
-    } catch (const TInputExhausted&) {
-    }
+    test_support::runScripted([&] { app.run(); });
     EXPECT_EQ(app.commands, std::vector<ushort>{100}); // Esc closed only the nested box
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixtures.h"
+#include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 
 namespace {
@@ -10,11 +11,7 @@ namespace {
 struct BoxRun {
     TestProgram p; // 80 x 25: the desktop is rows 1 to 23
     ushort show(std::string_view msg, ushort options) {
-        try {
-            return messageBox(*p.app, msg, options);
-        } catch (const TInputExhausted&) {
-            return 0;
-        }
+        return test_support::runScripted([&] { return messageBox(*p.app, msg, options); });
     }
 };
 

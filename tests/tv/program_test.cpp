@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixtures.h"
+#include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 #include "tv/window.h"
 
@@ -82,10 +83,7 @@ struct LoggingRun {
         app.deskTop->insert(window);
     }
     void run() {
-        try {
-            app.run();
-        } catch (const TInputExhausted&) {
-        }
+        test_support::runScripted([&] { app.run(); });
     }
     TTestScreen screen;
     TLoggingProgram app;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixtures.h"
+#include "tests/support/scripted_run.h"
 #include "tv/dialog.h"
 
 namespace {
@@ -58,10 +59,7 @@ TEST(StatusLine, FollowsTheHelpContextOfTheDialogOnTop) {
     MenuProgram p;
     auto dialog = std::make_unique<TDialog>(TRect(10, 5, 50, 15), "Display an Issue");
     dialog->helpCtx = 1020;
-    try {
-        p.app->deskTop->execView(dialog.get());
-    } catch (const TInputExhausted&) {
-    }
+    test_support::runScripted([&] { p.app->deskTop->execView(dialog.get()); });
     EXPECT_EQ(p.statusRow(), " Alt-X Exit │ Press ENTER for next issue");
     EXPECT_EQ(p.app->statusLine->shownHelpCtx(), 1020);
 
@@ -87,10 +85,7 @@ TEST(StatusLine, TakesTheItemsOfTheDefinitionThatHoldsTheContext) {
         app.deskTop->helpCtx = context;
         app.commands.clear();
         screen.key(key);
-        try {
-            app.run();
-        } catch (const TInputExhausted&) {
-        }
+        test_support::runScripted([&] { app.run(); });
         return screen.region(0, 9, 40, 10);
     };
     EXPECT_EQ(runWith(5, kbF2), " F2 Save");
