@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using platform::MountInfo;
 using platform::MountKind;
-using platform_test::ScratchDir;
+using test_support::ScratchDir;
 
 // Three mounts of the mountinfo format; device 0:52 is mounted twice, the
 // glusterfs client on top of an earlier one.
