@@ -113,11 +113,11 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
 std::size_t SharedFile::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
     checkSpan("reading", path_, offset, buffer.size());
     // A network client may keep pages of the file that another machine has
-    // rewritten since: dropped first, the read goes to the file system. Only
-    // advice, so a refusal changes nothing.
-    if (freshReads_ && !buffer.empty())
-        sys_->fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(buffer.size()),
-                      POSIX_FADV_DONTNEED);
+    // rewritten since: dropped first, the read goes to the file system. The
+    // kernel drops only the whole pages (or larger folios) inside a range,
+    // and a record rarely fills one, so the advice covers the whole file.
+    // Only advice: a refusal changes nothing.
+    if (freshReads_ && !buffer.empty()) sys_->fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::size_t want = std::min(buffer.size() - done, maxChunk);

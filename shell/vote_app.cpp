@@ -9,6 +9,7 @@
 #include "shell/hint_status_line.h"
 #include "shell/info_panel.h"
 #include "shell/menu_bar.h"
+#include "shell/sharing_warning.h"
 #include "store/setup_file.h"
 #include "tv/menu_view.h"
 #include "tv/msgbox.h"
@@ -47,6 +48,7 @@ TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Envi
     };
 
     connectCommands();
+    warnOfUnsafeSharing(*this, ws_.paths.dataDir, settings.mountTable);
     logInAndShow();
 }
 

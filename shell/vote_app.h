@@ -5,8 +5,10 @@
 // own commands (read-me viewer, DOS shell, 25/50-line switch, About).
 
 #include <cstdio>
+#include <string>
 
 #include "platform/environment.h"
+#include "platform/mount_info.h"
 #include "program/workstation.h"
 #include "shell/command_table.h"
 #include "store/data_paths.h"
@@ -23,6 +25,8 @@ struct VoteAppSettings {
     store::PasswordCost passwordCost = store::defaultPasswordCost;
     // The system calls and lock wait of every data file (tests inject both).
     store::FileOptions fileOptions{};
+    // The mount table that tells which file system holds the data directory.
+    std::string mountTable = platform::mountTablePath;
 };
 
 class TVoteApp : public TApplication {

@@ -342,7 +342,7 @@ TEST(SharedFileIo, OnANetworkFileSystemEveryReadDropsTheCachedRangeFirst) {
         EXPECT_EQ(file.freshReads(), network);
         EXPECT_EQ(readText(file, 4, 3), "456");
         const std::vector<std::string> expected =
-            network ? std::vector<std::string>{"advise 4+3 dontneed", "read 4"}
+            network ? std::vector<std::string>{"advise 0+0 dontneed", "read 4"}
                     : std::vector<std::string>{"read 4"};
         EXPECT_EQ(sys.calls, expected) << "network " << network;
     }
