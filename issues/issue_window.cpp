@@ -99,15 +99,22 @@ std::unique_ptr<TStringCollection> buildOutcomeList(const Showing& s) {
     return list;
 }
 
+// The name of the issue's category, or "category #n" when this workstation
+// knows no category of that number (a damaged record, or one created
+// elsewhere since the log-in).
+std::string categoryShown(const Workstation& ws, std::size_t index) {
+    if (index < ws.categoryTexts.size() && ws.categoryTexts[index]) {
+        std::string name = issue_texts::categoryName(*ws.categoryTexts[index]);
+        if (!name.empty()) return name;
+    }
+    return "category #" + std::to_string(index);
+}
+
 // The header rows, the question and its state, the counts.
 void addIssueTexts(TDialog& d, const Showing& s, const Workstation& ws, int& r) {
     const store::IssueRecord& issue = s.issue;
-    const std::string& category =
-        issue.category < ws.categoryTexts.size() && ws.categoryTexts[issue.category]
-            ? *ws.categoryTexts[issue.category]
-            : std::string();
     addText(d, TRect(4, 1, 74, 2),
-            issue_texts::headerLine(issue, issue_texts::categoryName(category),
+            issue_texts::headerLine(issue, categoryShown(ws, issue.category),
                                     ws.accountName(issue.author)),
             tmCentre);
     addText(d, TRect(4, 3, 74, 4), issue_texts::periodLine(issue));

@@ -407,14 +407,15 @@ TEST_F(IssueWindowTest, ControlBytesFromTheFileAreDrawnAsGlyphs) {
     EXPECT_EQ(screen.region(5, 9, 64, 11), "♥Pave♪Mill←[2J Lane?\nYes or no.");
 }
 
-TEST_F(IssueWindowTest, AnAccountWithoutANameIsShownByNumber) {
+TEST_F(IssueWindowTest, AnAccountOrCategoryWithoutANameIsShownByNumber) {
     store::IssueRecord& stored = yesNoIssue();
+    stored.category = 40;
     stored.author = 9;
     stored.referee = 4000;
     name(3, "");
     walk({});
     showUntilInputEnds(1);
-    EXPECT_TRUE(shows("Public Yes/no Roads #7 by account #9."));
+    EXPECT_TRUE(shows("Public Yes/no category #40 #7 by account #9."));
     EXPECT_TRUE(shows("20:00 2026/03/10 by account #4000."));
 }
 
