@@ -47,7 +47,7 @@ class AccountRaceTest : public accounts_test::VoterDialogFixture {
             logInFiles(*w);
             w->currentUser = CurrentUser{n, "", privileges};
             TTestScreen otherScreen{80, 25};
-            TApplication otherApp{otherScreen, accounts_test::defaultCreators()};
+            TApplication otherApp{otherScreen, test_support::defaultCreators()};
             keys(otherScreen);
             step(otherApp, *w);
             return std::string(otherScreen.pending() == 0 ? "saved" : "keys left");
@@ -56,7 +56,7 @@ class AccountRaceTest : public accounts_test::VoterDialogFixture {
     }
 
     MeanwhileScreen here;
-    TApplication hereApp{here, accounts_test::defaultCreators()};
+    TApplication hereApp{here, test_support::defaultCreators()};
 };
 
 TEST_F(AccountRaceTest, APasswordSetWhileTheEditIsOpenSurvivesTheEdit) {

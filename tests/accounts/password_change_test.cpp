@@ -26,29 +26,29 @@ class PasswordChangeTest : public accounts_test::VoterDialogFixture {
     void typeTwice(const std::string& first, const std::string& second) {
         screen.text(first).key(kbEnter).text(second).key(kbEnter);
     }
-    std::string dialog() const { return screen.region(20, 11, 58, 23); }
 };
 
 TEST_F(PasswordChangeTest, AsksTwiceTheSecondTimeWithItsHeading) {
     changeUntilInputEnds();
-    const std::string first = dialog();
-    EXPECT_EQ(first, "╔═[■]═══════ New Password ═══════════╗\n"
-                     "║                                    ║\n"
-                     "║                                    ║\n"
-                     "║    Please enter a new password:    ║\n"
-                     "║                                    ║\n"
-                     "║                                    ║\n"
-                     "║                                    ║\n"
-                     "║                                    ║\n"
-                     "║                                    ║\n"
-                     "║              OK  ▄                 ║\n"
-                     "║              ▀▀▀▀▀                 ║\n"
-                     "╚════════════════════════════════════╝");
+    EXPECT_SCREEN_AT(screen, TRect(20, 11, 58, 23), R"(
+╔═[■]═══════ New Password ═══════════╗
+║                                    ║
+║                                    ║
+║    Please enter a new password:    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║                                    ║
+║              OK  ▄                 ║
+║              ▀▀▀▀▀                 ║
+╚════════════════════════════════════╝)");
     screen.text("lilac").key(kbEnter);
     changeUntilInputEnds();
-    EXPECT_EQ(screen.region(20, 12, 58, 15), "║        RE-ENTER TO CONFIRM         ║\n"
-                                             "║                                    ║\n"
-                                             "║    Please enter a new password:    ║");
+    EXPECT_SCREEN_AT(screen, TRect(20, 12, 58, 15), R"(
+║        RE-ENTER TO CONFIRM         ║
+║                                    ║
+║    Please enter a new password:    ║)");
 }
 
 TEST_F(PasswordChangeTest, TheNewPasswordLogsInAndTheOldOneNoLonger) {

@@ -14,13 +14,13 @@
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/privileges.h"
-#include "tests/accounts/workstation_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/ui_fixture.h"
 #include "tv/keys.h"
 
 namespace accounts_test {
 
-class VoterDialogFixture : public WorkstationFixture {
+class VoterDialogFixture : public test_support::WorkstationFixture {
   protected:
     // This workstation logged in to account n (already on file) with the
     // privilege word the log-in would give it.
@@ -46,10 +46,7 @@ class VoterDialogFixture : public WorkstationFixture {
     test_support::Bytes namesFile() const { return test_support::readBytes(ws->paths.namesPath); }
 
     bool opens(std::int32_t n, const std::string& typed) {
-        return store::passwordMatches(stored(n), typed, cheapCost);
-    }
-    bool shows(const std::string& text) const {
-        return screen.text().find(text) != std::string::npos;
+        return store::passwordMatches(stored(n), typed, test_support::cheapCost);
     }
 
     // The keys that choose the voter list's row of the account whose name

@@ -19,7 +19,6 @@ class VoterDisplayTest : public accounts_test::VoterDialogFixture {
     void showUntilInputEnds() {
         runUntilInputEnds([&] { showVoter(app, *ws); });
     }
-    std::string playerInfo() const { return screen.region(14, 3, 66, 23); }
 };
 
 struct ViewerCase {
@@ -33,47 +32,49 @@ struct ViewerCase {
 // "Privilege:". A program manager sees five asterisks for his password.
 const ViewerCase viewerCases[] = {
     {"a user without privileges", 2, 0,
-     "╔═[■]══════════════ Player Info ═══════════════════╗\n"
-     "║                                                  ║\n"
-     "║   ID#       : 1                                  ║\n"
-     "║   Name      : Bob Baker                          ║\n"
-     "║                                                  ║\n"
-     "║   Privilege:  Program Manager                    ║\n"
-     "║               Accounts Manager                   ║\n"
-     "║               Referee                            ║\n"
-     "║               Create Categories                  ║\n"
-     "║               Create Issues                      ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                    OK  ▄                         ║\n"
-     "║                    ▀▀▀▀▀                         ║\n"
-     "╚══════════════════════════════════════════════════╝"},
+     R"(
+╔═[■]══════════════ Player Info ═══════════════════╗
+║                                                  ║
+║   ID#       : 1                                  ║
+║   Name      : Bob Baker                          ║
+║                                                  ║
+║   Privilege:  Program Manager                    ║
+║               Accounts Manager                   ║
+║               Referee                            ║
+║               Create Categories                  ║
+║               Create Issues                      ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                    OK  ▄                         ║
+║                    ▀▀▀▀▀                         ║
+╚══════════════════════════════════════════════════╝)"},
     {"a program manager", 0, allPrivileges,
-     "╔═[■]══════════════ Player Info ═══════════════════╗\n"
-     "║                                                  ║\n"
-     "║   ID#       : 1                                  ║\n"
-     "║   Name      : Bob Baker                          ║\n"
-     "║   Password  : *****                              ║\n"
-     "║                                                  ║\n"
-     "║   Privilege:  Program Manager                    ║\n"
-     "║               Accounts Manager                   ║\n"
-     "║               Referee                            ║\n"
-     "║               Create Categories                  ║\n"
-     "║               Create Issues                      ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                                                  ║\n"
-     "║                    OK  ▄                         ║\n"
-     "║                    ▀▀▀▀▀                         ║\n"
-     "╚══════════════════════════════════════════════════╝"},
+     R"(
+╔═[■]══════════════ Player Info ═══════════════════╗
+║                                                  ║
+║   ID#       : 1                                  ║
+║   Name      : Bob Baker                          ║
+║   Password  : *****                              ║
+║                                                  ║
+║   Privilege:  Program Manager                    ║
+║               Accounts Manager                   ║
+║               Referee                            ║
+║               Create Categories                  ║
+║               Create Issues                      ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                                                  ║
+║                    OK  ▄                         ║
+║                    ▀▀▀▀▀                         ║
+╚══════════════════════════════════════════════════╝)"},
 };
 
 TEST_F(VoterDisplayTest, PlayerInfoRowByRow) {
@@ -82,7 +83,7 @@ TEST_F(VoterDisplayTest, PlayerInfoRowByRow) {
         logInAs(c.viewer, c.privileges);
         chooseInList("Bob");
         showUntilInputEnds();
-        EXPECT_EQ(playerInfo(), c.screen);
+        EXPECT_SCREEN_AT(screen, TRect(14, 3, 66, 23), c.screen);
     }
 }
 
@@ -90,11 +91,12 @@ TEST_F(VoterDisplayTest, OnlyTheSetBitsAreListedAndBitsAboveFourShowNothing) {
     logInAs(2, 0);
     chooseInList("Cy");
     showUntilInputEnds();
-    EXPECT_EQ(screen.region(14, 5, 66, 10), "║   ID#       : 2                                  ║\n"
-                                            "║   Name      : Cy Cole                            ║\n"
-                                            "║                                                  ║\n"
-                                            "║   Privilege:  Referee                            ║\n"
-                                            "║                                                  ║");
+    EXPECT_SCREEN_AT(screen, TRect(14, 5, 66, 10), R"(
+║   ID#       : 2                                  ║
+║   Name      : Cy Cole                            ║
+║                                                  ║
+║   Privilege:  Referee                            ║
+║                                                  ║)");
 }
 
 TEST_F(VoterDisplayTest, OkClosesAndEscInTheListShowsNothing) {

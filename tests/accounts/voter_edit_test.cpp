@@ -22,7 +22,6 @@ class VoterEditTest : public accounts_test::VoterDialogFixture {
     void editUntilInputEnds() {
         runUntilInputEnds([&] { editVoter(app, *ws); });
     }
-    std::string editDialog() const { return screen.region(14, 3, 66, 23); }
 };
 
 // Screen cells of the dialog (its left top corner is at 14, 3).
@@ -33,26 +32,27 @@ TEST_F(VoterEditTest, ShowsTheAccountWithItsViewsInOrder) {
     logInAs(0, allPrivileges);
     chooseInList("Bob");
     editUntilInputEnds();
-    EXPECT_EQ(editDialog(), "╔═[■]════════════ Edit Player Info ════════════════╗\n"
-                            "║                                                  ║\n"
-                            "║    Name      :   Bob Baker                       ║\n"
-                            "║                                                  ║\n"
-                            "║    Password  :                                   ║\n"
-                            "║                                                  ║\n"
-                            "║    Privilege:                                    ║\n"
-                            "║        [X] Create Bets                           ║\n"
-                            "║        [ ] Create Categories                     ║\n"
-                            "║        [X] Referee                               ║\n"
-                            "║        [ ] Accounts Manager                      ║\n"
-                            "║        [ ] Program Manager                       ║\n"
-                            "║                                                  ║\n"
-                            "║                                      Cancel  ▄   ║\n"
-                            "║                                      ▀▀▀▀▀▀▀▀▀   ║\n"
-                            "║                                                  ║\n"
-                            "║                                                  ║\n"
-                            "║                                      OK      ▄   ║\n"
-                            "║                                      ▀▀▀▀▀▀▀▀▀   ║\n"
-                            "╚══════════════════════════════════════════════════╝");
+    EXPECT_SCREEN_AT(screen, TRect(14, 3, 66, 23), R"(
+╔═[■]════════════ Edit Player Info ════════════════╗
+║                                                  ║
+║    Name      :   Bob Baker                       ║
+║                                                  ║
+║    Password  :                                   ║
+║                                                  ║
+║    Privilege:                                    ║
+║        [X] Create Bets                           ║
+║        [ ] Create Categories                     ║
+║        [X] Referee                               ║
+║        [ ] Accounts Manager                      ║
+║        [ ] Program Manager                       ║
+║                                                  ║
+║                                      Cancel  ▄   ║
+║                                      ▀▀▀▀▀▀▀▀▀   ║
+║                                                  ║
+║                                                  ║
+║                                      OK      ▄   ║
+║                                      ▀▀▀▀▀▀▀▀▀   ║
+╚══════════════════════════════════════════════════╝)");
 }
 
 // An accounts manager who is not a program manager sees the label without

@@ -57,71 +57,74 @@ struct ModeCase {
 // headers at the row's end) and the columns of the rows its list shows.
 const ModeCase modeCases[] = {
     {voterBrowseMode, "Player Data", 51,
-     "╔═[■]══════ Player Data ══════════╗\n"
-     "║        Create                   ▲\n"
-     "║        Create Category────────┐│■\n"
-     "║        Referees──────────────┐││▒\n"
-     "║        AccountManagers──────┐│││▒\n"
-     "║        ProgramManager──────┐││││▒\n"
-     "║ Ann Able                   XXXXX▒\n"
-     "║ Bob Baker                    X  ▒\n"
-     "║ Cy Cole                       XX▒\n"
-     "║ Di Dunn                     X   ▒\n"
-     "║ Ed Eames                        ▒\n"
-     "║ Flo Fisk                     X X▒\n"
-     "║                                 ▒\n"
-     "║                                 ▒\n"
-     "║                                 ▒\n"
-     "║                                 ▒\n"
-     "║                                 ▒\n"
-     "║                                 ▒\n"
-     "║    Cancel ▄      OK   ▄         ▒\n"
-     "║    ▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀         ▼\n"
-     "╚═════════════════════════════════╝"},
+     R"(
+╔═[■]══════ Player Data ══════════╗
+║        Create                   ▲
+║        Create Category────────┐│■
+║        Referees──────────────┐││▒
+║        AccountManagers──────┐│││▒
+║        ProgramManager──────┐││││▒
+║ Ann Able                   XXXXX▒
+║ Bob Baker                    X  ▒
+║ Cy Cole                       XX▒
+║ Di Dunn                     X   ▒
+║ Ed Eames                        ▒
+║ Flo Fisk                     X X▒
+║                                 ▒
+║                                 ▒
+║                                 ▒
+║                                 ▒
+║                                 ▒
+║                                 ▒
+║    Cancel ▄      OK   ▄         ▒
+║    ▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀         ▼
+╚═════════════════════════════════╝)"},
     {voterRefereeMode, "Select a Referee", 49,
-     "╔═[■]══ Select a Referee ═══════╗\n"
-     "║        Referees──────────────┐▲\n"
-     "║        AccountManagers──────┐│■\n"
-     "║        ProgramManager──────┐││▒\n"
-     "║ Ann Able                   XXX▒\n"
-     "║ Bob Baker                    X▒\n"
-     "║ Cy Cole                       ▒\n"
-     "║ Di Dunn                     X ▒\n"
-     "║ Ed Eames                      ▒\n"
-     "║ Flo Fisk                     X▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║                               ▒\n"
-     "║    Cancel ▄      OK   ▄       ▒\n"
-     "║    ▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀       ▼\n"
-     "╚═══════════════════════════════╝"},
+     R"(
+╔═[■]══ Select a Referee ═══════╗
+║        Referees──────────────┐▲
+║        AccountManagers──────┐│■
+║        ProgramManager──────┐││▒
+║ Ann Able                   XXX▒
+║ Bob Baker                    X▒
+║ Cy Cole                       ▒
+║ Di Dunn                     X ▒
+║ Ed Eames                      ▒
+║ Flo Fisk                     X▒
+║                               ▒
+║                               ▒
+║                               ▒
+║                               ▒
+║                               ▒
+║                               ▒
+║                               ▒
+║                               ▒
+║    Cancel ▄      OK   ▄       ▒
+║    ▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀       ▼
+╚═══════════════════════════════╝)"},
     {voterInvitationMode, "Invitations", 46,
-     "╔═[■]═══ Invitations ════════╗\n"
-     "║                            ▲\n"
-     "║        Send invitations to:■\n"
-     "║                            ▒\n"
-     "║ Ann Able                   ▒\n"
-     "║ Bob Baker                  ▒\n"
-     "║ Cy Cole                    ▒\n"
-     "║ Di Dunn                    ▒\n"
-     "║ Ed Eames                   ▒\n"
-     "║ Flo Fisk                   ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║                            ▒\n"
-     "║    Cancel ▄      OK   ▄    ▒\n"
-     "║    ▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀    ▼\n"
-     "╚════════════════════════════╝"},
+     R"(
+╔═[■]═══ Invitations ════════╗
+║                            ▲
+║        Send invitations to:■
+║                            ▒
+║ Ann Able                   ▒
+║ Bob Baker                  ▒
+║ Cy Cole                    ▒
+║ Di Dunn                    ▒
+║ Ed Eames                   ▒
+║ Flo Fisk                   ▒
+║                            ▒
+║                            ▒
+║                            ▒
+║                            ▒
+║                            ▒
+║                            ▒
+║                            ▒
+║                            ▒
+║    Cancel ▄      OK   ▄    ▒
+║    ▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀    ▼
+╚════════════════════════════╝)"},
 };
 
 TEST_F(VoterSelectTest, EachModeShowsItsHeadersAndColumns) {
@@ -129,7 +132,7 @@ TEST_F(VoterSelectTest, EachModeShowsItsHeadersAndColumns) {
     for (const ModeCase& c : modeCases) {
         SCOPED_TRACE(c.title);
         selectUntilInputEnds(c.mode, c.title);
-        EXPECT_EQ(screen.region(16, 2, c.right, 23), c.screen);
+        EXPECT_SCREEN_AT(screen, TRect(16, 2, c.right, 23), c.screen);
     }
 }
 
