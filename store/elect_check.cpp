@@ -188,11 +188,17 @@ class Checker {
     }
 
     void checkCategoriesFile(std::uint16_t categoryCount) {
-        if (s_.catsSize % sizeof(CategoryRecord) != 0)
-            fault("bl_cats.dat: length ", s_.catsSize, " is not a whole number of records");
         // A category record is written before the count that makes it one:
-        // a record past the count is a creation cut short, which the next
-        // creation writes over; a count past the records is damage.
+        // a record past the count, whole or in part, is a creation cut
+        // short, which the next creation writes over; a count past the
+        // records is damage.
+        if (s_.catsSize % sizeof(CategoryRecord) != 0) {
+            if (s_.categories.size() >= categoryCount)
+                note("bl_cats.dat: a record cut short past categoryCount ", categoryCount,
+                     "; it is not a category");
+            else
+                fault("bl_cats.dat: length ", s_.catsSize, " is not a whole number of records");
+        }
         if (s_.categories.size() > categoryCount)
             note("bl_cats.dat: holds ", s_.categories.size(), " records but categoryCount is ",
                  categoryCount, "; the records past it are not categories");
