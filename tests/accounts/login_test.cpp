@@ -29,10 +29,9 @@ using test_support::WorkstationFixture;
 
 class LoginTest : public WorkstationFixture {
   protected:
-    // Where the log-in's boxes stand on the 80 by 25 screen.
+    // Where the log-in's dialogs stand on the 80 by 25 screen.
     inline static const TRect questionBox{16, 11, 62, 23};
     inline static const TRect passwordBox{20, 11, 58, 23};
-    inline static const TRect messageBox{20, 8, 60, 17};
 
     int logInExitCode() {
         return exitCodeOf([&] { logIn(app, *ws); });
@@ -205,7 +204,7 @@ TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
             continue;
         }
         logInUntilInputEnds();
-        EXPECT_SCREEN_AT(screen, messageBox, R"(
+        EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]═══════════ Error ════════════════╗
 ║                                      ║
 ║       Sorry, wrong password...       ║
@@ -225,7 +224,7 @@ TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {
 TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
     typeNewAccount("Joan Smith", "tulip", "tulips");
     logInUntilInputEnds();
-    EXPECT_SCREEN_AT(screen, messageBox, R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]═══════════ Error ════════════════╗
 ║                                      ║
 ║        Password not confirmed.       ║
@@ -371,7 +370,7 @@ TEST_F(LoginTest, BusyNamesFileOpensNoAccount) {
     ASSERT_TRUE(countLock.held());
     typeNewAccount("Zed", "rose", "rose");
     logInUntilInputEnds();
-    EXPECT_SCREEN_AT(screen, messageBox, R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]═══════════ Error ════════════════╗
 ║                                      ║
 ║  The names file is busy. No account  ║
@@ -469,7 +468,7 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
         ASSERT_EQ(setupLock.held(), c.holdSetup);
         typeNewAccount("Zed", "rose", "rose");
         runUntilInputEnds([&] { logIn(app, *w); });
-        EXPECT_SCREEN_AT(screen, messageBox, c.box);
+        EXPECT_SCREEN_AT(screen, messageBoxArea, c.box);
         typeNewAccount("Zed", "rose", "rose");
         screen.key(kbEnter);
         EXPECT_EQ(exitCodeOf([&] { logIn(app, *w); }), 0);
@@ -553,7 +552,7 @@ TEST_F(LoginTest, ElectFileThatCannotBeCreatedEndsTheProgramAfterItsBox) {
     std::filesystem::create_directory(ws->paths.electsPath);
     typeLogIn("Boss", "root");
     logInUntilInputEnds();
-    EXPECT_SCREEN_AT(screen, messageBox, R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]═══════════ Error ════════════════╗
 ║                                      ║
 ║     Unable to create elect file.     ║

@@ -43,14 +43,13 @@ class CategorySelectTest : public test_support::WorkstationFixture {
 
     int redraws = 0;
 
-    // Where the selection and the message boxes stand on the 80 by 25 screen.
+    // Where the selection box stands on the 80 by 25 screen.
     inline static const TRect selectionBox{16, 5, 45, 21};
-    inline static const TRect messageBox{20, 8, 60, 17};
 };
 
 TEST_F(CategorySelectTest, BrowsingWithoutCategoriesOnlyWarns) {
     selectUntilInputEnds(CategoryMode::browse);
-    EXPECT_SCREEN_AT(screen, messageBox, R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]══════════ Warning ═══════════════╗
 ║                                      ║
 ║     No Categories yet created...     ║
@@ -169,7 +168,7 @@ TEST_F(CategorySelectTest, SameNameInOtherCaseIsRefused) {
     addCategory(*ws, "Roads");
     typeNewCategory("rOADS");
     selectUntilInputEnds(CategoryMode::create);
-    EXPECT_SCREEN_AT(screen, messageBox, R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]═══════════ Error ════════════════╗
 ║                                      ║
 ║           Duplicate name...          ║
@@ -215,7 +214,7 @@ TEST_F(CategorySelectTest, CreatingNeedsThePrivilege) {
         static_cast<std::uint16_t>(store::allPrivileges & ~store::privCreateCategory);
     screen.key(kbEnter);
     selectUntilInputEnds(CategoryMode::create);
-    EXPECT_SCREEN_AT(screen, messageBox, R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]══════════ Warning ═══════════════╗
 ║                                      ║
 ║   No Create Category privilege....   ║

@@ -207,7 +207,7 @@ TEST_F(ConfigDialogTest, ASaveThatCannotGetTheLockSaysSo) {
     openConfiguration();
     screen.key(kbSpace).key(kbEnter);
     runUntilInputEnds();
-    EXPECT_SCREEN_AT(screen, TRect(20, 8, 60, 17), R"(
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
 ╔═[■]═══════════ Error ════════════════╗
 ║                                      ║
 ║   The settings could not be saved;   ║

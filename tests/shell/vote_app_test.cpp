@@ -28,18 +28,19 @@ TEST_F(VoteAppTest, MainScreenAfterTheFirstLogIn) {
     start();
     runUntilInputEnds();
     const std::string time = formatDateTime(clock.localNow());
-    EXPECT_EQ(screen.region(0, 0, 80, 10),
-              "  System        Issues          Voters       Help\n"
-              "                                                            " +
-                  time +
-                  "\n"
-                  "\n"
-                  " ACCOUNT #    0     Ann Able                                SYSTEM INFO\n"
-                  " ----------------                    ╔╗ ╔═╗╦ ╦ ╔═╗╦═╗╦ ╦╔╦╗ -----------\n"
-                  "                                     ╠╩╗╠═╣║ ║ ║ ║╠╦╝║ ║║║║ # Voters     : 1\n"
-                  "                                     ╚═╝╩ ╩╩═╩═╚═╝╩╚═╚═╝╩ ╩ # Categories : 0\n"
-                  "                                     ────────────────────── # Issues     : 0\n"
-                  "\n");
+    EXPECT_SCREEN_AT(
+        screen, TRect(0, 0, 80, 10),
+        "  System        Issues          Voters       Help\n"
+        "                                                            " +
+            time +
+            "\n"
+            "\n"
+            " ACCOUNT #    0     Ann Able                                SYSTEM INFO\n"
+            " ----------------                    ╔╗ ╔═╗╦ ╦ ╔═╗╦═╗╦ ╦╔╦╗ -----------\n"
+            "                                     ╠╩╗╠═╣║ ║ ║ ║╠╦╝║ ║║║║ # Voters     : 1\n"
+            "                                     ╚═╝╩ ╩╩═╩═╚═╝╩╚═╚═╝╩ ╩ # Categories : 0\n"
+            "                                     ────────────────────── # Issues     : 0\n"
+            "\n");
     // Below the panel, the desktop.
     std::string background;
     for (int x = 0; x < 80; ++x)
@@ -104,7 +105,17 @@ TEST_F(VoteAppTest, RunsOnInjectedSystemCallsAndShowsTheBoxOfAFailedNamesFileWri
     typeNewAccount("Ann Able");
     EXPECT_THROW(TVoteApp(screen, paths(), env, clock, failing), TInputExhausted);
     EXPECT_GT(sys.opens, 0);
-    EXPECT_TRUE(shows("Error in names file..."));
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║        Error in names file...        ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     std::ifstream names(paths().namesPath, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(names), {}), std::string(2, '\0'));
 }
@@ -146,8 +157,17 @@ TEST_F(VoteAppTest, AboutShowsTheVersion) {
     start();
     screen.key(kbAltH).text("a");
     runUntilInputEnds();
-    EXPECT_TRUE(shows("Information")) << screen.text();
-    EXPECT_TRUE(shows("Ballorum v1.0"));
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
+╔═[■]════════ Information ═════════════╗
+║                                      ║
+║             Ballorum v1.0            ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     screen.key(kbEnter);
     runUntilInputEnds();
     EXPECT_FALSE(shows("Ballorum v1.0"));
@@ -336,7 +356,17 @@ TEST_F(ReadMeTest, WithoutTheFileAnErrorBoxAndNoWindow) {
     start();
     screen.key(kbF1);
     runUntilInputEnds();
-    EXPECT_TRUE(shows("Invalid drive or directory")) << screen.text();
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║      Invalid drive or directory      ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
     screen.key(kbEnter);
     runUntilInputEnds();
     EXPECT_FALSE(shows("Invalid drive or directory"));

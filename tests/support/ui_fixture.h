@@ -64,6 +64,8 @@ class UiFixture : public ::testing::Test {
     ScratchDir dir;
     platform::FixedClock clock{fixedNow};
     TTestScreen screen{80, 25};
+    // Where a message box (messageBox) stands on this screen.
+    inline static const TRect messageBoxArea{20, 8, 60, 17};
 
     bool shows(std::string_view text) const { return test_support::shows(screen, text); }
     std::string statusRow() const { return screen.row(screen.size().y - 1); }
