@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "accounts/voter_dialogs.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
+#include "platform/sys_calls.h"
+#include "store/file_options.h"
 #include "tests/accounts/voter_dialog_fixture.h"
 
 namespace {
@@ -136,6 +140,34 @@ TEST_F(PasswordChangeTest, ABusyRecordIsToldAndKeepsTheOldPassword) {
     screen.key(kbEnter);
     change();
     EXPECT_EQ(screen.pending(), 0U);
+    EXPECT_EQ(namesFile(), before);
+}
+
+// The names file refuses the write (a full or failing disk): the user is
+// told that nothing was saved, and the record is as it was.
+TEST_F(PasswordChangeTest, AWriteThatFailsIsToldAndKeepsTheOldPassword) {
+    struct NamesWriteFails : platform::SysCalls {
+        int namesFd = -1;
+        int open(const char* path, int flags, mode_t mode) override {
+            const int fd = platform::SysCalls::open(path, flags, mode);
+            if (std::string_view(path).ends_with("/bl_names.dat")) namesFd = fd;
+            return fd;
+        }
+        ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+            if (fd == namesFd) return errno = ENOSPC, -1;
+            return platform::SysCalls::pwrite(fd, buf, count, offset);
+        }
+    } sys;
+    Workstation failing(store::DataPaths::fromDataDir(dir.path()), clock,
+                        store::FileOptions{.sys = &sys});
+    failing.passwordCost = test_support::cheapCost;
+    logInFiles(failing);
+    failing.currentUser = ws->currentUser;
+    const auto before = namesFile();
+    typeTwice("lilac", "lilac");
+    runUntilInputEnds([&] { changePassword(app, failing); });
+    EXPECT_TRUE(shows("The names file cannot be written.")) << screen.text();
+    EXPECT_TRUE(shows("Nothing was saved."));
     EXPECT_EQ(namesFile(), before);
 }
 
