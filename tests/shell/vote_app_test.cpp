@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -116,8 +115,7 @@ TEST_F(VoteAppTest, RunsOnInjectedSystemCallsAndShowsTheBoxOfAFailedNamesFileWri
 ║               ▀▀▀▀▀▀▀▀▀              ║
 ╚══════════════════════════════════════╝
 )");
-    std::ifstream names(paths().namesPath, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(names), {}), std::string(2, '\0'));
+    EXPECT_EQ(test_support::readText(paths().namesPath), std::string(2, '\0'));
 }
 
 TEST_F(VoteAppTest, AltXEndsTheMainLoop) {
