@@ -152,4 +152,22 @@ RewriteStatus NamesFile::updateAccount(std::int32_t n,
     return RewriteStatus::rewritten;
 }
 
+NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options) {
+    const platform::SharedFile file =
+        platform::SharedFile::open(path, platform::OpenMode::readOnly, *options.sys);
+    const std::uint64_t wanted = std::min(file.size(), largestFile);
+    auto bytes = std::make_unique_for_overwrite<std::byte[]>(wanted);
+    const std::size_t got = file.readAt(0, std::span<std::byte>(bytes.get(), wanted));
+
+    NamesSnapshot snapshot;
+    sle16 count{0};
+    if (got >= accountCountSize) std::memcpy(&count, bytes.get(), accountCountSize);
+    snapshot.count = count;
+    const std::int32_t present = accountsPresent(count, got);
+    snapshot.accounts.reserve(static_cast<std::size_t>(present));
+    for (std::int32_t n = 0; n < present; ++n)
+        snapshot.accounts.push_back(unscrambled(bytes.get() + accountOffset(n)));
+    return snapshot;
+}
+
 } // namespace store

@@ -108,4 +108,20 @@ class NamesFile {
     std::int32_t accountCount_ = 0;
 };
 
+// The names file as it stands, for a program that only reads: opened for
+// reading only, never created, written or locked (a record is flushed
+// before the count that covers it, so the count never covers an unwritten
+// record).
+struct NamesSnapshot {
+    std::int16_t count = 0;              // the count the file states
+    std::vector<AccountRecord> accounts; // the accounts present, unscrambled, in number order
+    // Every account the count states is present.
+    bool whole() const noexcept {
+        return count >= 0 && accounts.size() == static_cast<std::size_t>(count);
+    }
+};
+
+// Throws platform::FileError, also when the file is missing.
+NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options = {});
+
 } // namespace store

@@ -6,8 +6,8 @@
 #   deb_package_test.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1 build=$2 version=$3
-programs=(ballorum blalarm blcheck)
-pages=(ballorum.1 blalarm.1 blcheck.1)
+programs=(ballorum blalarm blcheck blreport)
+pages=(ballorum.1 blalarm.1 blcheck.1 blreport.1)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -160,6 +160,11 @@ TEST_P(NamesFileDamage, WalkReadsOnlyTheAccountsPresent) {
     for (std::size_t i = 0; i < c.walked; ++i)
         EXPECT_EQ(walked[i].nameText(), "user" + std::to_string(i));
     EXPECT_EQ(f.accountCount(), static_cast<std::int32_t>(c.walked));
+
+    const store::NamesSnapshot snapshot = store::readNamesSnapshot(path);
+    EXPECT_EQ(names(snapshot.accounts), names(walked));
+    EXPECT_EQ(snapshot.count, c.count);
+    EXPECT_EQ(snapshot.whole(), c.count >= 0 && c.walked == static_cast<std::size_t>(c.count));
     EXPECT_EQ(store_test::readBytes(path), file) << "reading changes nothing";
 }
 
@@ -239,6 +244,21 @@ TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
         EXPECT_EQ(f.rewriteAccount(0, account("Changed")), RewriteStatus::busy);
     }
     EXPECT_EQ(store_test::readBytes(path), before);
+}
+
+// The read-only snapshot of the tools: it reads past every lock, and a
+// missing file is an error, never created.
+TEST_F(NamesFileTest, TheSnapshotNeitherWaitsNorCreates) {
+    EXPECT_THROW(store::readNamesSnapshot(path), platform::FileError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    store_test::writeBytes(path, namesFile(2, {account("Ada"), account("Bob")}));
+    platform::SharedFile other = platform::SharedFile::open(path, platform::OpenMode::existing);
+    const platform::RangeLock held = platform::RangeLock::attempt(other, 0, 2 + 2 * 50);
+    ASSERT_TRUE(held.held());
+    const store::NamesSnapshot snapshot = store::readNamesSnapshot(path);
+    EXPECT_TRUE(snapshot.whole());
+    EXPECT_EQ(names(snapshot.accounts), (std::vector<std::string>{"Ada", "Bob"}));
 }
 
 // What the completion decides is made while the count is held, so no other

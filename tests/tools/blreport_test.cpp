@@ -1,0 +1,142 @@
+// blreport, run as the program it is, on a small directory made with the
+// store's own operations: the tally lines as the Tally window shows them,
+// a secret issue's counts only, damage said and what could be read given,
+// and nothing ever written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "store/names_file.h"
+#include "tests/store/elect_test_support.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+using test_support::ProgramRun;
+using test_support::runProgram;
+
+class Blreport : public ::testing::Test {
+  protected:
+    elect_test::DataDir dir;
+    std::uint16_t yesNo = 0, secret = 0, selection = 0;
+
+    void SetUp() override {
+        store::NamesFile names;
+        names.openNamesFile(dir.file("bl_names.dat"));
+        // CP437 0x82 is e acute; the long name is cut to 24 in the tally.
+        for (const char* name : {"Ada", "Andr\x82 Lef\x8Avre", "Bartholomew Longname-Smithers"}) {
+            store::AccountRecord account;
+            account.setName(name);
+            ASSERT_TRUE(names.appendAccount(account).appended());
+        }
+        store::ElectFile elect;
+        elect.openElectFile(dir.electPath());
+        elect_test::makeCategories(elect, dir, 1);
+        yesNo = issue(elect, 0, {{2, 1}, {1, -1}, {0, 0}});
+        secret = issue(elect, store::flagSecret, {{1, 1}, {2, 1}, {0, -1}});
+        selection = issue(elect, 0, {{1, 3}, {1, 5}, {2, 3}}, store::kindSelection);
+    }
+
+    std::uint16_t issue(store::ElectFile& elect, std::uint8_t flags,
+                        const std::vector<std::pair<std::uint16_t, std::int16_t>>& entries,
+                        std::uint16_t kind = store::kindYesNo) {
+        elect_test::prepareIssue(elect, 0, "Lunch, or \"brunch\"?", kind);
+        elect.ElectBuffer.issue().flags = flags;
+        const std::uint16_t n = elect.linkNewIssue().issueNumber;
+        for (const auto& [account, value] : entries)
+            elect.addVoterEntry(n, value, account,
+                                [&](store::IssueRecord& i) { store::countVote(i, value); });
+        return n;
+    }
+
+    ProgramRun report(const std::vector<std::string>& options) {
+        std::vector<std::string> args = options;
+        args.push_back(dir.path());
+        return runProgram(BLREPORT_BIN, args);
+    }
+};
+
+TEST_F(Blreport, TallyLinesAreTheWindowsInUtf8) {
+    const ProgramRun yes = report({"--tally", std::to_string(yesNo)});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_EQ(yes.out, "#  Name                    For      Against\n"
+                       "  1 Bartholomew Longname-Smi 1\n"
+                       "  2 André Lefèvre                     1\n"
+                       "  3 Ada                      0\n");
+    const ProgramRun chosen = report({"--tally", std::to_string(selection)});
+    EXPECT_EQ(chosen.out, "#  Name                   Choice\n"
+                          "  1 André Lefèvre             3\n"
+                          "  2 André Lefèvre             5\n"
+                          "  3 Bartholomew Longname-Smi  3\n");
+    EXPECT_EQ(yes.err + chosen.err, "");
+}
+
+TEST_F(Blreport, ASecretIssueGivesItsCountsAndNoVoter) {
+    const ProgramRun run = report({"--tally", std::to_string(secret)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Issue " + std::to_string(secret) + " is secret: 2 for, 1 against, 0 pending\n");
+    const ProgramRun missing = report({"--tally", "99"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("holds no issue 99"), std::string::npos) << missing.err;
+}
+
+TEST_F(Blreport, ReadsAndWritesNothingElse) {
+    const auto snapshot = [&] {
+        std::vector<std::pair<std::string, test_support::Bytes>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            files.emplace_back(entry.path().filename(), test_support::readBytes(entry.path()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = snapshot();
+    for (const auto& options :
+         std::vector<std::vector<std::string>>{{}, {"--json"}, {"--tally", std::to_string(yesNo)}})
+        EXPECT_EQ(report(options).status, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(Blreport, DamageIsSaidAndWhatCouldBeReadIsPrinted) {
+    // The second issue's list link points past the file, and the names file
+    // is gone: the first issue is still reported, its people by number.
+    test_support::Bytes elect = test_support::readBytes(dir.electPath());
+    elect_test::setU16At(elect, elect_test::at(yesNo, 2), 500);
+    test_support::writeBytes(dir.electPath(), elect);
+    std::filesystem::remove(dir.file("bl_names.dat"));
+
+    const ProgramRun run = report({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("blreport: bl_elects.dat: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("blreport: the account names: "), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\n" + std::to_string(yesNo) + ",Category 0,account #0,"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bl_names.dat")));
+
+    std::filesystem::remove(dir.electPath());
+    const ProgramRun nothing = report({"--json"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.out, "");
+    EXPECT_NE(nothing.err.find("bl_elects.dat"), std::string::npos) << nothing.err;
+}
+
+TEST_F(Blreport, WrongCommandLines) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"--tally"},
+                                                                  {"--tally", "0", "d"},
+                                                                  {"--tally", "x", "d"},
+                                                                  {"--json", "--json", "d"},
+                                                                  {"-x", "d"},
+                                                                  {"a", "b"}}) {
+        const ProgramRun run = runProgram(BLREPORT_BIN, args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err; // one line
+    }
+}
+
+} // namespace
