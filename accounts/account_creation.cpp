@@ -10,7 +10,6 @@
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
-#include "platform/file_error.h"
 #include "program/workstation.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
@@ -55,7 +54,7 @@ std::int16_t appendRecord(TProgram& app, Workstation& ws, store::AccountRecord& 
             record.privileges = held.privileges;
             return true;
         });
-    } catch (const platform::FileError&) {
+    } catch (const store::NamesFileError&) {
         failNamesFile(app);
     }
     switch (result.status) {

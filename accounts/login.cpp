@@ -8,10 +8,10 @@
 
 #include "accounts/login_stages.h"
 #include "accounts/name_match.h"
-#include "platform/file_error.h"
 #include "platform/program_exit.h"
 #include "program/commands.h"
 #include "program/elect_failure_box.h"
+#include "program/exit_codes.h"
 #include "program/workstation.h"
 #include "store/privileges.h"
 #include "store/setup_file.h"
@@ -21,16 +21,13 @@
 
 namespace {
 
-constexpr int loggedOutExitCode = 0;
-constexpr int namesFileExitCode = 3;
-
 // Every account on file now: the count is read anew at each log-in, so
 // accounts other workstations opened since are found too.
 std::vector<store::AccountRecord> readAccounts(TProgram& app, Workstation& ws) {
     try {
         ws.names.openNamesFile(ws.paths.namesPath, ws.fileOptions);
         return ws.names.readAllAccounts();
-    } catch (const platform::FileError&) {
+    } catch (const store::NamesFileError&) {
         failNamesFile(app);
     }
 }
@@ -65,6 +62,8 @@ void openIssueFiles(TProgram& app, Workstation& ws) {
     try {
         const store::ElectCounts counts =
             ws.elect.openElectFile(ws.paths.electsPath, ws.fileOptions);
+        if (counts.status == store::ElectStatus::busy)
+            refuseLogIn(app, store::electStatusText(counts.status));
         ws.issueCountText = std::to_string(counts.activeCount);
         ws.categoryTexts = ws.categories.loadCategories(ws.paths.catsPath, ws.elect.categoryCount(),
                                                         ws.fileOptions);
@@ -112,7 +111,7 @@ void abandonLogIn() {
     throw platform::ProgramExit{loggedOutExitCode};
 }
 
-void refuseLogIn(TProgram& app, const char* text) {
+void refuseLogIn(TProgram& app, std::string_view text) {
     messageBox(app, text, mfError | mfOKButton);
     abandonLogIn();
 }

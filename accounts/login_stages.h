@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "accounts/secure_clear.h"
 #include "program/current_user.h"
@@ -15,7 +16,7 @@ class Workstation;
 // Ends the log-in, and with it the program, without a message.
 [[noreturn]] void abandonLogIn();
 // Shows text in an error box, then ends the program.
-[[noreturn]] void refuseLogIn(TProgram& app, const char* text);
+[[noreturn]] void refuseLogIn(TProgram& app, std::string_view text);
 // The names file could not be read or written.
 [[noreturn]] void failNamesFile(TProgram& app);
 

@@ -101,17 +101,17 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
                 ++report.gaveUp;
                 continue;
             }
-            elect.readElectRecord(n);
+            if (elect.readElectRecord(n) != store::ElectStatus::done) return {};
         }
-        try {
-            if (!elect.addVoterEntry(n, value, account, [value](store::IssueRecord& fresh) {
-                    store::countVote(fresh, value);
-                }))
-                return {};
-        } catch (const store::LockBusy&) {
+        const store::ElectChange added =
+            elect.addVoterEntry(n, value, account, [value](store::IssueRecord& fresh) {
+                store::countVote(fresh, value);
+            });
+        if (added.status == store::ElectStatus::busy) {
             ++report.gaveUp;
             continue;
         }
+        if (!added) return {};
         report.micros.push_back(static_cast<std::int32_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()));
     }

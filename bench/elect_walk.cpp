@@ -69,11 +69,11 @@ void BM_WalkWithVisitLocks(benchmark::State& state) {
     std::size_t visited = 0;
     for (auto _ : state) {
         visited = 0;
-        std::uint16_t e = elect.readElectHeader().listHead[0];
+        std::uint16_t e = elect.readElectHeader().value().listHead[0];
         while (e != 0) {
             const store::RecordLock visit = elect.tryVisitLock(e);
             if (!visit.held()) std::abort();
-            elect.readElectRecord(e);
+            if (elect.readElectRecord(e) != store::ElectStatus::done) std::abort();
             e = elect.ElectBuffer.issue().next;
             ++visited;
         }

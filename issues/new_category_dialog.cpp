@@ -51,12 +51,14 @@ int appendCategory(TProgram& app, Workstation& ws, const std::string& name) {
         case Status::full:
             messageBox(app, store::categoryLimitMessage, mfWarning | mfOKButton);
             return 0;
+        case Status::busy:
+            messageBox(app, store::electStatusText(store::ElectStatus::busy),
+                       mfWarning | mfOKButton);
+            return 0;
         }
         return 0;
     } catch (const store::ElectFailure& e) {
         failElect(app, e);
-    } catch (const store::LockBusy& e) {
-        messageBox(app, e.what(), mfWarning | mfOKButton);
     } catch (const store::StoreError& e) {
         messageBox(app, e.what(), mfError | mfOKButton);
     }

@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "platform/program_exit.h"
-
-inline constexpr int dialogAllocationExitCode = 254;
+#include "program/exit_codes.h"
 
 // Answers build(); a std::bad_alloc on the way ends the program.
 template <class Build> auto buildDialog(Build&& build) {

@@ -6,4 +6,8 @@
 
 class TProgram;
 
+// The exit code that ends the program after failure: electCreateFailureExitCode
+// when the file could not be created, else electFailureExitCode.
+int exitCodeOf(const store::ElectFailure& failure) noexcept;
+
 [[noreturn]] void failElect(TProgram& app, const store::ElectFailure& failure);

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
+#include "program/exit_codes.h"
 #include "shell/command_line.h"
 #include "shell/data_dir_check.h"
 #include "shell/vote_app.h"
@@ -19,11 +20,6 @@
 #include "tv/ncurses_screen.h"
 
 namespace {
-
-constexpr int terminalUnusableExitCode = 1;
-constexpr int failureExitCode = 1;
-constexpr int dataDirUnusableExitCode = 1;
-constexpr int outOfMemoryExitCode = 254;
 
 // The screen and the application live only in here: whatever ends the run,
 // they are gone, and the terminal restored, before the caller reports.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/program_exit.h"
+#include "program/exit_codes.h"
 #include "program/workstation.h"
 #include "store/setup_file.h"
 #include "tv/button.h"
@@ -14,8 +15,6 @@
 #include "tv/program.h"
 
 namespace {
-
-constexpr int configAllocationExitCode = 255;
 
 std::unique_ptr<TDialog> makeConfigDialog() {
     auto d = std::make_unique<TDialog>(TRect(4, 1, 68, 13), "System Configuration");

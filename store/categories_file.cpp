@@ -107,7 +107,8 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     if (!file_.isOpen()) throw CategoryWriteError();
 
     ElectLock lock(elect);
-    const std::uint16_t n = elect.readElectHeader().categoryCount;
+    if (!lock.held()) return AppendedCategory{CategoryAppendStatus::busy, 0, {}};
+    const std::uint16_t n = elect.readElectHeader().value().categoryCount;
     if (n >= maxCategories) {
         elect.setCategoryCount(n);
         return AppendedCategory{CategoryAppendStatus::full, 0, {}};

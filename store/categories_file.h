@@ -67,6 +67,7 @@ enum class CategoryAppendStatus {
     created,
     duplicate, // another workstation has created the name meanwhile
     full,      // 64 categories exist: categoryLimitMessage
+    busy,      // the elect file's header lock stayed busy (electStatusText)
 };
 
 struct AppendedCategory {
@@ -89,7 +90,7 @@ class CategoriesFile {
     // The record is on disk before the count that makes it a category.
     // texts is brought up to date with the file, the new category included,
     // and the workstation's category count follows.
-    // Throws CategoryWriteError, ElectWriteError, LockBusy.
+    // Throws CategoryWriteError, ElectWriteError.
     AppendedCategory appendCategory(ElectFile& elect, CategoryTexts& texts, std::string_view name);
 
   private:

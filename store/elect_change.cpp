@@ -32,13 +32,13 @@ void ElectFile::writeRecord(std::uint16_t n) {
     pending_[n] = ElectBuffer;
 }
 
-void ElectFile::beginChange() {
+bool ElectFile::beginChange() {
     pending_.clear();
     lastRecovery_ = Recovery::none;
-    if (!journal_.isOpen()) return;
+    if (!journal_.isOpen()) return true;
     journalLock_ = journal_.lock(platform::LockKind::exclusive, options_.lockWait);
     if (!journalLock_.held()) {
-        if (journalLock_.result().status == platform::LockStatus::busy) throw LockBusy();
+        if (journalLock_.result().status == platform::LockStatus::busy) return false;
         throw ElectLockError(journalLock_.result().error);
     }
     try {
@@ -47,6 +47,7 @@ void ElectFile::beginChange() {
         journalLock_.release();
         throw ElectWriteError(e.error());
     }
+    return true;
 }
 
 void ElectFile::endChange() noexcept {
@@ -114,7 +115,8 @@ void ElectFile::flush() {
     }
 }
 
-Recovery ElectFile::recoverElectFile(const std::string& path, const FileOptions& options) {
+std::optional<Recovery> ElectFile::recoverElectFile(const std::string& path,
+                                                    const FileOptions& options) {
     if (!file_.isOpen()) {
         options_ = options;
         platform::SysCalls& sys = *options_.sys;
@@ -123,6 +125,7 @@ Recovery ElectFile::recoverElectFile(const std::string& path, const FileOptions&
         if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
     }
     ElectLock lock(*this);
+    if (!lock.held()) return std::nullopt;
     return lastRecovery_;
 }
 

@@ -98,12 +98,13 @@ ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uin
     return end;
 }
 
-bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
-                              const IssueChange& change) {
+ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
+                                     const IssueChange& change) {
     ElectLock lock(*this);
-    const ElectHeader header = readElectHeader();
+    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    const ElectHeader header = lockedHeader();
     IssueRecord issue = readIssue(n, header.lastRecord);
-    if (isSettled(issue)) return false;
+    if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
 
     const VoterEntry entry{account, value};
     const std::size_t count = issue.entryCount;
@@ -134,8 +135,7 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
             });
     }
 
-    if (target == count && count >= maxEntries)
-        throw ElectFull("This issue can take no more voter entries.");
+    if (target == count && count >= maxEntries) return ElectChange{ElectStatus::issueFull};
 
     const std::size_t k = target < inlineEntries ? 0 : (target - inlineEntries) % extensionEntries;
     bool linkedFromIssue = false;
@@ -151,7 +151,9 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
         // may already have past the counted entries (an append cut short
         // before the count was written, or damage) is not followed: the
         // record it names cannot be known to be ours, so it is replaced.
-        const std::uint16_t r = allocateElectRecord();
+        const std::optional<std::uint16_t> allocated = allocateElectRecord();
+        if (!allocated) return ElectChange{ElectStatus::fileFull};
+        const std::uint16_t r = *allocated;
         ElectBuffer.clear();
         ElectBuffer.extension().prev = end.holder;
         ElectBuffer.extension().entries[0] = entry;
@@ -176,26 +178,28 @@ bool ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t
     else
         writeRecord(n);
     flush();
-    return true;
+    return ElectChange{ElectStatus::done, n};
 }
 
-bool ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
+ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
     ElectLock lock(*this);
-    const ElectHeader header = readElectHeader();
+    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    const ElectHeader header = lockedHeader();
     IssueRecord issue = readIssue(n, header.lastRecord);
-    if (isSettled(issue)) return false;
+    if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
     applyChange(issue, change);
     ElectBuffer.issue() = issue;
     writeRecord(n);
     flush();
-    return true;
+    return ElectChange{ElectStatus::done, n};
 }
 
-bool ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields) {
+ElectChange ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited,
+                                         IssueFields fields) {
     return updateIssue(n, [&](IssueRecord& fresh) { copyIssueFields(fresh, edited, fields); });
 }
 
-void ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
+ElectStatus ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
     ElectSaveBuffer = ElectBuffer;
     struct Restore {
         ElectFile& file;
@@ -204,10 +208,17 @@ void ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
 
     const IssueRecord issue = ElectSaveBuffer.issue();
     const std::size_t count = issue.entryCount;
+    // The extensions are checked against the header's lastRecord, read
+    // before any entry is visited.
+    std::uint16_t lastRecord = 0;
+    if (count > inlineEntries) {
+        const std::optional<ElectHeader> header = readElectHeader();
+        if (!header) return ElectStatus::busy;
+        lastRecord = header->lastRecord;
+    }
     for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i)
         visit(i, issue.entries[i]);
-    if (count <= inlineEntries) return;
-    const std::uint16_t lastRecord = readElectHeader().lastRecord;
+    if (count <= inlineEntries) return ElectStatus::done;
     walkExtensions(issue, lastRecord,
                    [&](std::uint16_t, const ExtensionRecord& extension, std::size_t first) {
                        const std::size_t held = std::min(extensionEntries, count - first);
@@ -215,6 +226,7 @@ void ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
                            visit(first + k, extension.entries[k]);
                        return true;
                    });
+    return ElectStatus::done;
 }
 
 } // namespace store

@@ -25,58 +25,71 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
         }
         if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
     }
-    {
-        // Two workstations may create the file at once: only the one that
-        // finds it still empty under the lock writes the first header.
-        ElectLock lock(*this);
-        std::uint64_t length = 0;
-        try {
-            length = file_.size();
-        } catch (const platform::FileError& e) {
-            throw ElectReadError(e.error());
-        }
-        if (length == 0) {
-            ElectBuffer.clear();
-            writeRecord(0);
-            flush();
-        }
+    // Two workstations may create the file at once: only the one that finds
+    // it still empty under the lock writes the first header.
+    ElectLock lock(*this);
+    if (!lock.held()) return ElectCounts{ElectStatus::busy};
+    std::uint64_t length = 0;
+    try {
+        length = file_.size();
+    } catch (const platform::FileError& e) {
+        throw ElectReadError(e.error());
     }
-    const ElectHeader header = readElectHeader();
+    if (length == 0) {
+        ElectBuffer.clear();
+        writeRecord(0);
+        flush();
+    }
+    const ElectHeader header = lockedHeader();
     setCategoryCount(header.categoryCount);
-    return ElectCounts{header.activeCount, categoryCount_};
+    return ElectCounts{ElectStatus::done, header.activeCount, categoryCount_};
 }
 
-void ElectFile::readElectRecord(std::uint16_t n) {
-    if (n != 0 || holdsHeader()) return readRecord(n);
+ElectStatus ElectFile::readElectRecord(std::uint16_t n) {
+    if (n != 0 || holdsHeader()) {
+        readRecord(n);
+        return ElectStatus::done;
+    }
     if (journal_.looksLive()) {
         // A change was cut short: the header lock puts it right first.
         ElectLock lock(*this);
-        return readRecord(0);
+        if (!lock.held()) return ElectStatus::busy;
+        readRecord(0);
+        return ElectStatus::done;
     }
     // The header is written whole under the exclusive header lock; a shared
     // hold for the read keeps us from seeing it half-written.
     platform::RangeLock shared =
         platform::RangeLock::wait(file_, electRecordOffset(0), electRecordSize,
                                   platform::LockKind::shared, options_.lockWait);
-    if (shared.result().status == platform::LockStatus::busy) throw LockBusy();
+    if (shared.result().status == platform::LockStatus::busy) return ElectStatus::busy;
     if (!shared.held()) throw ElectLockError(shared.result().error);
     readRecord(0);
+    return ElectStatus::done;
 }
 
-ElectHeader ElectFile::readElectHeader() {
-    readElectRecord(0);
+std::optional<ElectHeader> ElectFile::readElectHeader() {
+    if (readElectRecord(0) != ElectStatus::done) return std::nullopt;
     return ElectBuffer.header();
 }
 
-void ElectFile::writeElectRecord(std::uint16_t n) {
+const ElectHeader& ElectFile::lockedHeader() {
+    requireHeaderLock();
+    readRecord(0);
+    return ElectBuffer.header();
+}
+
+ElectStatus ElectFile::writeElectRecord(std::uint16_t n) {
     if (n == 0) throw LinkError();
     ElectLock lock(*this);
+    if (!lock.held()) return ElectStatus::busy;
     const ElectRecordBuffer record = ElectBuffer;
-    const std::uint16_t lastRecord = readElectHeader().lastRecord;
+    const std::uint16_t lastRecord = lockedHeader().lastRecord;
     ElectBuffer = record;
     if (n > lastRecord) throw LinkError();
     writeRecord(n);
     flush();
+    return ElectStatus::done;
 }
 
 void ElectFile::storeCategoryCount(std::uint16_t count) {
@@ -162,20 +175,25 @@ ElectLock::ElectLock(ElectFile& file) : file_(file) {
     case platform::LockStatus::acquired:
         break;
     case platform::LockStatus::busy:
-        throw LockBusy();
+        return;
     case platform::LockStatus::error:
         throw ElectLockError(errno);
     }
-    if (file_.findHeld(0)->depth > 1) return;
+    if (file_.findHeld(0)->depth > 1) {
+        held_ = true;
+        return;
+    }
     try {
-        file_.beginChange();
+        held_ = file_.beginChange();
     } catch (...) {
         file_.releaseRecord(0);
         throw;
     }
+    if (!held_) file_.releaseRecord(0);
 }
 
 ElectLock::~ElectLock() {
+    if (!held_) return;
     if (file_.findHeld(0)->depth == 1) file_.endChange();
     file_.releaseRecord(0);
 }

@@ -37,13 +37,18 @@
 namespace store {
 
 struct ElectCounts {
+    ElectStatus status = ElectStatus::done; // done or busy
     std::uint16_t activeCount = 0;
     std::uint16_t categoryCount = 0;
 };
 
-struct LinkedIssue {
-    std::uint16_t issueNumber = 0;
-    std::uint16_t activeCount = 0; // for the information panel
+// What a change of the file came to; nothing was written unless done.
+struct ElectChange {
+    ElectStatus status = ElectStatus::done;
+    std::uint16_t issueNumber = 0; // linkNewIssue: the new issue's record
+    std::uint16_t activeCount = 0; // linkNewIssue, settleIssue: for the information panel
+    bool done() const noexcept { return status == ElectStatus::done; }
+    explicit operator bool() const noexcept { return done(); }
 };
 
 // A change a user made to an issue, applied to the copy re-read under the
@@ -92,16 +97,17 @@ class ElectFile {
     // empty) file is created with one all-zero record 0. The journal beside
     // it is opened too, and created when missing. Then reads the header
     // (putting right a change cut short) and takes its categoryCount as this
-    // workstation's category count.
-    // Throws ElectOpenError, ElectReadError, LockBusy. ElectBuffer: the header.
+    // workstation's category count. Busy when the header lock stayed busy.
+    // Throws ElectOpenError, ElectReadError. ElectBuffer: the header.
     ElectCounts openElectFile(const std::string& path, const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
 
     // Opens the existing file at path (never creating it) and takes the
     // header lock once, which puts right a change cut short. Answers what
-    // was found. Throws ElectReadError (errno) when it cannot be opened,
-    // ElectWriteError, LockBusy.
-    Recovery recoverElectFile(const std::string& path, const FileOptions& options = {});
+    // was found; none when the header lock stayed busy. Throws ElectReadError
+    // (errno) when it cannot be opened, ElectWriteError.
+    std::optional<Recovery> recoverElectFile(const std::string& path,
+                                             const FileOptions& options = {});
     // What the last newly taken header lock found in the journal.
     Recovery lastRecovery() const noexcept { return lastRecovery_; }
 
@@ -113,16 +119,17 @@ class ElectFile {
     const platform::WaitPolicy& lockWait() const noexcept { return options_.lockWait; }
 
     // Reads record n into ElectBuffer. Record 0 read without the header lock
-    // is read under a shared lock, so it is never seen half-written.
-    // Throws ElectReadError (also beyond the end of the file), LockBusy.
-    void readElectRecord(std::uint16_t n);
-    // readElectRecord(0), answering a copy of the header.
-    ElectHeader readElectHeader();
+    // is read under a shared lock, so it is never seen half-written; busy
+    // when that lock stayed busy. Throws ElectReadError (also beyond the end
+    // of the file).
+    [[nodiscard]] ElectStatus readElectRecord(std::uint16_t n);
+    // readElectRecord(0), answering a copy of the header; none when busy.
+    std::optional<ElectHeader> readElectHeader();
     // Writes ElectBuffer as record n, 1 <= n <= lastRecord, under the header
     // lock (taken here if not held), and flushes it. A held copy of an issue
     // is written with updateIssue instead. Throws LinkError (record 0 or
-    // beyond lastRecord), ElectWriteError, LockBusy.
-    void writeElectRecord(std::uint16_t n);
+    // beyond lastRecord), ElectWriteError.
+    [[nodiscard]] ElectStatus writeElectRecord(std::uint16_t n);
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held. ElectBuffer: the header.
     void storeCategoryCount(std::uint16_t count);
@@ -134,43 +141,42 @@ class ElectFile {
     void flush();
 
     // A record number for a new issue or extension: the oldest settled issue's
-    // record once more than ten are settled, else lastRecord + 1. Takes (or
-    // nests in) ElectLock; the caller writes record n before releasing it.
-    // Throws ElectFull past record 65,535, LinkError. ElectBuffer: the header.
-    std::uint16_t allocateElectRecord();
+    // record once more than ten are settled, else lastRecord + 1; none past
+    // record 65,535. Needs ElectLock held; the caller writes record n before
+    // releasing it. Throws LinkError. ElectBuffer: the header.
+    std::optional<std::uint16_t> allocateElectRecord();
 
     // Stores the new issue in ElectBuffer (category set) at the tail of its
-    // category's list. ElectBuffer: the new issue, with prev, next and
-    // issueNumber filled in. Throws LinkError, LockBusy, ElectFull.
-    LinkedIssue linkNewIssue();
+    // category's list: done (with its number and the new activeCount), busy
+    // or fileFull. ElectBuffer: the new issue, with prev, next and
+    // issueNumber filled in. Throws LinkError.
+    ElectChange linkNewIssue();
 
-    // The referee's decision on issue n; moves it to the settled list.
-    // Verdict 0 changes nothing. Answers the new activeCount, or nothing when
-    // nothing changed (verdict 0, or the issue was settled meanwhile).
-    // The caller holds the visit lock of n. ElectBuffer: the header or the
-    // previous settled tail. Throws LinkError, LockBusy.
-    std::optional<std::uint16_t> settleIssue(std::uint16_t n, std::uint16_t verdict,
-                                             std::uint16_t winningOutcome);
+    // The referee's decision on issue n; moves it to the settled list: done
+    // (with the new activeCount), unchanged for verdict 0, settledMeanwhile,
+    // or busy. The caller holds the visit lock of n. ElectBuffer: the header
+    // or the previous settled tail. Throws LinkError.
+    ElectChange settleIssue(std::uint16_t n, std::uint16_t verdict, std::uint16_t winningOutcome);
 
     // Fills the account's pending invitation entry of issue n or appends the
     // entry (account, value), growing extension records as needed; change,
     // if given, is applied to the issue in the same step (the vote's
     // counters and state). Works on the issue re-read under the header lock.
-    // Answers false, recording nothing, when the issue was settled meanwhile.
-    // ElectBuffer: the issue. Throws LinkError, LockBusy, ElectFull.
-    bool addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
-                       const IssueChange& change = {});
+    // Answers done, settledMeanwhile, busy, issueFull or fileFull.
+    // ElectBuffer: the issue. Throws LinkError.
+    ElectChange addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
+                              const IssueChange& change = {});
 
-    // Applies change to issue n re-read under the header lock, and writes it.
-    // Answers false, writing nothing, when the issue was settled meanwhile.
-    // ElectBuffer: the issue. Throws LinkError, LockBusy.
-    bool updateIssue(std::uint16_t n, const IssueChange& change);
-    bool updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields);
+    // Applies change to issue n re-read under the header lock, and writes it:
+    // done, settledMeanwhile or busy. ElectBuffer: the issue. Throws LinkError.
+    ElectChange updateIssue(std::uint16_t n, const IssueChange& change);
+    ElectChange updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields);
 
     // Calls visit for entries 0 to entryCount - 1 of the issue in ElectBuffer,
-    // reading its extensions. ElectBuffer: the issue again (also after an
+    // reading its extensions; busy (nothing visited) when the header could
+    // not be read for them. ElectBuffer: the issue again (also after an
     // error). Throws LinkError on a broken chain, ElectReadError.
-    void forEachVoterEntry(const VoterEntryVisitor& visit);
+    [[nodiscard]] ElectStatus forEachVoterEntry(const VoterEntryVisitor& visit);
 
     // Tries the visit lock of issue record n (n >= 1), waiting as policy says.
     // The answer holds the record, or says that another workstation does.
@@ -211,13 +217,15 @@ class ElectFile {
     // The records of the change under way come from memory; writes go there.
     void readRecord(std::uint16_t n);
     void writeRecord(std::uint16_t n);
-    // Run as the outermost ElectLock is taken and released.
-    void beginChange();
+    // Run as the outermost ElectLock is taken and released; begin answers
+    // false when the journal's lock stayed busy.
+    bool beginChange();
     void endChange() noexcept;
     JournalImage pendingChange();
     const IssueRecord& readIssue(std::uint16_t n, std::uint16_t lastRecord);
     void writeNeighbour(std::uint16_t n);
     void requireHeaderLock() const;
+    const ElectHeader& lockedHeader();
 
     platform::SharedFile file_;
     ElectJournal journal_;
@@ -230,9 +238,9 @@ class ElectFile {
     std::uint16_t categoryCount_ = 0;
 };
 
-// The header lock: taken on construction (a bounded wait; LockBusy when still
-// refused, ElectLockError when the call fails), released when the outermost
-// guard of this file ends. Guards nest.
+// The header lock: taken on construction (a bounded wait; not held when it
+// stayed busy, ElectLockError when the call fails), released when the
+// outermost guard of this file ends. Guards nest.
 class ElectLock {
   public:
     explicit ElectLock(ElectFile& file);
@@ -240,8 +248,11 @@ class ElectLock {
     ElectLock(const ElectLock&) = delete;
     ElectLock& operator=(const ElectLock&) = delete;
 
+    bool held() const noexcept { return held_; }
+
   private:
     ElectFile& file_;
+    bool held_ = false;
 };
 
 // The visit lock of one record, or the news that another workstation holds it.

@@ -21,9 +21,8 @@ void checkLink(std::uint16_t link, std::uint16_t lastRecord) {
 
 } // namespace
 
-std::uint16_t ElectFile::allocateElectRecord() {
-    ElectLock lock(*this);
-    ElectHeader header = readElectHeader();
+std::optional<std::uint16_t> ElectFile::allocateElectRecord() {
+    ElectHeader header = lockedHeader();
     std::uint16_t n = 0;
     if (header.settledHead != 0 && header.settledCount > keptSettled) {
         // The oldest settled issue is discarded and its record reused; its
@@ -36,7 +35,7 @@ std::uint16_t ElectFile::allocateElectRecord() {
         header.settledHead = next;
         header.settledCount = static_cast<std::uint16_t>(header.settledCount - 1);
     } else {
-        if (header.lastRecord >= maxElectRecord) throw ElectFull("The elect file is full.");
+        if (header.lastRecord >= maxElectRecord) return std::nullopt;
         n = static_cast<std::uint16_t>(header.lastRecord + 1);
         header.lastRecord = n;
     }
@@ -45,13 +44,14 @@ std::uint16_t ElectFile::allocateElectRecord() {
     return n;
 }
 
-LinkedIssue ElectFile::linkNewIssue() {
+ElectChange ElectFile::linkNewIssue() {
     ElectSaveBuffer = ElectBuffer;
     const std::uint16_t c = ElectSaveBuffer.issue().category;
     if (c >= maxCategories) throw std::invalid_argument("issue category beyond 63");
 
     ElectLock lock(*this);
-    const ElectHeader header = readElectHeader();
+    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    const ElectHeader header = lockedHeader();
     const std::uint16_t t = header.listTail[c];
     if (t == 0) {
         if (header.listHead[c] != 0) throw LinkError();
@@ -60,7 +60,9 @@ LinkedIssue ElectFile::linkNewIssue() {
         if (tail.next != 0 || tail.category != c || isSettled(tail)) throw LinkError();
     }
 
-    const std::uint16_t n = allocateElectRecord();
+    const std::optional<std::uint16_t> allocated = allocateElectRecord();
+    if (!allocated) return ElectChange{ElectStatus::fileFull};
+    const std::uint16_t n = *allocated;
 
     // The new record is complete on disk before any link leads to it, so a
     // workstation walking the list without the lock never meets it unwritten.
@@ -88,18 +90,19 @@ LinkedIssue ElectFile::linkNewIssue() {
     flush();
 
     ElectBuffer = ElectSaveBuffer;
-    return LinkedIssue{n, activeCount};
+    return ElectChange{ElectStatus::done, n, activeCount};
 }
 
-std::optional<std::uint16_t> ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
-                                                    std::uint16_t winningOutcome) {
-    if (verdict == 0) return std::nullopt;
+ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
+                                   std::uint16_t winningOutcome) {
+    if (verdict == 0) return ElectChange{ElectStatus::unchanged};
 
     ElectLock lock(*this);
-    ElectHeader header = readElectHeader();
+    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    ElectHeader header = lockedHeader();
     IssueRecord issue = readIssue(n, header.lastRecord);
     // Another workstation may have settled it while it was shown here.
-    if (isSettled(issue)) return std::nullopt;
+    if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
 
     const std::uint16_t p = issue.prev, x = issue.next, c = issue.category;
     const std::uint16_t t = header.settledTail;
@@ -157,7 +160,7 @@ std::optional<std::uint16_t> ElectFile::settleIssue(std::uint16_t n, std::uint16
         writeNeighbour(t);
     }
     flush();
-    return header.activeCount;
+    return ElectChange{ElectStatus::done, n, header.activeCount};
 }
 
 } // namespace store

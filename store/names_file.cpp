@@ -35,10 +35,16 @@ AccountRecord unscrambled(const std::byte* stored) {
     return record;
 }
 
+// Every public operation ends here on a failed system call: no
+// platform::FileError leaves the names file.
+[[noreturn]] void failed(const platform::FileError& error) {
+    throw NamesFileError(error.what(), error.error());
+}
+
 } // namespace
 
 void NamesFile::requireOpen() const {
-    if (!file_) throw platform::FileError("the names file is not open", EBADF);
+    if (!file_) failed(platform::FileError("the names file is not open", EBADF));
 }
 
 std::int16_t NamesFile::readCount() const {
@@ -63,7 +69,7 @@ void NamesFile::writeRecord(std::int32_t n, const AccountRecord& record) {
     file_.flush();
 }
 
-void NamesFile::openNamesFile(const std::string& path, const FileOptions& options) {
+void NamesFile::openNamesFile(const std::string& path, const FileOptions& options) try {
     if (file_) return;
     options_ = options;
     file_ = platform::SharedFile::open(path, platform::OpenMode::createIfMissing, *options_.sys);
@@ -84,18 +90,22 @@ void NamesFile::openNamesFile(const std::string& path, const FileOptions& option
         file_.close();
         throw;
     }
+} catch (const platform::FileError& error) {
+    failed(error);
 }
 
-std::optional<AccountRecord> NamesFile::readAccount(std::int32_t n) const {
+std::optional<AccountRecord> NamesFile::readAccount(std::int32_t n) const try {
     requireOpen();
     if (n < 0 || n >= maxAccounts) return std::nullopt;
     std::byte stored[accountRecordSize];
     if (file_.readAt(accountOffset(n), stored) < accountRecordSize) return std::nullopt;
     if (n >= readCount()) return std::nullopt;
     return unscrambled(stored);
+} catch (const platform::FileError& error) {
+    failed(error);
 }
 
-std::vector<AccountRecord> NamesFile::readAllAccounts() {
+std::vector<AccountRecord> NamesFile::readAllAccounts() try {
     requireOpen();
     const std::uint64_t wanted = std::min(file_.size(), largestFile);
     auto bytes = std::make_unique_for_overwrite<std::byte[]>(wanted);
@@ -111,9 +121,11 @@ std::vector<AccountRecord> NamesFile::readAllAccounts() {
         accounts.push_back(unscrambled(bytes.get() + accountOffset(n)));
     accountCount_ = present;
     return accounts;
+} catch (const platform::FileError& error) {
+    failed(error);
 }
 
-AppendResult NamesFile::appendAccount(const AccountRecord& record, const Completion& complete) {
+AppendResult NamesFile::appendAccount(const AccountRecord& record, const Completion& complete) try {
     requireOpen();
     RangeLock lock = lockRange(countOffset, accountCountSize);
     if (!lock.held()) return {AppendStatus::busy};
@@ -132,6 +144,8 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record, const Complet
     file_.flush();
     accountCount_ = count + 1;
     return {AppendStatus::appended, count};
+} catch (const platform::FileError& error) {
+    failed(error);
 }
 
 RewriteStatus NamesFile::rewriteAccount(std::int32_t n, const AccountRecord& record) {
@@ -139,7 +153,7 @@ RewriteStatus NamesFile::rewriteAccount(std::int32_t n, const AccountRecord& rec
 }
 
 RewriteStatus NamesFile::updateAccount(std::int32_t n,
-                                       const std::function<void(AccountRecord&)>& change) {
+                                       const std::function<void(AccountRecord&)>& change) try {
     requireOpen();
     if (n < 0 || n >= maxAccounts) return RewriteStatus::noSuchAccount;
     RangeLock lock = lockRange(accountOffset(n), accountRecordSize);
@@ -150,6 +164,8 @@ RewriteStatus NamesFile::updateAccount(std::int32_t n,
     change(*record);
     writeRecord(n, *record);
     return RewriteStatus::rewritten;
+} catch (const platform::FileError& error) {
+    failed(error);
 }
 
 NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options) {

@@ -22,6 +22,7 @@
 #include "platform/shared_file.h"
 #include "store/account_record.h"
 #include "store/file_options.h"
+#include "store/store_error.h"
 
 namespace store {
 
@@ -32,6 +33,17 @@ inline constexpr std::uint64_t accountCountSize = 2;
 constexpr std::uint64_t accountOffset(std::int32_t n) {
     return accountCountSize + accountRecordSize * static_cast<std::uint64_t>(n);
 }
+
+// A read, write or lock call on the names file failed. what() says what was
+// being done and the system's text for error().
+class NamesFileError : public StoreError {
+  public:
+    NamesFileError(const std::string& message, int error) : StoreError(message), error_(error) {}
+    int error() const noexcept { return error_; }
+
+  private:
+    int error_;
+};
 
 enum class AppendStatus {
     appended,
@@ -58,19 +70,19 @@ class NamesFile {
     // Opens the file through options (which the file keeps for its later
     // calls), creating it with count 0 (under the lock of bytes
     // 0..1) when it is missing or holds no count yet, and reads the count.
-    // Does nothing once the file is open. Throws platform::FileError.
+    // Does nothing once the file is open. Throws NamesFileError.
     void openNamesFile(const std::string& path, const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
 
     // Account n as the file holds it now, unscrambled; none when n is not an
     // account of the file (negative, beyond the count, or not wholly
-    // present). No lock. Throws platform::FileError.
+    // present). No lock. Throws NamesFileError.
     std::optional<AccountRecord> readAccount(std::int32_t n) const;
 
     // Every account present, unscrambled, in number order, from one read of
     // the file. The count is read anew each call: a negative count gives
     // none, one beyond the records present gives those present. Sets
-    // accountCount(). No lock. Throws platform::FileError.
+    // accountCount(). No lock. Throws NamesFileError.
     std::vector<AccountRecord> readAllAccounts();
 
     // Stores record after the last account: under the lock of bytes 0..1,
@@ -79,18 +91,18 @@ class NamesFile {
     // once the slot is known to be free, and finishes the record; when it
     // answers false nothing is written (abandoned). So whatever complete
     // decides happens in the order of the account numbers. Throws
-    // platform::FileError on I/O and lock errors, and what complete throws.
+    // NamesFileError on I/O and lock errors, and what complete throws.
     using Completion = std::function<bool(AccountRecord&)>;
     AppendResult appendAccount(const AccountRecord& record, const Completion& complete = {});
 
     // Writes account n whole, under the lock of its 50 bytes, flushed.
-    // Throws platform::FileError.
+    // Throws NamesFileError.
     RewriteStatus rewriteAccount(std::int32_t n, const AccountRecord& record);
 
     // Reads account n under the lock of its 50 bytes, applies change and
     // writes it back, flushed, before unlocking: fields that change does not
     // touch keep what other workstations wrote. If change throws, nothing
-    // is written. Throws platform::FileError.
+    // is written. Throws NamesFileError.
     RewriteStatus updateAccount(std::int32_t n, const std::function<void(AccountRecord&)>& change);
 
     // The workstation's account count: the accounts found by the last open

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,13 @@ const char* recoveryText(store::Recovery recovery) {
 bool recover(const char* dataDir, const store::DataPaths& paths) {
     try {
         store::ElectFile elect;
-        const store::Recovery done = elect.recoverElectFile(paths.electsPath);
-        std::printf("blcheck: %s: %s\n", dataDir, recoveryText(done));
+        const std::optional<store::Recovery> done = elect.recoverElectFile(paths.electsPath);
+        if (!done) {
+            std::fprintf(stderr, "blcheck: %s: %s\n", paths.electsPath.c_str(),
+                         std::string(store::electStatusText(store::ElectStatus::busy)).c_str());
+            return false;
+        }
+        std::printf("blcheck: %s: %s\n", dataDir, recoveryText(*done));
         return true;
     } catch (const store::ElectFailure& e) {
         std::fprintf(stderr, "blcheck: %s: %s (%s)\n", paths.electsPath.c_str(), e.what(),

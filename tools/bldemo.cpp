@@ -282,7 +282,7 @@ class DemoMaker {
     }
 
     void makeCategories() {
-        elect_.openElectFile(paths_.electsPath);
+        done(ElectChange{elect_.openElectFile(paths_.electsPath).status});
         CategoryTexts texts = cats_.loadCategories(paths_.catsPath, elect_.categoryCount());
         for (const char* name : categories)
             if (cats_.appendCategory(elect_, texts, name).status != CategoryAppendStatus::created)
@@ -324,23 +324,31 @@ class DemoMaker {
         setIssueState(issue, demo.startHours <= 0 ? stateOpen : stateNotOpen);
     }
 
+    // The header lock busy through its wait, or a full file, ends the demo
+    // with its message.
+    static ElectChange done(const ElectChange& change) {
+        const std::string_view text = electStatusText(change.status);
+        if (!text.empty()) throw std::runtime_error(std::string(text));
+        return change;
+    }
+
     void makeIssue(const DemoIssue& demo) {
         prepare(demo);
-        const std::uint16_t n = elect_.linkNewIssue().issueNumber;
+        const std::uint16_t n = done(elect_.linkNewIssue()).issueNumber;
         note(hoursFromNow(demo.settleHours), demo.referee, noteReferee);
         for (const std::uint16_t account : demo.invited) {
-            elect_.addVoterEntry(n, 0, account);
+            done(elect_.addVoterEntry(n, 0, account));
             note(hoursFromNow(demo.startHours), account, noteInvited);
         }
         for (const DemoVote& vote : demo.votes)
-            elect_.addVoterEntry(n, vote.value, vote.account,
-                                 [&](IssueRecord& fresh) { countVote(fresh, vote.value); });
+            done(elect_.addVoterEntry(n, vote.value, vote.account,
+                                      [&](IssueRecord& fresh) { countVote(fresh, vote.value); }));
         if (demo.ending == Ending::none) return;
-        elect_.updateIssue(n, [](IssueRecord& fresh) { setIssueState(fresh, stateClosed); });
+        done(elect_.updateIssue(n, [](IssueRecord& fresh) { setIssueState(fresh, stateClosed); }));
         if (demo.ending == Ending::settle) {
             RecordLock visit = elect_.tryVisitLock(n);
             if (!visit.held()) throw std::runtime_error("an issue is in use");
-            elect_.settleIssue(n, demo.verdict, demo.winningOutcome);
+            done(elect_.settleIssue(n, demo.verdict, demo.winningOutcome));
         }
     }
 

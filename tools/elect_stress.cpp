@@ -29,6 +29,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,18 +111,17 @@ class Worker {
 
     int run(long operations) {
         try {
-            elect_.openElectFile(paths_.electsPath);
+            failUnlessDone(elect_.openElectFile(paths_.electsPath).status);
             store::CategoryTexts texts =
                 cats_.loadCategories(paths_.catsPath, elect_.categoryCount());
             // Every worker creates a category at the same moment as the others.
-            cats_.appendCategory(elect_, texts, "Stress " + run_ + " " + std::to_string(process_));
-            for (long i = 0; i < operations; ++i) {
-                try {
-                    step();
-                } catch (const store::LockBusy&) {
-                    report("B");
-                }
-            }
+            if (cats_
+                    .appendCategory(elect_, texts,
+                                    "Stress " + run_ + " " + std::to_string(process_))
+                    .status == store::CategoryAppendStatus::busy)
+                failUnlessDone(store::ElectStatus::busy);
+            for (long i = 0; i < operations; ++i)
+                step();
         } catch (const std::exception& e) {
             report(std::string("F ") + e.what());
             flushReport();
@@ -132,6 +132,18 @@ class Worker {
     }
 
   private:
+    // A busy header lock abandons the step, as it would a workstation's.
+    bool busy(store::ElectStatus status) {
+        if (status != store::ElectStatus::busy) return false;
+        report("B");
+        return true;
+    }
+    // Where nothing but done may follow, anything else is the worker's failure.
+    static void failUnlessDone(store::ElectStatus status) {
+        if (status != store::ElectStatus::done)
+            throw std::runtime_error(std::string(store::electStatusText(status)));
+    }
+
     int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
     void step() {
@@ -163,7 +175,10 @@ class Worker {
         record.winningOutcome = 1;
         record.votesPerVoter = 3;
         store::setIssueText(record, issue.tag);
-        issue.n = elect_.linkNewIssue().issueNumber;
+        const store::ElectChange linked = elect_.linkNewIssue();
+        if (busy(linked.status)) return;
+        failUnlessDone(linked.status);
+        issue.n = linked.issueNumber;
         report("C " + issue.tag + " " + std::to_string(issue.n));
         known_.push_back(issue);
     }
@@ -175,12 +190,13 @@ class Worker {
         std::vector<KnownIssue> found;
         {
             store::ElectLock lock(elect_);
-            const store::ElectHeader header = elect_.readElectHeader();
+            if (busy(lock.held() ? store::ElectStatus::done : store::ElectStatus::busy)) return;
+            const store::ElectHeader header = elect_.readElectHeader().value();
             const std::uint16_t c =
                 static_cast<std::uint16_t>(below(std::min<int>(2, elect_.categoryCount())));
             std::uint16_t n = header.listHead[c];
             for (int i = 0; i < 4 && n != 0 && n <= header.lastRecord; ++i) {
-                elect_.readElectRecord(n);
+                failUnlessDone(elect_.readElectRecord(n));
                 const store::IssueRecord& issue = elect_.ElectBuffer.issue();
                 const std::string tag = store::issueText(issue);
                 if (tag.starts_with(run_ + "-"))
@@ -214,7 +230,7 @@ class Worker {
             report("U");
             return false;
         }
-        elect_.readElectRecord(known_[i].n);
+        failUnlessDone(elect_.readElectRecord(known_[i].n));
         const store::IssueRecord& issue = elect_.ElectBuffer.issue();
         if (issue.issueNumber == known_[i].n && !store::isSettled(issue) &&
             store::issueText(issue) == known_[i].tag) {
@@ -236,10 +252,14 @@ class Worker {
                         : static_cast<std::int16_t>(1 + below(issue.outcomes));
         }
         const std::uint16_t voter = account();
-        const bool recorded =
+        const store::ElectChange recorded =
             elect_.addVoterEntry(issue.n, value, voter, [value](store::IssueRecord& fresh) {
                 store::countVote(fresh, value);
             });
+        if (busy(recorded.status)) return;
+        if (recorded.status == store::ElectStatus::issueFull ||
+            recorded.status == store::ElectStatus::fileFull)
+            failUnlessDone(recorded.status);
         if (recorded)
             report("E " + issue.tag + " " + std::to_string(voter) + " " + std::to_string(value));
     }
@@ -250,7 +270,9 @@ class Worker {
         if (!visit(i, lock)) return;
         const std::string tag = known_[i].tag;
         const auto verdict = static_cast<std::uint16_t>(1 + below(3));
-        if (elect_.settleIssue(known_[i].n, verdict, 1)) report("S " + tag);
+        const store::ElectChange settled = elect_.settleIssue(known_[i].n, verdict, 1);
+        if (busy(settled.status)) return;
+        if (settled) report("S " + tag);
         known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 

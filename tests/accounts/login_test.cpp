@@ -16,6 +16,7 @@
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "program/commands.h"
+#include "store/elect_file.h"
 #include "store/privileges.h"
 #include "store/scramble.h"
 #include "store/voter_line.h"
@@ -184,6 +185,30 @@ TEST_F(LoginTest, AccountZeroIsAlwaysTheManager) {
     EXPECT_EQ(ws->currentUser.privileges, store::allPrivileges);
     EXPECT_TRUE(app.commandEnabled(cmVoterEdit));
     EXPECT_TRUE(app.commandEnabled(cmConfigure));
+}
+
+// Another workstation changing the elect file through the whole wait: the
+// log-in is refused with the busy message, and the program ends with 0.
+TEST_F(LoginTest, AnElectFileBusyThroughTheWaitRefusesTheLogIn) {
+    addAccount("Boss", "root", 0);
+    store::ElectFile other;
+    ASSERT_TRUE(other.openElectFile(ws->paths.electsPath).status == store::ElectStatus::done);
+    store::ElectLock held(other);
+    typeLogIn("Boss", "root");
+    logInUntilInputEnds();
+    EXPECT_SCREEN_AT(screen, TRect(20, 8, 60, 17), R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║  Another workstation is changing the ║
+║     elect file. Please try again.    ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝)");
+    typeLogIn("Boss", "root");
+    screen.key(kbEnter);
+    EXPECT_EQ(logInExitCode(), 0);
 }
 
 TEST_F(LoginTest, PasswordsIgnoreCaseAndWhatFollowsButNotWhatIsMissing) {

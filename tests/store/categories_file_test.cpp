@@ -120,7 +120,7 @@ TEST(CategoriesFile, ABusyHeaderCreatesNothing) {
     DataDir dir;
     Workstation a(dir), b(dir);
     store::ElectLock held(b.elect);
-    EXPECT_THROW(a.append("Budget"), store::LockBusy);
+    EXPECT_EQ(a.append("Budget").status, CategoryAppendStatus::busy);
     EXPECT_TRUE(readBytes(dir.catsPath()).empty());
     EXPECT_EQ(a.elect.categoryCount(), 0);
 }

@@ -54,7 +54,7 @@ TEST(ElectFileOpen, EmptyFileIsInitialisedAndUncreatableFileEndsWith254) {
         nowhere.openElectFile(dir.path() + "/missing/bl_elects.dat");
         FAIL() << "opened a file in a missing directory";
     } catch (const store::ElectOpenError& e) {
-        EXPECT_EQ(e.exitCode(), 254);
+        EXPECT_STREQ(e.what(), "Unable to create elect file.");
     }
 }
 
@@ -89,7 +89,8 @@ TEST_F(ElectFileTest, IssueRecordFieldsLieAtTheirOffsets) {
 
 TEST_F(ElectFileTest, FirstIssueTakesRecordOneAndHeadsItsList) {
     prepareIssue(elect, 3, "First");
-    const store::LinkedIssue linked = elect.linkNewIssue();
+    const store::ElectChange linked = elect.linkNewIssue();
+    EXPECT_TRUE(linked.done());
     EXPECT_EQ(linked.issueNumber, 1);
     EXPECT_EQ(linked.activeCount, 1);
     EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, 1);
@@ -129,7 +130,7 @@ TEST_F(ElectFileTest, RecordsBeyondThe16BitByteRangeLieAtTheirTrueOffsets) {
     ASSERT_EQ(b.size(), 97u * 344u);
     EXPECT_EQ(u16At(b, 33024 + 12), 96);
     EXPECT_EQ(u16At(b, 33024 + 0), 95);
-    elect.readElectRecord(96);
+    ASSERT_EQ(elect.readElectRecord(96), store::ElectStatus::done);
     EXPECT_EQ(store::issueText(elect.ElectBuffer.issue()), "Issue 96");
 }
 
@@ -158,10 +159,12 @@ TEST_F(ElectFileTest, EntriesGrowIntoExtensionsAtTheNinthAndSeventyThird) {
     EXPECT_EQ(u16At(b, lastRecordAt), 3);
 
     // The entries walk sees them all in order and leaves the issue in the buffer.
-    elect.readElectRecord(n);
+    ASSERT_EQ(elect.readElectRecord(n), store::ElectStatus::done);
     std::vector<std::uint16_t> accounts;
-    elect.forEachVoterEntry(
-        [&](std::size_t, const store::VoterEntry& entry) { accounts.push_back(entry.account); });
+    ASSERT_EQ(elect.forEachVoterEntry([&](std::size_t, const store::VoterEntry& entry) {
+        accounts.push_back(entry.account);
+    }),
+              store::ElectStatus::done);
     ASSERT_EQ(accounts.size(), 73u);
     for (std::size_t i = 0; i < accounts.size(); ++i)
         EXPECT_EQ(accounts[i], 100 + i);
@@ -224,8 +227,8 @@ TEST_P(SettleTest, SettlingUnlinksFromItsListAndJoinsTheSettledList) {
     for (int i = 0; i < c.issues; ++i)
         newIssue(elect, 0);
     const auto active = elect.settleIssue(c.settled, store::verdictCanceled, 1);
-    ASSERT_TRUE(active.has_value());
-    EXPECT_EQ(*active, c.issues - 1);
+    ASSERT_TRUE(active.done());
+    EXPECT_EQ(active.activeCount, c.issues - 1);
 
     const Bytes b = bytes();
     EXPECT_EQ(u16At(b, listHeadAt(0)), c.head);
@@ -273,12 +276,13 @@ TEST_F(ElectFileTest, SkipOrASecondSettlementChangesNothing) {
     newIssue(elect, 0);
     newIssue(elect, 0);
     const Bytes before = bytes();
-    EXPECT_FALSE(elect.settleIssue(1, 0, 1).has_value());
+    EXPECT_EQ(elect.settleIssue(1, 0, 1).status, store::ElectStatus::unchanged);
     EXPECT_EQ(bytes(), before);
 
     elect.settleIssue(1, store::verdictAyes, 1);
     const Bytes settled = bytes();
-    EXPECT_FALSE(elect.settleIssue(1, store::verdictNays, 1).has_value());
+    EXPECT_EQ(elect.settleIssue(1, store::verdictNays, 1).status,
+              store::ElectStatus::settledMeanwhile);
     EXPECT_EQ(bytes(), settled);
 }
 
@@ -286,7 +290,7 @@ TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
     const std::uint16_t n = newIssue(elect, 0, "Old text");
     // This workstation shows the issue and its user edits it...
     store::RecordLock visit = elect.tryVisitLock(n);
-    elect.readElectRecord(n);
+    ASSERT_EQ(elect.readElectRecord(n), store::ElectStatus::done);
     store::IssueRecord shown = elect.ElectBuffer.issue();
 
     // ...while another workstation invites and votes on it.
@@ -398,11 +402,11 @@ TEST_F(ElectFileTest, TheHeaderLockNestsAndOnlyTheOutermostReleaseUnlocks) {
     openOther(other);
     {
         store::ElectLock outer(elect);
-        EXPECT_EQ(elect.allocateElectRecord(), 1);
+        EXPECT_EQ(elect.allocateElectRecord(), std::optional<std::uint16_t>{1});
         { store::ElectLock inner(elect); }
-        EXPECT_THROW(store::ElectLock{other}, store::LockBusy);
+        EXPECT_FALSE(store::ElectLock{other}.held());
     }
-    EXPECT_NO_THROW(store::ElectLock{other});
+    EXPECT_TRUE(store::ElectLock{other}.held());
 }
 
 TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
@@ -413,12 +417,17 @@ TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
     const Bytes before = bytes();
 
     prepareIssue(elect, 0, "x");
-    EXPECT_THROW(elect.linkNewIssue(), store::LockBusy);
-    EXPECT_THROW(elect.addVoterEntry(n, 1, 1), store::LockBusy);
-    EXPECT_THROW(elect.settleIssue(n, 1, 1), store::LockBusy);
-    EXPECT_THROW(elect.updateIssue(n, {}), store::LockBusy);
+    const store::ElectStatus busy = store::ElectStatus::busy;
+    EXPECT_EQ(elect.linkNewIssue().status, busy);
+    EXPECT_EQ(elect.addVoterEntry(n, 1, 1).status, busy);
+    EXPECT_EQ(elect.settleIssue(n, 1, 1).status, busy);
+    EXPECT_EQ(elect.updateIssue(n, {}).status, busy);
+    EXPECT_EQ(elect.writeElectRecord(n), busy);
     // A lockless read of the header waits for the writer's hold, too.
-    EXPECT_THROW(elect.readElectRecord(0), store::LockBusy);
+    EXPECT_EQ(elect.readElectRecord(0), busy);
+    EXPECT_FALSE(elect.readElectHeader().has_value());
+    EXPECT_EQ(store::electStatusText(busy),
+              "Another workstation is changing the elect file. Please try again.");
     EXPECT_EQ(bytes(), before);
 }
 
@@ -446,9 +455,9 @@ TEST_F(ElectFileTest, TheVisitLockTellsWhetherAnotherWorkstationShowsTheIssue) {
 TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
     newIssue(elect, 0);
     const Bytes before = bytes();
-    elect.readElectRecord(1);
-    EXPECT_THROW(elect.writeElectRecord(0), store::LinkError);
-    EXPECT_THROW(elect.writeElectRecord(2), store::LinkError);
+    ASSERT_EQ(elect.readElectRecord(1), store::ElectStatus::done);
+    EXPECT_THROW((void)elect.writeElectRecord(0), store::LinkError);
+    EXPECT_THROW((void)elect.writeElectRecord(2), store::LinkError);
     EXPECT_EQ(bytes(), before);
 }
 
@@ -457,7 +466,7 @@ TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
 struct DamageCase {
     const char* name;
     void (*damage)(Bytes&); // on the fixture: issue 1 with 80 entries (extensions 2, 3), issue 4
-    void (*act)(ElectFile&);
+    store::ElectStatus (*act)(ElectFile&);
     enum { link, read, full } error;
 };
 
@@ -512,22 +521,23 @@ void twoRecordLoop(Bytes& b) {
     setU16At(b, at(1, 0), 4);
 }
 
-void addEntry(ElectFile& e) {
-    e.addVoterEntry(1, 1, 500);
+store::ElectStatus addEntry(ElectFile& e) {
+    return e.addVoterEntry(1, 1, 500).status;
 }
-void link(ElectFile& e) {
-    newIssue(e, 0);
+store::ElectStatus link(ElectFile& e) {
+    prepareIssue(e, 0, "Question");
+    return e.linkNewIssue().status;
 }
-void settleLast(ElectFile& e) {
-    e.settleIssue(4, 1, 1);
+store::ElectStatus settleLast(ElectFile& e) {
+    return e.settleIssue(4, 1, 1).status;
 }
-void readLast(ElectFile& e) {
-    e.readElectRecord(4);
+store::ElectStatus readLast(ElectFile& e) {
+    return e.readElectRecord(4);
 }
-void walkEntries(ElectFile& e) {
-    e.readElectRecord(1);
+store::ElectStatus walkEntries(ElectFile& e) {
+    EXPECT_EQ(e.readElectRecord(1), store::ElectStatus::done);
     try {
-        e.forEachVoterEntry([](std::size_t, const store::VoterEntry&) {});
+        return e.forEachVoterEntry([](std::size_t, const store::VoterEntry&) {});
     } catch (...) {
         EXPECT_EQ(e.ElectBuffer.issue().issueNumber, 1) << "the issue is back in the buffer";
         throw;
@@ -554,7 +564,8 @@ TEST_P(DamageTest, StopsWithAnErrorAndWritesNothing) {
         EXPECT_THROW(GetParam().act(elect), store::ElectReadError);
         break;
     case DamageCase::full:
-        EXPECT_THROW(GetParam().act(elect), store::ElectFull);
+        EXPECT_EQ(GetParam().act(elect), store::ElectStatus::fileFull);
+        EXPECT_EQ(store::electStatusText(store::ElectStatus::fileFull), "The elect file is full.");
         break;
     }
     EXPECT_EQ(bytes(), damaged);
@@ -629,17 +640,15 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
         FAIL() << "the write failure was not reported";
     } catch (const store::ElectWriteError& e) {
         EXPECT_STREQ(e.what(), "Unable to write elect file.");
-        EXPECT_EQ(e.exitCode(), 3);
         EXPECT_EQ(e.error(), ENOSPC);
     }
     sys.failWrite = 0;
     sys.failRead = EIO;
     try {
-        elect.readElectRecord(0);
+        ASSERT_EQ(elect.readElectRecord(0), store::ElectStatus::done);
         FAIL() << "the read failure was not reported";
     } catch (const store::ElectReadError& e) {
         EXPECT_STREQ(e.what(), "Unable to read elect file.");
-        EXPECT_EQ(e.exitCode(), 3);
     }
     // The header lock was released on the way out.
     ElectFile other;
@@ -742,8 +751,8 @@ TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
          }},
         {"record written back",
          [&] {
-             elect.readElectRecord(2);
-             elect.writeElectRecord(2);
+             ASSERT_EQ(elect.readElectRecord(2), store::ElectStatus::done);
+             EXPECT_EQ(elect.writeElectRecord(2), store::ElectStatus::done);
          }},
         {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
     };

@@ -173,7 +173,7 @@ TEST_F(ElectJournalRecovery, TheNextHeaderLockCompletesAChangeCutShortAndClearsT
     EXPECT_EQ(next.lastRecovery(), Recovery::completed);
     EXPECT_EQ(readBytes(dir.electPath()), after);
     EXPECT_EQ(readBytes(journalPath()).at(0), 0) << "the journal is still live";
-    EXPECT_EQ(next.readElectHeader().activeCount, 2);
+    EXPECT_EQ(next.readElectHeader().value().activeCount, 2);
 }
 
 TEST_F(ElectJournalRecovery, AJournalThatIsNotWholeOrNotThisFilesIsClearedAndNothingWritten) {

@@ -89,7 +89,7 @@ TEST_F(NamesFileTest, FirstOpenCreatesAnEmptyFileAndLaterOpensDoNothing) {
 
 TEST_F(NamesFileTest, OpenFailsWhereNoFileCanBe) {
     NamesFile f;
-    EXPECT_THROW(f.openNamesFile(dir.file("missing/bl_names.dat")), platform::FileError);
+    EXPECT_THROW(f.openNamesFile(dir.file("missing/bl_names.dat")), store::NamesFileError);
     EXPECT_FALSE(f.isOpen());
 }
 
