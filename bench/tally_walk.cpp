@@ -103,13 +103,14 @@ struct Visit {
             record.setName("Voter number " + std::to_string(n));
             ws.accountLines.push_back(store::formatVoterLine(n, record));
         }
-        ws.elect.readElectRecord(1);
+        if (ws.elect.readElectRecord(1) != store::ElectStatus::done) std::abort();
     }
     void walk() {
         ws.tally.resetCounts();
         ws.tally.leaveIssue();
-        ws.elect.forEachVoterEntry(
+        const store::ElectStatus walked = ws.elect.forEachVoterEntry(
             [&](std::size_t i, const store::VoterEntry& e) { tallyEntry(ws, e, i); });
+        if (walked != store::ElectStatus::done) std::abort();
     }
 };
 
