@@ -123,8 +123,8 @@ const std::vector<Operation>& operations() {
          }},
         {"write a record back",
          [](Workstation& w) {
-             w.elect.readElectRecord(3);
-             w.elect.writeElectRecord(3);
+             (void)w.elect.readElectRecord(3);
+             (void)w.elect.writeElectRecord(3);
          }},
         {"settle a list's head",
          [](Workstation& w) { w.elect.settleIssue(1, store::verdictAyes, 1); }},
