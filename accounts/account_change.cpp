@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/file_error.h"
 #include "program/workstation.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
@@ -22,7 +21,7 @@ std::optional<ChosenAccount> readChosenAccount(TProgram& app, Workstation& ws) {
     const std::optional<std::int32_t> chosen = store::accountNumberOf(ws.chosenVoterLine);
     try {
         if (chosen) record = ws.names.readAccount(*chosen);
-    } catch (const platform::FileError&) {
+    } catch (const store::NamesFileError&) {
         record.reset();
     }
     if (!record) {
@@ -37,7 +36,7 @@ bool saveAccountChange(TProgram& app, Workstation& ws, std::int32_t n,
     store::RewriteStatus status;
     try {
         status = ws.names.updateAccount(n, change);
-    } catch (const platform::FileError&) {
+    } catch (const store::NamesFileError&) {
         tell(app, "The names file cannot be written. Nothing was saved.");
         return false;
     }
