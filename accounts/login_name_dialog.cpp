@@ -30,7 +30,7 @@ NameDialog buildNameDialog() {
 
 std::string askLoginName(TProgram& app) {
     NameDialog d = buildDialog(buildNameDialog);
-    if (app.deskTop->execView(d.dialog.get()) == cmCancel) abandonLogIn();
+    if (runDialog(app, *d.dialog) == cmCancel) abandonLogIn();
     std::string name = d.name->text();
     if (name.empty()) abandonLogIn();
     return name;

@@ -70,19 +70,19 @@ NewPasswordDialog buildNewPasswordDialog() {
 void showNoAccountNotice(TProgram& app, const std::string& typedName,
                          const std::string& firstAccountLine) {
     auto d = buildDialog([&] { return buildNoAccountNotice(typedName, firstAccountLine); });
-    app.deskTop->execView(d.get());
+    runDialog(app, *d);
     abandonLogIn();
 }
 
 void offerNewAccount(TProgram& app, const std::string& typedName, bool firstAccount) {
     auto d = buildDialog([&] { return buildNewAccountOffer(typedName, firstAccount); });
-    if (app.deskTop->execView(d.get()) == cmCancel) abandonLogIn();
+    if (runDialog(app, *d) == cmCancel) abandonLogIn();
 }
 
 void askNewPassword(TProgram& app, SecretText& password) {
     NewPasswordDialog d = buildDialog(buildNewPasswordDialog);
     d.password->clearCaptured();
-    if (app.deskTop->execView(d.dialog.get()) == cmCancel) abandonLogIn();
+    if (runDialog(app, *d.dialog) == cmCancel) abandonLogIn();
     if (d.password->captured.empty()) abandonLogIn();
     password.text.assign(d.password->captured);
 
@@ -92,7 +92,7 @@ void askNewPassword(TProgram& app, SecretText& password) {
     });
     d.password->setText("");
     d.password->clearCaptured();
-    app.deskTop->execView(d.dialog.get());
+    runDialog(app, *d.dialog);
     const bool confirmed = d.password->captured == password.text;
     d.password->clearCaptured();
     if (!confirmed) refuseLogIn(app, passwordNotConfirmedText);

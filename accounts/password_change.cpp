@@ -39,7 +39,7 @@ PasswordDialog buildPasswordDialog() {
 // typed two different ones (after saying so).
 void askPasswordTwice(TProgram& app, PasswordDialog& d, SecretText& password) {
     d.password->clearCaptured();
-    if (app.deskTop->execView(d.dialog.get()) != cmOK) return;
+    if (runDialog(app, *d.dialog) != cmOK) return;
     if (d.password->captured.empty()) return;
     SecretText first(d.password->captured);
 
@@ -48,7 +48,7 @@ void askPasswordTwice(TProgram& app, PasswordDialog& d, SecretText& password) {
     });
     d.password->setText("");
     d.password->clearCaptured();
-    const bool confirmedRun = app.deskTop->execView(d.dialog.get()) == cmOK;
+    const bool confirmedRun = runDialog(app, *d.dialog) == cmOK;
     const bool alike = d.password->captured == first.text;
     d.password->clearCaptured();
     if (!confirmedRun) return;

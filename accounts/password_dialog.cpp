@@ -53,7 +53,7 @@ CurrentUser checkPassword(TProgram& app, Workstation& ws, std::int32_t n,
 
     PasswordDialog d = buildDialog([&] { return buildPasswordDialog(user.name, manager); });
     d.password->clearCaptured();
-    if (app.deskTop->execView(d.dialog.get()) == cmCancel) abandonLogIn();
+    if (runDialog(app, *d.dialog) == cmCancel) abandonLogIn();
     const bool matched = opens(app, ws, record, d.password->captured);
     d.password->clearCaptured();
     if (!matched) refuseLogIn(app, "Sorry, wrong password...");

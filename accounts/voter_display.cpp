@@ -70,5 +70,5 @@ void showVoter(TProgram& app, Workstation& ws) {
     if (!account) return;
     const bool programManager = (ws.currentUser.privileges & store::privProgramManager) != 0;
     auto d = buildDialog([&] { return buildPlayerInfo(*account, programManager); });
-    app.deskTop->execView(d.get());
+    runDialog(app, *d);
 }

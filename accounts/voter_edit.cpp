@@ -135,7 +135,7 @@ void editVoter(TProgram& app, Workstation& ws) {
     d.password->clearCaptured();
 
     for (;;) {
-        if (app.deskTop->execView(d.dialog.get()) != cmOK) break;
+        if (runDialog(app, *d.dialog) != cmOK) break;
         edit.name = d.name->text();
         edit.word = d.privileges->value;
         edit.password.reset();

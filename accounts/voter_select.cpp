@@ -80,7 +80,7 @@ bool isReferee(const std::string& line) {
 ushort selectVoter(TProgram& app, Workstation& ws, std::int16_t mode, const std::string& title) {
     VoterDialog d = buildDialog([&] { return buildVoterDialog(ws, mode, title); });
     for (;;) {
-        if (app.deskTop->execView(d.dialog.get()) != cmOK) return cmCancel;
+        if (runDialog(app, *d.dialog) != cmOK) return cmCancel;
         const ccIndex row = d.list->focused;
         if (row < 0 || row >= ws.voterList.getCount()) return cmCancel; // an empty list
         const std::string& line = ws.voterList.at(row);

@@ -78,7 +78,7 @@ int runSelection(TProgram& app, Workstation& ws, CategoryMode mode) {
         messageBox(app, "No Categories yet created...", mfWarning | mfOKButton);
         return -1;
     }
-    if (app.deskTop->execView(d.dialog.get()) == cmCancel) return -1;
+    if (runDialog(app, *d.dialog) == cmCancel) return -1;
 
     if (d.list->focused < 0 || d.list->focused >= ws.categoryList.getCount()) return -1;
     const std::string chosen = ws.categoryList.at(d.list->focused);

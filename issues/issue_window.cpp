@@ -233,7 +233,7 @@ ushort displayIssue(TProgram& app, Workstation& ws, std::uint16_t scanKind, Issu
 
     for (;;) {
         putControls(w, data);
-        const ushort command = app.deskTop->execView(w.dialog.get());
+        const ushort command = runDialog(app, *w.dialog);
         if (command != cmOK) return command;
         takeControls(w, data);
         if (!votingOpen) return cmOK;

@@ -80,7 +80,7 @@ std::string trimCategoryName(std::string_view typed) {
 
 int createCategory(TProgram& app, Workstation& ws) {
     NewCategoryDialog d = buildDialog(buildNewCategoryDialog);
-    if (app.deskTop->execView(d.dialog.get()) == cmCancel) return -1;
+    if (runDialog(app, *d.dialog) == cmCancel) return -1;
     const std::string name = trimCategoryName(d.name->text());
     if (name.empty()) return 0;
     if (store::isDuplicateCategory(ws.categoryTexts, name)) {

@@ -48,5 +48,5 @@ std::unique_ptr<TDialog> buildTally(Workstation& ws) {
 
 void showTally(TProgram& app, Workstation& ws) {
     const std::unique_ptr<TDialog> d = buildDialog([&] { return buildTally(ws); });
-    app.deskTop->execView(d.get());
+    runDialog(app, *d);
 }

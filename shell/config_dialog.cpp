@@ -1,9 +1,10 @@
 #include "shell/config_dialog.h"
 
 #include <memory>
-#include <new>
+#include <string>
+#include <vector>
 
-#include "platform/program_exit.h"
+#include "program/dialog_build.h"
 #include "program/exit_codes.h"
 #include "program/workstation.h"
 #include "store/setup_file.h"
@@ -18,17 +19,16 @@ namespace {
 
 std::unique_ptr<TDialog> makeConfigDialog() {
     auto d = std::make_unique<TDialog>(TRect(4, 1, 68, 13), "System Configuration");
-    auto* options =
-        new TCheckBoxes(TRect(4, 3, 52, 7), {
-                                                "Disallow New Accounts",
-                                                "Create Issue Privilege for New Accounts",
-                                                "Create Category Privilege for New Accounts",
-                                                "Referee Issue Privilege for New Accounts",
-                                            });
-    d->insert(options);
-    d->insert(new TLabel(TRect(4, 2, 35, 3), "Options", options));
-    d->insert(new TButton(TRect(14, 9, 24, 11), "Cancel", cmCancel, bfNormal));
-    d->insert(new TButton(TRect(44, 9, 54, 11), "~O~K", cmOK, bfDefault));
+    auto* options = addView<TCheckBoxes>(*d, TRect(4, 3, 52, 7),
+                                         std::vector<std::string>{
+                                             "Disallow New Accounts",
+                                             "Create Issue Privilege for New Accounts",
+                                             "Create Category Privilege for New Accounts",
+                                             "Referee Issue Privilege for New Accounts",
+                                         });
+    addView<TLabel>(*d, TRect(4, 2, 35, 3), "Options", options);
+    addView<TButton>(*d, TRect(14, 9, 24, 11), "Cancel", cmCancel, bfNormal);
+    addView<TButton>(*d, TRect(44, 9, 54, 11), "~O~K", cmOK, bfDefault);
     options->select();
     return d;
 }
@@ -48,18 +48,13 @@ std::uint16_t mergeConfigValue(std::uint16_t shown, std::uint16_t chosen, std::u
 }
 
 void systemConfiguration(TProgram& app, Workstation& ws) {
-    std::unique_ptr<TDialog> dialog;
-    try {
-        dialog = makeConfigDialog();
-    } catch (const std::bad_alloc&) {
-        throw platform::ProgramExit{configAllocationExitCode};
-    }
+    const std::unique_ptr<TDialog> dialog = buildDialog(makeConfigDialog, configAllocationExitCode);
 
     ws.setup = store::loadSetup(ws.paths.setupPath, ws.fileOptions);
     const std::uint16_t shown =
         configValue(ws.setup.newAccountPrivileges, ws.setup.disallowNewAccounts);
     ushort value = shown;
-    if (app.executeDialog(dialog.get(), &value) == cmCancel) return;
+    if (runDialog(app, *dialog, &value) == cmCancel) return;
 
     store::SetupRecord saved;
     const auto apply = [&](store::SetupRecord& setup) {

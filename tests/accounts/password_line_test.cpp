@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "program/dialog_build.h"
 #include "tests/support/ui_fixture.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
@@ -24,12 +25,12 @@ class PasswordLineTest : public test_support::WorkstationFixture {
     void enter(const std::string& typed) {
         screen.text(typed);
         screen.key(kbEnter);
-        ASSERT_EQ(app.deskTop->execView(dialog.get()), cmOK);
+        ASSERT_EQ(runDialog(app, *dialog), cmOK);
     }
     // The field as shown (the dialog stays on screen while input runs out).
     std::string shown(const std::string& typed) {
         screen.text(typed);
-        runUntilInputEnds([&] { app.deskTop->execView(dialog.get()); });
+        runUntilInputEnds([&] { runDialog(app, *dialog); });
         return screen.region(13, 3, 28, 4);
     }
 
