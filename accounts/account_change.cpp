@@ -32,10 +32,11 @@ std::optional<ChosenAccount> readChosenAccount(TProgram& app, Workstation& ws) {
 }
 
 bool saveAccountChange(TProgram& app, Workstation& ws, std::int32_t n,
-                       const std::function<void(store::AccountRecord&)>& change) {
+                       const std::function<void(store::AccountRecord&)>& change, SaveScope scope) {
     store::RewriteStatus status;
     try {
-        status = ws.names.updateAccount(n, change);
+        status = scope == SaveScope::allNames ? ws.names.updateAccountExclusively(n, change)
+                                              : ws.names.updateAccount(n, change);
     } catch (const store::NamesFileError&) {
         tell(app, "The names file cannot be written. Nothing was saved.");
         return false;
@@ -44,8 +45,7 @@ bool saveAccountChange(TProgram& app, Workstation& ws, std::int32_t n,
     case store::RewriteStatus::rewritten:
         return true;
     case store::RewriteStatus::busy:
-        tell(app, "The account is busy on another workstation. Nothing was saved; please try "
-                  "again.");
+        tell(app, "The names file is busy. Nothing was saved; please try again.");
         return false;
     case store::RewriteStatus::noSuchAccount:
         break;

@@ -27,13 +27,19 @@ struct ChosenAccount {
 // file; none, after an error box, when it cannot be read.
 std::optional<ChosenAccount> readChosenAccount(TProgram& app, Workstation& ws);
 
+// What a change holds while it runs: the record, or the names file's count
+// as well, so that no account is added or renamed meanwhile (a rename that
+// must not repeat another account's name).
+enum class SaveScope { record, allNames };
+
 // Applies change to account n under the lock of its record and writes it,
 // flushed, before the lock goes. Answers whether it was saved; when not
 // (busy, an I/O failure, no such account) the user has been told. What
 // change throws other than file errors passes to the caller, with nothing
 // written.
 bool saveAccountChange(TProgram& app, Workstation& ws, std::int32_t n,
-                       const std::function<void(store::AccountRecord&)>& change);
+                       const std::function<void(store::AccountRecord&)>& change,
+                       SaveScope scope = SaveScope::record);
 
 // A record holding only the stored form of typed (its length, hash and
 // salt); none, after an error box, when the hash cannot be made.

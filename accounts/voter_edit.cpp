@@ -98,16 +98,20 @@ bool nameHeldElsewhere(Workstation& ws, std::int32_t n, const std::string& name)
 // the name is taken and the dialog is to be offered again.
 bool save(TProgram& app, Workstation& ws, std::int32_t n, const Edit& edit) {
     try {
-        saveAccountChange(app, ws, n, [&](store::AccountRecord& record) {
-            // Checked with the record held, so a name stored meanwhile
-            // elsewhere counts.
-            if (edit.renames()) {
-                if (nameHeldElsewhere(ws, n, edit.name)) throw NameTaken{};
-                record.setName(edit.name);
-            }
-            record.privileges = edit.mergedWord(record.privileges);
-            if (edit.password) copyPassword(record, *edit.password);
-        });
+        // A rename holds every name still until it is written: checked
+        // under the count's lock, no other account can take the name
+        // meanwhile.
+        saveAccountChange(
+            app, ws, n,
+            [&](store::AccountRecord& record) {
+                if (edit.renames()) {
+                    if (nameHeldElsewhere(ws, n, edit.name)) throw NameTaken{};
+                    record.setName(edit.name);
+                }
+                record.privileges = edit.mergedWord(record.privileges);
+                if (edit.password) copyPassword(record, *edit.password);
+            },
+            edit.renames() ? SaveScope::allNames : SaveScope::record);
     } catch (const NameTaken&) {
         messageBox(app, "Another account holds this name.", mfError | mfOKButton);
         return false;

@@ -168,6 +168,18 @@ RewriteStatus NamesFile::updateAccount(std::int32_t n,
     failed(error);
 }
 
+RewriteStatus
+NamesFile::updateAccountExclusively(std::int32_t n,
+                                    const std::function<void(AccountRecord&)>& change) try {
+    requireOpen();
+    if (n < 0 || n >= maxAccounts) return RewriteStatus::noSuchAccount;
+    RangeLock countLock = lockRange(countOffset, accountCountSize);
+    if (!countLock.held()) return RewriteStatus::busy;
+    return updateAccount(n, change);
+} catch (const platform::FileError& error) {
+    failed(error);
+}
+
 NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options) {
     const platform::SharedFile file =
         platform::SharedFile::open(path, platform::OpenMode::readOnly, *options.sys);

@@ -105,6 +105,14 @@ class NamesFile {
     // is written. Throws NamesFileError.
     RewriteStatus updateAccount(std::int32_t n, const std::function<void(AccountRecord&)>& change);
 
+    // As updateAccount, with the count's lock (bytes 0..1) held around it
+    // too: no account is appended meanwhile, nor changed by another caller
+    // of this, so what change reads of the other accounts (a name it must
+    // not repeat) stays true until the write. Busy when either lock is.
+    // Locks are taken in the order the count, then the record.
+    RewriteStatus updateAccountExclusively(std::int32_t n,
+                                           const std::function<void(AccountRecord&)>& change);
+
     // The workstation's account count: the accounts found by the last open
     // or readAllAccounts, raised by this workstation's appends.
     std::int32_t accountCount() const noexcept { return accountCount_; }

@@ -135,7 +135,7 @@ TEST_F(PasswordChangeTest, ABusyRecordIsToldAndKeepsTheOldPassword) {
     ASSERT_TRUE(recordLock.held());
     typeTwice("lilac", "lilac");
     changeUntilInputEnds();
-    EXPECT_TRUE(shows("Nothing was saved;")) << screen.text();
+    EXPECT_TRUE(shows("The names file is busy.")) << screen.text();
     typeTwice("lilac", "lilac");
     screen.key(kbEnter);
     change();

@@ -245,8 +245,7 @@ TEST_F(VoterEditTest, ASaveThatFindsTheRecordBusyTellsAndKeepsTheRecord) {
     chooseInList("Bob");
     screen.text("Robert").key(kbEnter);
     editUntilInputEnds();
-    EXPECT_TRUE(shows("The account is busy on another")) << screen.text();
-    EXPECT_TRUE(shows("workstation. Nothing was saved;"));
+    EXPECT_TRUE(shows("The names file is busy. Nothing was")) << screen.text();
     chooseInList("Bob");
     screen.text("Robert").key(kbEnter).key(kbEnter);
     edit();

@@ -319,6 +319,46 @@ TEST_F(NamesFileTest, UpdateKeepsWhatOthersWroteMeanwhile) {
     EXPECT_EQ(store_test::readBytes(path), before);
 }
 
+// A change that must see the other accounts as they stay (a name not to be
+// repeated) waits for the count's lock: with it held elsewhere nothing is
+// written; two processes giving two accounts one name leave it to one.
+TEST_F(NamesFileTest, AnExclusiveUpdateHoldsTheCountToo) {
+    NamesFile f = opened();
+    for (const char* name : {"Ada", "Bo", "Cy"})
+        ASSERT_TRUE(f.appendAccount(account(name)).appended());
+    {
+        const auto other = platform::SharedFile::open(path, platform::OpenMode::existing);
+        const auto countLock = platform::RangeLock::attempt(other, 0, 2);
+        ASSERT_TRUE(countLock.held());
+        const Bytes before = store_test::readBytes(path);
+        const platform::WaitPolicy brief{std::chrono::milliseconds{100}};
+        EXPECT_EQ(
+            opened(brief).updateAccountExclusively(1, [](AccountRecord& r) { r.setName("X"); }),
+            RewriteStatus::busy);
+        EXPECT_EQ(store_test::readBytes(path), before);
+    }
+
+    const auto answers = store_test::runTogether(2, [&](int p) {
+        NamesFile mine = opened(patient);
+        try {
+            const auto status = mine.updateAccountExclusively(p, [&](AccountRecord& r) {
+                for (const AccountRecord& other : mine.readAllAccounts())
+                    if (other.nameText() == "Same") throw std::runtime_error("taken");
+                r.setName("Same");
+            });
+            return std::string(status == RewriteStatus::rewritten ? "renamed" : "busy");
+        } catch (const std::runtime_error&) {
+            return std::string("refused");
+        }
+    });
+    std::multiset<std::string> outcomes(answers.begin(), answers.end());
+    EXPECT_EQ(outcomes, (std::multiset<std::string>{"refused", "renamed"}));
+    const auto all = f.readAllAccounts();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const AccountRecord& r) { return r.nameText() == "Same"; }),
+              1);
+}
+
 // Workstations creating accounts at one moment each get a slot of their own.
 TEST_F(NamesFileTest, SimultaneousAppendsGetDistinctSlots) {
     opened();
