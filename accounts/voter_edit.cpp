@@ -10,6 +10,7 @@
 // first account of a name. An empty name is allowed: it shuts the account
 // out.
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@ namespace {
 
 constexpr int nameCapacity = 25; // 24 characters and the terminator
 constexpr int programManagerItem = 4;
+
+// The dialog's data record, in the order of its views.
+struct EditPlayerData {
+    char name[nameCapacity] = {};
+    char password[TPasswordLine::capacity] = {}; // asterisks only: the field keeps what is typed
+    ushort privileges = 0;
+};
+static_assert(sizeof(EditPlayerData) == nameCapacity + TPasswordLine::capacity + sizeof(ushort));
 
 struct EditDialog {
     std::unique_ptr<TDialog> dialog;
@@ -133,15 +142,17 @@ void editVoter(TProgram& app, Workstation& ws) {
     edit.shownWord = account->record.privileges;
     edit.changeable =
         programManager ? 0xFFFF : static_cast<std::uint16_t>(~store::privProgramManager);
-    d.name->setText(edit.shownName);
-    d.name->selectAll(true); // typing replaces the name
-    d.privileges->value = edit.shownWord;
+    EditPlayerData data;
+    edit.shownName.copy(data.name, sizeof data.name - 1);
+    data.privileges = edit.shownWord;
     d.password->clearCaptured();
 
+    // Offered again after a refused name, the dialog shows what the user
+    // left in it: the record came back from the views.
     for (;;) {
-        if (runDialog(app, *d.dialog) != cmOK) break;
-        edit.name = d.name->text();
-        edit.word = d.privileges->value;
+        if (runDialog(app, *d.dialog, &data) != cmOK) break;
+        edit.name.assign(data.name, strnlen(data.name, sizeof data.name));
+        edit.word = data.privileges;
         edit.password.reset();
         if (programManager && !d.password->captured.empty()) {
             edit.password = hashedPassword(app, ws, d.password->captured);
