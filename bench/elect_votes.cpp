@@ -2,7 +2,8 @@
 // issue browsing records it: the issue's visit lock (waited for while
 // another workstation holds it), the record read, the entry and counters
 // added under the header lock and flushed, the lock released. Reports votes
-// per second, the slowest vote and the 99th percentile; the run fails if a
+// per second, the slowest vote, the 99th percentile and the flushes
+// (fdatasync calls) per recorded vote; the run fails if a
 // vote that was reported recorded is missing from the file. A voter that gave
 // up waiting (for the visit lock or the header lock) is no loss: it was told
 // so, and the count of such votes is reported apart.
@@ -75,14 +76,26 @@ class VoteDir {
 struct VoterReport {
     bool ran = false;
     long gaveUp = 0;
+    long flushes = 0; // made while voting
     std::vector<std::int32_t> micros;
+};
+
+// The real system calls, counting the flushes.
+struct CountedFlushes : platform::SysCalls {
+    long count = 0;
+    int fdatasync(int fd) override {
+        ++count;
+        return SysCalls::fdatasync(fd);
+    }
 };
 
 // One voter process. With visit set, each vote holds the issue's visit lock
 // as browsing does.
 VoterReport castVotes(const std::string& path, int voter, int votes, bool visit) {
+    CountedFlushes sys;
     store::ElectFile elect;
-    elect.openElectFile(path);
+    elect.openElectFile(path, {&sys, {}});
+    sys.count = 0;
     std::mt19937 random(static_cast<std::mt19937::result_type>(voter + 1));
     const platform::WaitPolicy visitWait{std::chrono::milliseconds{3000},
                                          std::chrono::milliseconds{1},
@@ -116,12 +129,14 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count()));
     }
     report.ran = true;
+    report.flushes = sys.count;
     return report;
 }
 
-// The report through a pipe: ran, gaveUp, the count of times, the times.
+// The report through a pipe: ran, gaveUp, flushes, the count of times, the
+// times.
 bool sendReport(int fd, const VoterReport& report) {
-    const long head[3] = {report.ran ? 1L : 0L, report.gaveUp,
+    const long head[4] = {report.ran ? 1L : 0L, report.gaveUp, report.flushes,
                           static_cast<long>(report.micros.size())};
     const auto bytes = static_cast<ssize_t>(report.micros.size() * sizeof(std::int32_t));
     return write(fd, head, sizeof head) == sizeof head &&
@@ -140,13 +155,14 @@ bool readAll(int fd, void* into, std::size_t length) {
 }
 
 VoterReport receiveReport(int fd) {
-    long head[3] = {0, 0, 0};
+    long head[4] = {0, 0, 0, 0};
     VoterReport report;
-    if (!readAll(fd, head, sizeof head) || head[2] < 0 || head[2] > 1000000) return {};
-    report.micros.resize(static_cast<std::size_t>(head[2]));
+    if (!readAll(fd, head, sizeof head) || head[3] < 0 || head[3] > 1000000) return {};
+    report.micros.resize(static_cast<std::size_t>(head[3]));
     if (!readAll(fd, report.micros.data(), report.micros.size() * sizeof(std::int32_t))) return {};
     report.ran = head[0] == 1;
     report.gaveUp = head[1];
+    report.flushes = head[2];
     return report;
 }
 
@@ -177,7 +193,7 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
             reports.push_back(fds[0]);
             children.push_back(pid);
         }
-        long gaveUp = 0, recorded = 0;
+        long gaveUp = 0, recorded = 0, flushes = 0;
         bool failed = false;
         for (std::size_t p = 0; p < children.size(); ++p) {
             const VoterReport report = receiveReport(reports[p]);
@@ -186,6 +202,7 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
             waitpid(children[p], &status, 0);
             failed = failed || !report.ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
             gaveUp += report.gaveUp;
+            flushes += report.flushes;
             recorded += static_cast<long>(report.micros.size());
             times.insert(times.end(), report.micros.begin(), report.micros.end());
         }
@@ -210,6 +227,9 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
         }
         gaveUpInAll += gaveUp;
         state.counters["votes_per_s"] = static_cast<double>(recorded) / seconds;
+        if (recorded > 0)
+            state.counters["flushes_per_vote"] =
+                static_cast<double>(flushes) / static_cast<double>(recorded);
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {

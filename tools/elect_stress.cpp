@@ -1,12 +1,23 @@
-// elect_stress [--tag TAG] DATADIR PROCESSES OPERATIONS: several processes
-// create issues in several categories, invite, vote and settle on the same
-// elect file at once, each OPERATIONS times, through the real file operations.
-// Each process reports every change it made (after it was flushed) to the
-// parent through a pipe; when all have ended, the parent checks the files
-// with the integrity check and that every reported invitation and vote is
-// in the file. An issue whose record was reused after it was settled is
-// gone by design. Prints a summary line; exits 1 on any loss or fault,
+// elect_stress [--tag TAG] [--flush-reports] [--crash WORKER:POINT:FAULT]
+//              DATADIR PROCESSES OPERATIONS
+// Several processes create issues in several categories, invite, vote and
+// settle on the same elect file at once, each OPERATIONS times, through the
+// real file operations. Each process reports every change it made (after it
+// was flushed) to the parent through a pipe; when all have ended, the parent
+// takes the header lock (which completes a change cut short) and checks the
+// files with the integrity check and that every reported invitation and
+// vote is in the file. An issue whose record was reused after it was settled
+// is gone by design. Prints a summary line; exits 1 on any loss or fault,
 // 2 on bad arguments.
+//
+// --flush-reports: each report goes to the parent before the next
+// operation, and each change is announced before it is made, so that the
+// loss check stays exact when a worker dies: only the one change it had
+// announced and not finished may be in the file or not.
+// --crash W:K:F (implies --flush-reports): worker W's system calls go wrong
+// at its K-th write or flush (F: kill, torn, error or dead, see
+// platform/faulty_sys_calls.h). The worker's end is then no fault; every
+// other worker must go on, finding the file whole.
 //
 // Several runs may share one directory at once (one on each client of a
 // network share): each works only on the issues it created, which carry its
@@ -33,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/faulty_sys_calls.h"
 #include "store/categories_file.h"
 #include "store/data_paths.h"
 #include "store/elect_check.h"
@@ -48,8 +60,16 @@ constexpr std::size_t hotIssues = 3; // the front of a worker's known issues
 
 constexpr std::size_t maxTag = 8;
 
+struct CrashPoint {
+    int worker = -1; // none
+    long point = 0;
+    platform::Fault fault = platform::Fault::none;
+};
+
 struct Options {
     std::string tag;
+    bool flushReports = false;
+    CrashPoint crash;
     std::string dataDir;
     int processes = 0;
     long operations = 0;
@@ -69,10 +89,37 @@ bool validTag(const std::string& tag) {
            std::all_of(tag.begin(), tag.end(), [](unsigned char c) { return std::isalnum(c); });
 }
 
+// "W:K:F": worker W, point K (from 1), fault F.
+bool parseCrash(const std::string& text, CrashPoint& crash) {
+    const std::size_t first = text.find(':'), second = text.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return false;
+    long worker = 0;
+    return parseCount(text.substr(0, first).c_str(), 0, maxProcesses - 1, worker) &&
+           parseCount(text.substr(first + 1, second - first - 1).c_str(), 1, 1L << 40,
+                      crash.point) &&
+           platform::parseFault(text.substr(second + 1).c_str(), crash.fault) &&
+           crash.fault != platform::Fault::none && (crash.worker = static_cast<int>(worker)) >= 0;
+}
+
 bool parseOptions(int argc, char** argv, Options& options) {
-    if (argc > 2 && std::strcmp(argv[1], "--tag") == 0) {
-        options.tag = argv[2];
-        if (!validTag(options.tag)) return false;
+    while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+        const std::string option = argv[1];
+        if (option == "--flush-reports") {
+            options.flushReports = true;
+            --argc;
+            ++argv;
+            continue;
+        }
+        if (argc < 3) return false;
+        if (option == "--tag") {
+            options.tag = argv[2];
+            if (!validTag(options.tag)) return false;
+        } else if (option == "--crash") {
+            if (!parseCrash(argv[2], options.crash)) return false;
+            options.flushReports = true;
+        } else {
+            return false;
+        }
         argc -= 2;
         argv += 2;
     }
@@ -83,7 +130,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
     }
     options.dataDir = argv[1];
     options.processes = static_cast<int>(processes);
-    return true;
+    return options.crash.worker < options.processes;
 }
 
 // An issue a worker knows of, by its record number and the unique tag that
@@ -103,30 +150,43 @@ struct Counts {
 //   C tag n   issue created        E tag account value   entry recorded
 //   S tag     issue settled        B / U                 header busy / issue in use
 //   F text    a failure; the worker stops
+//   P count   the writes and flushes the worker made, at its end
+// and, with flushed reports, around every change:
+//   I line    the change about to be made (line as its report would be, or
+//             K for a category)
+//   D         the change announced last has ended, made or not
 class Worker {
   public:
-    Worker(const store::DataPaths& paths, std::string run, int process, int out)
+    Worker(const store::DataPaths& paths, std::string run, int process, int out, bool flushReports,
+           const CrashPoint& crash)
         : paths_(paths), run_(std::move(run)), process_(process), out_(out),
+          flushReports_(flushReports),
+          sys_(crash.worker == process ? crash.fault : platform::Fault::none, crash.point),
           random_(static_cast<std::mt19937::result_type>(12345 + process)) {}
 
     int run(long operations) {
         try {
-            failUnlessDone(elect_.openElectFile(paths_.electsPath).status);
+            const store::FileOptions options{&sys_, {}};
+            failUnlessDone(elect_.openElectFile(paths_.electsPath, options).status);
             store::CategoryTexts texts =
-                cats_.loadCategories(paths_.catsPath, elect_.categoryCount());
+                cats_.loadCategories(paths_.catsPath, elect_.categoryCount(), options);
             // Every worker creates a category at the same moment as the others.
+            announce("K");
             if (cats_
                     .appendCategory(elect_, texts,
                                     "Stress " + run_ + " " + std::to_string(process_))
                     .status == store::CategoryAppendStatus::busy)
                 failUnlessDone(store::ElectStatus::busy);
+            ended();
             for (long i = 0; i < operations; ++i)
                 step();
         } catch (const std::exception& e) {
             report(std::string("F ") + e.what());
+            report("P " + std::to_string(sys_.points()));
             flushReport();
             return 1;
         }
+        report("P " + std::to_string(sys_.points()));
         flushReport();
         return 0;
     }
@@ -135,6 +195,7 @@ class Worker {
     // A busy header lock abandons the step, as it would a workstation's.
     bool busy(store::ElectStatus status) {
         if (status != store::ElectStatus::busy) return false;
+        ended();
         report("B");
         return true;
     }
@@ -175,11 +236,13 @@ class Worker {
         record.winningOutcome = 1;
         record.votesPerVoter = 3;
         store::setIssueText(record, issue.tag);
+        announce("C " + issue.tag);
         const store::ElectChange linked = elect_.linkNewIssue();
         if (busy(linked.status)) return;
         failUnlessDone(linked.status);
         issue.n = linked.issueNumber;
         report("C " + issue.tag + " " + std::to_string(issue.n));
+        ended();
         known_.push_back(issue);
     }
 
@@ -252,6 +315,9 @@ class Worker {
                         : static_cast<std::int16_t>(1 + below(issue.outcomes));
         }
         const std::uint16_t voter = account();
+        const std::string line =
+            "E " + issue.tag + " " + std::to_string(voter) + " " + std::to_string(value);
+        announce(line);
         const store::ElectChange recorded =
             elect_.addVoterEntry(issue.n, value, voter, [value](store::IssueRecord& fresh) {
                 store::countVote(fresh, value);
@@ -260,8 +326,8 @@ class Worker {
         if (recorded.status == store::ElectStatus::issueFull ||
             recorded.status == store::ElectStatus::fileFull)
             failUnlessDone(recorded.status);
-        if (recorded)
-            report("E " + issue.tag + " " + std::to_string(voter) + " " + std::to_string(value));
+        if (recorded) report(line);
+        ended();
     }
 
     void settle() {
@@ -270,16 +336,27 @@ class Worker {
         if (!visit(i, lock)) return;
         const std::string tag = known_[i].tag;
         const auto verdict = static_cast<std::uint16_t>(1 + below(3));
+        announce("S " + tag);
         const store::ElectChange settled = elect_.settleIssue(known_[i].n, verdict, 1);
         if (busy(settled.status)) return;
         if (settled) report("S " + tag);
+        ended();
         known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
     void report(const std::string& line) {
         pending_ += line;
         pending_ += '\n';
-        if (pending_.size() > 4096) flushReport();
+        if (flushReports_ || pending_.size() > 4096) flushReport();
+    }
+
+    // With flushed reports, a change is announced before it is made and its
+    // end reported after, so that one cut short is known for what it is.
+    void announce(const std::string& line) {
+        if (flushReports_) report("I " + line);
+    }
+    void ended() {
+        if (flushReports_) report("D");
     }
 
     void flushReport() {
@@ -297,6 +374,8 @@ class Worker {
     const std::string run_;
     const int process_;
     const int out_;
+    const bool flushReports_;
+    platform::FaultySysCalls sys_; // counts the points; goes wrong in the crash worker
     std::mt19937 random_;
     store::ElectFile elect_;
     store::CategoriesFile cats_;
@@ -312,18 +391,32 @@ struct IssueLog {
     std::vector<std::pair<std::uint16_t, std::int16_t>> entries; // in each account's order
 };
 
+// The write errors a worker whose disk fails may end with.
+bool isWriteFailure(const std::string& text) {
+    return text == store::ElectWriteError().what() || text == store::CategoryWriteError().what();
+}
+
 class Verifier {
   public:
+    explicit Verifier(std::size_t workers) : workers_(workers) {}
+
     std::vector<std::string> faults;
     Counts counts;
 
-    void take(const std::string& line) {
+    void take(std::size_t worker, const std::string& line) {
+        Reports& from = workers_.at(worker);
         std::istringstream in(line);
         std::string kind, tag;
         in >> kind;
         if (kind == "B") return void(++counts.busy);
         if (kind == "U") return void(++counts.inUse);
-        if (kind == "F") return faults.push_back("worker failed: " + line.substr(2));
+        if (kind == "I") return void(from.announced = line.substr(2));
+        if (kind == "D") return from.announced.clear();
+        if (kind == "P") return void(in >> from.points);
+        if (kind == "F") {
+            from.failure = line.substr(2);
+            return;
+        }
         in >> tag;
         if (kind == "C") {
             unsigned n = 0;
@@ -345,6 +438,18 @@ class Verifier {
         }
     }
 
+    // What worker reported of its own end: its failure, and the change it
+    // announced and did not finish.
+    const std::string& failure(std::size_t worker) const { return workers_.at(worker).failure; }
+    const std::string& unfinished(std::size_t worker) const {
+        return workers_.at(worker).announced;
+    }
+    long points(std::size_t worker) const { return workers_.at(worker).points; }
+
+    // The change a crashed worker left unfinished ("C tag", "E tag account
+    // value" or "S tag") may or may not be in the file.
+    void allowUnfinished(const std::string& line) { unfinished_ = line; }
+
     // Checks the files; answers the number of issues gone by reuse, and the
     // most entries any issue took.
     long check(const store::DataSnapshot& snapshot, const std::string& run, std::size_t& largest) {
@@ -355,6 +460,21 @@ class Verifier {
             inFile[store::issueText(snapshot.records[n].issue())] = {n, false};
         for (std::uint16_t n : result.settledIssues)
             inFile[store::issueText(snapshot.records[n].issue())] = {n, true};
+        std::istringstream unfinished(unfinished_);
+        std::string kind, maybeTag;
+        unfinished >> kind >> maybeTag;
+        // Created, not yet reported (though other workers that found it in
+        // a list may have reported entries in it).
+        if (kind == "C" && inFile.contains(maybeTag) && issues_[maybeTag].n == 0)
+            issues_[maybeTag].n = inFile[maybeTag].first;
+        const std::string maybeSettled = kind == "S" ? maybeTag : "";
+        if (kind == "E") {
+            unsigned account = 0;
+            int value = 0;
+            unfinished >> account >> value;
+            maybeEntry_ = {maybeTag,
+                           {static_cast<std::uint16_t>(account), static_cast<std::int16_t>(value)}};
+        }
 
         long reused = 0;
         largest = 0;
@@ -362,7 +482,7 @@ class Verifier {
             largest = std::max(largest, expectedEntries(log).size());
             const auto found = inFile.find(tag);
             if (found == inFile.end()) {
-                if (log.settled)
+                if (log.settled || tag == maybeSettled)
                     ++reused;
                 else
                     faults.push_back("issue " + tag + " is lost");
@@ -371,7 +491,7 @@ class Verifier {
             const auto [n, settled] = found->second;
             if (n != log.n)
                 faults.push_back("issue " + tag + " moved to record " + std::to_string(n));
-            if (settled != log.settled)
+            if (settled != log.settled && tag != maybeSettled)
                 faults.push_back("issue " + tag + (settled ? " is settled" : " is not settled"));
             compareEntries(tag, snapshot, n, log);
             inFile.erase(found);
@@ -410,7 +530,13 @@ class Verifier {
         for (const store::VoterEntry& e : store::snapshotEntries(snapshot, n))
             actual.emplace_back(e.account, e.value);
         std::sort(actual.begin(), actual.end());
-        const auto expected = expectedEntries(log);
+        auto expected = expectedEntries(log);
+        if (actual != expected && maybeEntry_.first == tag) {
+            // The unfinished entry, if it is there, counts as recorded.
+            IssueLog with = log;
+            with.entries.push_back(maybeEntry_.second);
+            if (expectedEntries(with) == actual) expected = actual;
+        }
         if (actual != expected) {
             faults.push_back("issue " + tag + " holds " + std::to_string(actual.size()) +
                              " entries, " + std::to_string(expected.size()) + " were recorded");
@@ -425,6 +551,14 @@ class Verifier {
                              "/" + std::to_string(nays) + " were cast");
     }
 
+    struct Reports {
+        std::string announced; // the change announced and not yet ended
+        std::string failure;
+        long points = 0;
+    };
+    std::vector<Reports> workers_;
+    std::string unfinished_;
+    std::pair<std::string, std::pair<std::uint16_t, std::int16_t>> maybeEntry_;
     std::map<std::string, IssueLog> issues_;
 };
 
@@ -466,7 +600,7 @@ void collect(std::vector<int>& pipes, Verifier& verifier) {
             std::size_t start = 0;
             for (std::size_t end; (end = partial[i].find('\n', start)) != std::string::npos;
                  start = end + 1)
-                verifier.take(partial[i].substr(start, end - start));
+                verifier.take(i, partial[i].substr(start, end - start));
             partial[i].erase(0, start);
         }
     }
@@ -478,8 +612,10 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "Usage:  elect_stress [--tag TAG] DATADIR PROCESSES(1-%d) OPERATIONS\n"
-                     "        TAG: up to %zu letters and digits\n",
+                     "Usage:  elect_stress [--tag TAG] [--flush-reports] [--crash W:K:FAULT]\n"
+                     "                     DATADIR PROCESSES(1-%d) OPERATIONS\n"
+                     "        TAG: up to %zu letters and digits; W: a worker (from 0); K: its\n"
+                     "        write or flush (from 1); FAULT: kill, torn, error or dead\n",
                      maxProcesses, maxTag);
         return 2;
     }
@@ -525,7 +661,7 @@ int main(int argc, char** argv) {
             while (::read(start[0], &go, 1) < 0 && errno == EINTR) {
             }
             ::close(start[0]);
-            Worker worker(paths, run, p, fds[1]);
+            Worker worker(paths, run, p, fds[1], options.flushReports, options.crash);
             ::_exit(worker.run(options.operations));
         }
         ::close(fds[1]);
@@ -535,12 +671,27 @@ int main(int argc, char** argv) {
     ::close(start[0]);
     ::close(start[1]); // all workers go
 
-    Verifier verifier;
+    Verifier verifier(workers.size());
     collect(pipes, verifier);
+    const CrashPoint& crash = options.crash;
+    bool struck = false;
     for (std::size_t p = 0; p < workers.size(); ++p) {
         int status = 0;
         while (::waitpid(workers[p], &status, 0) < 0 && errno == EINTR) {
         }
+        const std::string& failure = verifier.failure(p);
+        const bool crashed = static_cast<int>(p) == crash.worker;
+        if (crashed) {
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            struck = killed || verifier.points(p) >= crash.point;
+            // The crashed worker may die, or stop at a write error; its
+            // unfinished change may or may not be in the file.
+            if ((killed || isWriteFailure(failure)) && struck) {
+                verifier.allowUnfinished(verifier.unfinished(p));
+                continue;
+            }
+        }
+        if (!failure.empty()) verifier.faults.push_back("worker failed: " + failure);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             verifier.faults.push_back("worker " + std::to_string(p) + " ended abnormally");
     }
@@ -548,6 +699,9 @@ int main(int argc, char** argv) {
     long reused = 0;
     std::size_t largest = 0;
     try {
+        // The next holder of the header lock: it completes a change cut short.
+        store::ElectFile next;
+        next.recoverElectFile(paths.electsPath);
         reused =
             verifier.check(store::readDataFiles(paths.electsPath, paths.catsPath), run, largest);
     } catch (const std::exception& e) {
@@ -555,6 +709,16 @@ int main(int argc, char** argv) {
     }
     for (const std::string& fault : verifier.faults)
         std::printf("%s\n", fault.c_str());
+    if (options.flushReports) {
+        std::printf("elect_stress: worker points:");
+        for (std::size_t p = 0; p < workers.size(); ++p)
+            std::printf(" %ld", verifier.points(p));
+        std::printf("\n");
+    }
+    if (crash.worker >= 0)
+        std::printf("elect_stress: crash of worker %d (%s at point %ld): %s\n", crash.worker,
+                    platform::faultName(crash.fault), crash.point,
+                    struck ? "struck" : "not reached");
     const Counts& c = verifier.counts;
     std::printf(
         "elect_stress%s%s: %d processes x %ld operations: %ld issues created, %ld invitations, "
