@@ -2,6 +2,7 @@
 
 #include "accounts/login.h"
 #include "accounts/voter_dialogs.h"
+#include "issues/issue_creation.h"
 #include "platform/shell_runner.h"
 #include "shell/config_dialog.h"
 #include "shell/date_time_view.h"
@@ -58,11 +59,12 @@ TVoteApp::~TVoteApp() {
 }
 
 void TVoteApp::connectCommands() {
-    // Issue browsing and issue creation connect here as they are built;
-    // until then their commands are taken and do nothing.
+    // Issue browsing connects here as it is built; until then its commands
+    // are taken and do nothing.
     commandTable_.connect(cmVoterDisplay, [this] { showVoter(*this, ws_); });
     commandTable_.connect(cmVoterEdit, [this] { editVoter(*this, ws_); });
     commandTable_.connect(cmConfigure, [this] { systemConfiguration(*this, ws_); });
+    commandTable_.connect(cmIssueCreate, [this] { createIssue(*this, ws_); });
     commandTable_.connect(cmLogin, [this] { logInAndShow(); });
     commandTable_.connect(cmChangePassword, [this] { changePassword(*this, ws_); });
     commandTable_.connect(cmVideo, [this] { switchVideoMode(); });

@@ -39,4 +39,34 @@ TEST(DateHour, NowIsTheClocksLocalHour) {
     EXPECT_EQ(store::currentDateHour(clock).size(), store::dateHourLength);
 }
 
+TEST(DateHour, OnlyHoursOfTheCalendarAreReal) {
+    struct Case {
+        const char* text;
+        bool real;
+    };
+    const Case cases[] = {
+        {"2026/03/10-14", true},
+        {"2026/12/31-23", true},
+        {"2026/01/01-00", true},
+        {"2024/02/29-12", true},
+        {"2000/02/29-12", true},
+        {"1900/02/29-12", false},
+        {"2026/02/29-12", false},
+        {"2026/04/31-12", false},
+        {"2026/13/01-12", false},
+        {"2026/00/10-12", false},
+        {"2026/03/00-12", false},
+        {"2026/03/10-24", false},
+        {"2026/03/10-1", false},
+        {"2026/03/10-145", false},
+        {"2026-03/10-14", false},
+        {"2026/03/10/14", false},
+        {"20a6/03/10-14", false},
+        {"2026/03/1 -14", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store::isRealDateHour(c.text), c.real) << c.text;
+}
+
 } // namespace
