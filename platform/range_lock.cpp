@@ -16,7 +16,11 @@
 //   workstation that has just released a lock and wants it again does not
 //   take it back while the others sleep between attempts.
 // - Where no such timer exists (or for classic locks) a busy range is
-//   retried with growing, jittered pauses on the monotonic clock.
+//   retried with growing, jittered pauses on the monotonic clock. So it is
+//   on a network file system: a blocking request that a signal interrupts
+//   must be cancelled at the server, and a GlusterFS client over FUSE does
+//   not always manage that (its brick stopped answering lock calls after a
+//   run of interrupted ones, hanging every client).
 // - A signal interrupts fcntl with EINTR: retried at once, it is not "busy".
 // - Busy comes back as EAGAIN or EACCES, depending on the system.
 // - ENOLCK (an NFS lock manager that is missing or full), EBADF, EINVAL and
@@ -328,11 +332,13 @@ LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t 
     if (first.status != LockStatus::busy || policy.total <= std::chrono::milliseconds{0})
         return first;
 #ifdef BALLORUM_KERNEL_WAIT
-    ByteRange range;
-    if (!lockRange(offset, length, range)) return failed(errno);
-    bool unavailable = false;
-    LockResult result = sleepForLock(file, range, kind, policy, unavailable);
-    if (!unavailable) return result;
+    if (!file.onNetwork()) {
+        ByteRange range;
+        if (!lockRange(offset, length, range)) return failed(errno);
+        bool unavailable = false;
+        LockResult result = sleepForLock(file, range, kind, policy, unavailable);
+        if (!unavailable) return result;
+    }
 #endif
     return pollForLock(file, offset, length, kind, policy);
 }

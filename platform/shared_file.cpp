@@ -55,7 +55,7 @@ void checkSpan(const std::string& action, const std::string& path, std::uint64_t
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), sys_(other.sys_),
-      mode_(other.mode_), freshReads_(other.freshReads_) {}
+      mode_(other.mode_), onNetwork_(other.onNetwork_) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     if (this != &other) {
@@ -64,7 +64,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
         path_ = std::move(other.path_);
         sys_ = other.sys_;
         mode_ = other.mode_;
-        freshReads_ = other.freshReads_;
+        onNetwork_ = other.onNetwork_;
     }
     return *this;
 }
@@ -101,7 +101,7 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
     }
     try {
         SharedFile file(fd, path, &sys, mode);
-        file.freshReads_ = sys.onNetworkFileSystem(info.st_dev);
+        file.onNetwork_ = sys.onNetworkFileSystem(info.st_dev);
         return file;
     } catch (...) { // copying the path ran out of memory
         sys.close(fd);
@@ -117,7 +117,7 @@ std::size_t SharedFile::readAt(std::uint64_t offset, std::span<std::byte> buffer
     // kernel drops only the whole pages (or larger folios) inside a range,
     // and a record rarely fills one, so the advice covers the whole file.
     // Only advice: a refusal changes nothing.
-    if (freshReads_ && !buffer.empty()) sys_->fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    if (onNetwork_ && !buffer.empty()) sys_->fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
     std::size_t done = 0;
     while (done < buffer.size()) {
         const std::size_t want = std::min(buffer.size() - done, maxChunk);

@@ -38,8 +38,9 @@ class SharedFile {
                               SysCalls& sys = SysCalls::real()) noexcept;
 
     bool isOpen() const noexcept { return fd_ >= 0; }
-    // True when reads bypass cached pages (the file is on a network file system).
-    bool freshReads() const noexcept { return freshReads_; }
+    // True when the file is on a network file system (from the mount table):
+    // its reads then bypass cached pages.
+    bool onNetwork() const noexcept { return onNetwork_; }
     explicit operator bool() const noexcept { return isOpen(); }
     int fd() const noexcept { return fd_; }
     const std::string& path() const noexcept { return path_; }
@@ -84,7 +85,7 @@ class SharedFile {
     std::string path_;
     SysCalls* sys_ = &SysCalls::real();
     OpenMode mode_ = OpenMode::existing;
-    bool freshReads_ = false; // on a network file system: no cached reads
+    bool onNetwork_ = false; // on a network file system: no cached reads
 };
 
 // Convenience for byte spans over trivially copyable records.

@@ -268,6 +268,40 @@ TEST_F(RangeLockTest, WaitAnswersBusyOnceItsTimeIsUp) {
     EXPECT_EQ(sys.attempts, 1);
 }
 
+// The lock commands a wait sends, on a file the mount table would call local
+// or network.
+class CommandSysCalls : public platform::SysCalls {
+  public:
+    bool network = false;
+    int blocking = 0, attempts = 0;
+    bool onNetworkFileSystem(dev_t) override { return network; }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (lock->l_type != F_UNLCK) {
+#ifdef F_OFD_SETLKW
+            if (command == F_OFD_SETLKW) ++blocking;
+#endif
+            if (command == F_SETLKW) ++blocking;
+            ++attempts;
+        }
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+};
+
+// A blocking request that a signal cuts short is not safe on every network
+// client, so there the wait only ever makes attempts that answer at once.
+TEST_F(RangeLockTest, OnANetworkFileSystemAWaitNeverBlocksInTheKernel) {
+    LockHolder holder(path);
+    ASSERT_EQ(holder.lockExclusive(0, 8), LockHolder::acquired);
+    CommandSysCalls sys;
+    sys.network = true;
+    SharedFile file = open(sys);
+    ASSERT_TRUE(file.onNetwork());
+    EXPECT_EQ(platform::waitLock(file, 0, 8, LockKind::exclusive, WaitPolicy{60ms}).status,
+              LockStatus::busy);
+    EXPECT_EQ(sys.blocking, 0);
+    EXPECT_GE(sys.attempts, 3);
+}
+
 TEST_F(RangeLockTest, WaitNeverRetriesAnError) {
     WatchedSysCalls sys;
     SharedFile file = open(sys);

@@ -339,7 +339,7 @@ TEST(SharedFileIo, OnANetworkFileSystemEveryReadDropsTheCachedRangeFirst) {
         AdviceSysCalls sys;
         sys.network = network;
         SharedFile file = SharedFile::open(dir.file("data"), OpenMode::existing, sys);
-        EXPECT_EQ(file.freshReads(), network);
+        EXPECT_EQ(file.onNetwork(), network);
         EXPECT_EQ(readText(file, 4, 3), "456");
         const std::vector<std::string> expected =
             network ? std::vector<std::string>{"advise 0+0 dontneed", "read 4"}
