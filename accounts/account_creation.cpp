@@ -84,7 +84,7 @@ CurrentUser createAccount(TProgram& app, Workstation& ws, const std::string& typ
         refuseLogIn(app, e.what());
     }
     const std::int16_t number = appendRecord(app, ws, record);
-    addVoterLine(ws, number, record);
+    ws.addVoterLine(number, record);
     // Account 0 always has every privilege, also when the setup file no
     // longer offered them all.
     const std::uint16_t privileges = record.privileges;

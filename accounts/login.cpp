@@ -65,9 +65,8 @@ void openIssueFiles(TProgram& app, Workstation& ws) {
         if (counts.status == store::ElectStatus::busy)
             refuseLogIn(app, store::electStatusText(counts.status));
         ws.issueCountText = std::to_string(counts.activeCount);
-        ws.categoryTexts = ws.categories.loadCategories(ws.paths.catsPath, ws.elect.categoryCount(),
-                                                        ws.fileOptions);
-        ws.refreshCategoryList();
+        ws.setCategoryTexts(ws.categories.loadCategories(ws.paths.catsPath,
+                                                         ws.elect.categoryCount(), ws.fileOptions));
     } catch (const store::ElectFailure& e) {
         failElect(app, e);
     } catch (const store::StoreError& e) {
@@ -86,27 +85,6 @@ void finishLogIn(TProgram& app, Workstation& ws) {
 
 } // namespace
 
-void rebuildVoterLines(Workstation& ws, const std::vector<store::AccountRecord>& accounts) {
-    ws.voterList.freeAll();
-    ws.accountLines.assign(accounts.size(), std::string());
-    std::vector<std::string> sorted;
-    sorted.reserve(accounts.size());
-    for (std::size_t n = 0; n < accounts.size(); ++n) {
-        std::string line = store::formatVoterLine(static_cast<std::int32_t>(n), accounts[n]);
-        if (line.empty()) continue;
-        ws.accountLines[n] = line;
-        sorted.push_back(std::move(line));
-    }
-    // Inserted in the list's own order, each line goes at the end: the walk
-    // of a full file stays quick, where inserting in number order would
-    // shift the list at every line.
-    std::sort(sorted.begin(), sorted.end(), [&ws](const std::string& a, const std::string& b) {
-        return ws.voterList.compare(a, b) < 0;
-    });
-    for (std::string& line : sorted)
-        ws.voterList.insert(std::move(line));
-}
-
 void abandonLogIn() {
     throw platform::ProgramExit{loggedOutExitCode};
 }
@@ -121,19 +99,10 @@ void failNamesFile(TProgram& app) {
     throw platform::ProgramExit{namesFileExitCode};
 }
 
-void addVoterLine(Workstation& ws, std::int32_t n, const store::AccountRecord& record) {
-    std::string line = store::formatVoterLine(n, record);
-    if (line.empty() || n < 0) return;
-    const auto slot = static_cast<std::size_t>(n);
-    if (slot >= ws.accountLines.size()) ws.accountLines.resize(slot + 1);
-    ws.accountLines[slot] = line;
-    ws.voterList.insert(std::move(line));
-}
-
 void logIn(TProgram& app, Workstation& ws) {
     const std::string typedName = askLoginName(app);
     const std::vector<store::AccountRecord> accounts = readAccounts(app, ws);
-    rebuildVoterLines(ws, accounts);
+    ws.rebuildVoterLines(accounts);
     const std::optional<std::int32_t> match = findAccount(accounts, typedName);
     ws.currentUser =
         match ? checkPassword(app, ws, *match, accounts[static_cast<std::size_t>(*match)])

@@ -8,19 +8,7 @@
 // platform::ProgramExit (code 0; 254 when a dialog cannot be built; the elect
 // file's code after its failure box).
 
-#include <cstdint>
-#include <vector>
-
-#include "store/account_record.h"
-
 class TProgram;
 class Workstation;
 
 void logIn(TProgram& app, Workstation& ws);
-
-// Stores the voter line of account n in accountLines and voterList; an
-// account without a name has none.
-void addVoterLine(Workstation& ws, std::int32_t n, const store::AccountRecord& record);
-
-// Rebuilds accountLines and voterList from the accounts of one walk.
-void rebuildVoterLines(Workstation& ws, const std::vector<store::AccountRecord>& accounts);

@@ -98,11 +98,10 @@ struct Visit {
     Visit() {
         ws.elect.openElectFile(ws.paths.electsPath);
         ws.currentUser.accountNumber = 1;
-        for (std::uint16_t n = 0; n < accounts; ++n) {
-            store::AccountRecord record;
-            record.setName("Voter number " + std::to_string(n));
-            ws.accountLines.push_back(store::formatVoterLine(n, record));
-        }
+        std::vector<store::AccountRecord> records(accounts);
+        for (std::uint16_t n = 0; n < accounts; ++n)
+            records[n].setName("Voter number " + std::to_string(n));
+        ws.rebuildVoterLines(records);
         if (ws.elect.readElectRecord(1) != store::ElectStatus::done) std::abort();
     }
     void walk() {

@@ -8,7 +8,7 @@
 // Expects: ElectBuffer holds the issue (the browse reads it, the issue
 // creation fills it); ws.tally holds the counts of its entries walk
 // (myVotes, myNays, pendingCount, outcomeVotes; the preview needs none);
-// ws.categoryTexts names the issue's category; ws.accountLines names its
+// ws.categoryTexts names the issue's category; ws.accountLine names its
 // author and referee.
 //
 // Leaves: in ElectBuffer the state moved to open (2) or closed (3) by the

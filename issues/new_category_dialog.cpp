@@ -37,9 +37,7 @@ NewCategoryDialog buildNewCategoryDialog() {
 // so another workstation's new categories are never overwritten.
 int appendCategory(TProgram& app, Workstation& ws, const std::string& name) {
     try {
-        const store::AppendedCategory added =
-            ws.categories.appendCategory(ws.elect, ws.categoryTexts, name);
-        ws.refreshCategoryList();
+        const store::AppendedCategory added = ws.appendCategory(name);
         // (The status type is named by the categories file.)
         using Status = decltype(added.status);
         switch (added.status) {

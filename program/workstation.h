@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "program/current_user.h"
 #include "program/issue_tally.h"
+#include "store/account_record.h"
 #include "store/categories_file.h"
 #include "store/data_paths.h"
 #include "store/elect_file.h"
@@ -45,7 +47,10 @@ class Workstation {
     store::ElectFile elect;
     store::CategoriesFile categories;
 
-    // Sorted texts shown by the list boxes.
+    // Sorted texts shown by the list boxes. Each is derived: categoryList
+    // from categoryTexts, voterList from the accounts of the last log-in;
+    // only the operations below change them (a dialog may add an entry of
+    // its own for as long as it runs).
     TStringCollection categoryList{64, 1};
     TStringCollection voterList{64, 16};
 
@@ -53,12 +58,9 @@ class Workstation {
     IssueTally tally;
 
     // The list text of each category by index, as this workstation knows
-    // them; categoryList holds the same texts, sorted.
+    // them; categoryList holds the same texts, sorted. Read it here; change
+    // it with setCategoryTexts or appendCategory.
     store::CategoryTexts categoryTexts{};
-
-    // The voter line of each account by number; empty for an account
-    // without a name.
-    std::vector<std::string> accountLines;
 
     // The voter selection list's memory: the row last chosen with OK (an
     // index into voterList's order, kept across calls and log-ins) and that
@@ -75,12 +77,31 @@ class Workstation {
     // a count text changed.
     std::function<void()> redrawInfoPanel = [] {};
 
-    // The voter line of account n, or an empty text when it has none.
+    // The voter line of account n, or an empty text when it has none (an
+    // account without a name, or one this workstation does not know).
     const std::string& accountLine(std::int32_t n) const;
     // The name account n is shown by: from its voter line, or "account #n".
     std::string accountName(std::int32_t n) const;
 
-    // Rebuilds categoryList from categoryTexts and sets categoryCountText
-    // from the elect file's category count.
+    // The voter lines of the accounts of one walk of the names file, account
+    // n being accounts[n]: voterList holds them sorted, each line once, and
+    // accountLine finds them by number.
+    void rebuildVoterLines(const std::vector<store::AccountRecord>& accounts);
+    // Adds the voter line of account n (a new account) to both.
+    void addVoterLine(std::int32_t n, const store::AccountRecord& record);
+
+    // Replaces categoryTexts and rebuilds categoryList from them; sets
+    // categoryCountText from the elect file's category count.
+    void setCategoryTexts(const store::CategoryTexts& texts);
+    // Creates the category name through the categories file, which brings
+    // categoryTexts up to date with the file; categoryList and
+    // categoryCountText follow, whatever the outcome. Throws what
+    // CategoriesFile::appendCategory throws.
+    store::AppendedCategory appendCategory(std::string_view name);
+
+  private:
     void refreshCategoryList();
+
+    // The row of voterList that holds account n's line, -1 for none.
+    std::vector<ccIndex> voterRows_;
 };

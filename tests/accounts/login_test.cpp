@@ -548,7 +548,7 @@ TEST_F(LoginTest, AccountsBeyondTwoHundredFiftySixAreKept) {
     typeLogIn("Voter 1299", "last");
     EXPECT_EQ(logInExitCode(), -1);
     EXPECT_EQ(ws->currentUser.accountNumber, count - 1);
-    EXPECT_EQ(ws->accountLines.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(ws->accountLine(count - 1).substr(store::voterLineNumberPosition), "299");
     EXPECT_EQ(ws->voterList.getCount(), count);
     EXPECT_EQ(ws->voterCountText, "300");
 }

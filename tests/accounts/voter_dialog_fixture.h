@@ -32,7 +32,7 @@ class VoterDialogFixture : public test_support::WorkstationFixture {
     // What a log-in leaves of the names file in w: open, voter lines built.
     static void logInFiles(Workstation& w) {
         w.names.openNamesFile(w.paths.namesPath, w.fileOptions);
-        rebuildVoterLines(w, w.names.readAllAccounts());
+        w.rebuildVoterLines(w.names.readAllAccounts());
     }
 
     store::AccountRecord stored(std::int32_t n) {

@@ -27,7 +27,7 @@ class VoterSelectTest : public test_support::WorkstationFixture {
             r.privileges = privileges;
             records.push_back(r);
         }
-        rebuildVoterLines(*ws, records);
+        ws->rebuildVoterLines(records);
     }
     void sixAccounts() {
         haveAccounts({{"Ann Able", allPrivileges},

@@ -23,14 +23,12 @@ class CategorySelectTest : public test_support::WorkstationFixture {
     // What the log-in leaves open and loaded.
     static void logInFiles(Workstation& w) {
         w.elect.openElectFile(w.paths.electsPath, w.fileOptions);
-        w.categoryTexts =
-            w.categories.loadCategories(w.paths.catsPath, w.elect.categoryCount(), w.fileOptions);
-        w.refreshCategoryList();
+        w.setCategoryTexts(
+            w.categories.loadCategories(w.paths.catsPath, w.elect.categoryCount(), w.fileOptions));
     }
     static void addCategory(Workstation& w, const std::string& name) {
-        const auto added = w.categories.appendCategory(w.elect, w.categoryTexts, name);
+        const auto added = w.appendCategory(name);
         ASSERT_EQ(added.status, decltype(added.status)::created);
-        w.refreshCategoryList();
     }
 
     int select(CategoryMode mode) { return selectCategory(app, *ws, mode); }

@@ -37,15 +37,15 @@ class IssueWindowFixture : public test_support::WorkstationFixture {
         name(2, "Fred Bloggs");
         name(3, "Ada Lovelace");
         ws->currentUser = CurrentUser{1, "Joan Smith", 0};
-        ws->categoryTexts[2] = store::categoryListText("Roads", 2);
+        store::CategoryTexts texts{};
+        texts[2] = store::categoryListText("Roads", 2);
+        ws->setCategoryTexts(texts);
     }
 
     void name(int n, const std::string& text) {
-        if (ws->accountLines.size() <= static_cast<std::size_t>(n))
-            ws->accountLines.resize(static_cast<std::size_t>(n) + 1);
         store::AccountRecord record;
         record.setName(text);
-        ws->accountLines[static_cast<std::size_t>(n)] = store::formatVoterLine(n, record);
+        ws->addVoterLine(n, record);
     }
 
     // A public yes/no issue #7 in category 2 by account 2, refereed by 3,

@@ -399,7 +399,9 @@ TEST_F(IssueWindowTest, ControlBytesFromTheFileAreDrawnAsGlyphs) {
     yesNoIssue("\x03"
                "Pave\rMill\x1b[2J Lane?\nYes or no.");
     name(2, "Fred\nBloggs\x07");
-    ws->categoryTexts[2] = store::categoryListText("Ro\rads", 2);
+    store::CategoryTexts texts{};
+    texts[2] = store::categoryListText("Ro\rads", 2);
+    ws->setCategoryTexts(texts);
     walk({});
     showUntilInputEnds(1);
     EXPECT_EQ(screen.region(4, 3, 76, 4),
