@@ -94,6 +94,11 @@ TEST_F(Blreport, ReadsAndWritesNothingElse) {
         return files;
     };
     const auto before = snapshot();
+    // A workstation shows the issue meanwhile: the report does not wait for it.
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    const store::RecordLock shown = elect.tryVisitLock(yesNo);
+    ASSERT_TRUE(shown.held());
     for (const auto& options :
          std::vector<std::vector<std::string>>{{}, {"--json"}, {"--tally", std::to_string(yesNo)}})
         EXPECT_EQ(report(options).status, 0);
