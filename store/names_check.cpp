@@ -21,9 +21,10 @@ template <class... Parts> std::string line(const Parts&... parts) {
 
 } // namespace
 
-NamesFindings checkNamesFile(const std::string& path) {
+NamesFindings checkNamesFile(const std::string& path, const FileOptions& options) try {
     NamesFindings findings;
-    platform::SharedFile file = platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly);
+    platform::SharedFile file =
+        platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, *options.sys);
     if (!file.isOpen()) {
         if (errno == ENOENT) return findings;
         throw platform::FileError("opening " + path, errno);
@@ -52,6 +53,8 @@ NamesFindings checkNamesFile(const std::string& path) {
                                        part != 0 ? " whole records and a part" : " records"));
     }
     return findings;
+} catch (const platform::FileError& error) {
+    throw NamesFileError(error.what(), error.error());
 }
 
 } // namespace store

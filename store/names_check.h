@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/file_options.h"
+
 namespace store {
 
 struct NamesFindings {
@@ -15,8 +17,7 @@ struct NamesFindings {
 // A record is written before the count that covers it, so a count of n with
 // n whole records, or n + 1 (an account creation cut short, whose slot the
 // next creation takes), is sound; anything else is damage. A missing file
-// holds no accounts yet. Throws platform::FileError when the file cannot be
-// read.
-NamesFindings checkNamesFile(const std::string& path);
+// holds no accounts yet. Throws NamesFileError when the file cannot be read.
+NamesFindings checkNamesFile(const std::string& path, const FileOptions& options = {});
 
 } // namespace store

@@ -180,7 +180,7 @@ NamesFile::updateAccountExclusively(std::int32_t n,
     failed(error);
 }
 
-NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options) {
+NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options) try {
     const platform::SharedFile file =
         platform::SharedFile::open(path, platform::OpenMode::readOnly, *options.sys);
     const std::uint64_t wanted = std::min(file.size(), largestFile);
@@ -196,6 +196,8 @@ NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& opti
     for (std::int32_t n = 0; n < present; ++n)
         snapshot.accounts.push_back(unscrambled(bytes.get() + accountOffset(n)));
     return snapshot;
+} catch (const platform::FileError& error) {
+    failed(error);
 }
 
 } // namespace store

@@ -141,7 +141,7 @@ struct NamesSnapshot {
     }
 };
 
-// Throws platform::FileError, also when the file is missing.
+// Throws NamesFileError, also when the file is missing.
 NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options = {});
 
 } // namespace store

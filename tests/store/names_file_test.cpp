@@ -249,7 +249,7 @@ TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
 // The read-only snapshot of the tools: it reads past every lock, and a
 // missing file is an error, never created.
 TEST_F(NamesFileTest, TheSnapshotNeitherWaitsNorCreates) {
-    EXPECT_THROW(store::readNamesSnapshot(path), platform::FileError);
+    EXPECT_THROW(store::readNamesSnapshot(path), store::NamesFileError);
     EXPECT_FALSE(std::filesystem::exists(path));
 
     store_test::writeBytes(path, namesFile(2, {account("Ada"), account("Bob")}));
