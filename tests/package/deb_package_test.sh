@@ -7,7 +7,7 @@
 set -euo pipefail
 cpack=$1 build=$2 version=$3
 programs=(ballorum blalarm blcheck blreport)
-pages=(ballorum.1 blalarm.1 blcheck.1 blreport.1)
+pages=(ballorum.1.gz blalarm.1.gz blcheck.1.gz blreport.1.gz)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
