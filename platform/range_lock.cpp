@@ -15,12 +15,16 @@
 //   asleep for good. Waiting in the kernel is fair where polling is not: a
 //   workstation that has just released a lock and wants it again does not
 //   take it back while the others sleep between attempts.
-// - Where no such timer exists (or for classic locks) a busy range is
-//   retried with growing, jittered pauses on the monotonic clock. So it is
-//   on a network file system: a blocking request that a signal interrupts
+// - Only a local file system's blocking request is sure to end at a signal.
+//   On a network file system a blocking request that a signal interrupts
 //   must be cancelled at the server, and a GlusterFS client over FUSE does
 //   not always manage that (its brick stopped answering lock calls after a
-//   run of interrupted ones, hanging every client).
+//   run of interrupted ones, hanging every client; a FUSE request whose
+//   daemon ignores the interruption goes on waiting, unbounded). So a wait
+//   sleeps in the kernel only on the local file systems named below.
+// - Where no such timer exists, on any other file system, and for classic
+//   locks, a busy range is retried with growing, jittered pauses on the
+//   monotonic clock.
 // - A signal interrupts fcntl with EINTR: retried at once, it is not "busy".
 // - Busy comes back as EAGAIN or EACCES, depending on the system.
 // - ENOLCK (an NFS lock manager that is missing or full), EBADF, EINVAL and
@@ -38,6 +42,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -133,6 +138,25 @@ int waitForLock(SysCalls& sys, int fd, short type, ByteRange range) {
     request.l_len = static_cast<off_t>(range.end - range.start);
     request.l_pid = 0;
     return sys.fcntlLock(fd, F_OFD_SETLKW, &request) == 0 ? 0 : errno;
+}
+
+// True when file lies on a local file system whose blocking lock requests a
+// signal ends (see the notes at the top). Unknown kinds are not trusted.
+bool sleepsInterruptibly(const SharedFile& file) {
+    struct statfs info {};
+    if (::fstatfs(file.fd(), &info) != 0) return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+    case 0x794C7630UL: // overlayfs
+    case 0xF2F52010UL: // f2fs
+    case 0x2FC12FC1UL: // zfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The signal that interrupts a blocking request. Its handler does nothing:
@@ -332,7 +356,7 @@ LockResult waitLock(const SharedFile& file, std::uint64_t offset, std::uint64_t 
     if (first.status != LockStatus::busy || policy.total <= std::chrono::milliseconds{0})
         return first;
 #ifdef BALLORUM_KERNEL_WAIT
-    if (!file.onNetwork()) {
+    if (!file.onNetwork() && sleepsInterruptibly(file)) {
         ByteRange range;
         if (!lockRange(offset, length, range)) return failed(errno);
         bool unavailable = false;
