@@ -34,7 +34,7 @@ int runOnTerminal(const platform::Environment& env) {
     }
     TVoteApp app(*screen, paths, env, platform::Clock::system());
     app.run();
-    return 0;
+    return finishedExitCode;
 }
 
 } // namespace

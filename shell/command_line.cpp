@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include "platform/command_conventions.h"
+#include "program/exit_codes.h"
 
 namespace {
 
@@ -23,13 +24,13 @@ std::optional<int> answerCommandLine(std::span<const std::string_view> args, std
     switch (scan.option) {
     case platform::ConventionalOption::help:
         out << helpText << std::flush;
-        return 0;
+        return finishedExitCode;
     case platform::ConventionalOption::version:
         out << platform::versionLine(program) << '\n' << std::flush;
-        return 0;
+        return finishedExitCode;
     case platform::ConventionalOption::unknown:
         err << platform::unknownOptionLine(program, scan.word) << '\n' << std::flush;
-        return platform::usageErrorExitStatus;
+        return usageErrorExitCode;
     case platform::ConventionalOption::none:
         break;
     }
