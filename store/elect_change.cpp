@@ -16,6 +16,17 @@ void ElectFile::readRecord(std::uint16_t n) {
         ElectBuffer = pending->second;
         return;
     }
+    // No other workstation writes a record while we hold the header lock, so
+    // a record read once in this change holds the same until the change
+    // writes it: read again, it would cost another round trip to a network
+    // file server. Outside the header lock every read goes to the file.
+    const bool locked = holdsHeader();
+    if (locked) {
+        if (const auto seen = seen_.find(n); seen != seen_.end()) {
+            ElectBuffer = seen->second;
+            return;
+        }
+    }
     std::size_t got = 0;
     try {
         got = file_.readAt(electRecordOffset(n), ElectBuffer.bytes());
@@ -23,6 +34,7 @@ void ElectFile::readRecord(std::uint16_t n) {
         throw ElectReadError(e.error());
     }
     if (got != electRecordSize) throw ElectReadError();
+    if (locked) seen_[n] = ElectBuffer;
 }
 
 void ElectFile::writeRecord(std::uint16_t n) {
@@ -34,6 +46,7 @@ void ElectFile::writeRecord(std::uint16_t n) {
 
 bool ElectFile::beginChange() {
     pending_.clear();
+    seen_.clear();
     lastRecovery_ = Recovery::none;
     if (!journal_.isOpen()) return true;
     journalLock_ = journal_.lock(platform::LockKind::exclusive, options_.lockWait);
@@ -52,6 +65,7 @@ bool ElectFile::beginChange() {
 
 void ElectFile::endChange() noexcept {
     pending_.clear(); // a change never flushed is abandoned whole
+    seen_.clear();
     journalLock_.release();
 }
 
@@ -64,8 +78,12 @@ JournalImage ElectFile::pendingChange() {
         for (const auto& [n, after] : pending_) {
             JournalRecord r;
             r.record = n;
-            r.before.clear();
-            file_.readAt(electRecordOffset(n), r.before.bytes());
+            if (const auto seen = seen_.find(n); seen != seen_.end()) {
+                r.before = seen->second; // what the file holds: read under this lock
+            } else {
+                r.before.clear();
+                file_.readAt(electRecordOffset(n), r.before.bytes());
+            }
             r.after = after;
             image.sizeAfter =
                 std::max(image.sizeAfter, electRecordOffset(n) + std::uint64_t{electRecordSize});
@@ -83,6 +101,7 @@ void ElectFile::flush() {
     if (!journal_.isOpen()) throw ElectWriteError(journalError_);
     const JournalImage image = pendingChange();
     pending_.clear();
+    seen_.clear(); // the file changes now
     try {
         journal_.write(image);
     } catch (const platform::FileError& e) {

@@ -232,6 +232,7 @@ class ElectFile {
     int journalError_ = 0; // errno when the journal could not be opened
     platform::RangeLock journalLock_;
     std::map<std::uint16_t, ElectRecordBuffer> pending_; // the change under way
+    std::map<std::uint16_t, ElectRecordBuffer> seen_;    // read under this header lock
     Recovery lastRecovery_ = Recovery::none;
     std::vector<HeldRecord> held_;
     FileOptions options_;

@@ -228,8 +228,9 @@ platform::RangeLock ElectJournal::lock(platform::LockKind kind,
 }
 
 JournalContents ElectJournal::read() const {
-    std::vector<std::byte> bytes(static_cast<std::size_t>(
-        std::min<std::uint64_t>(file_.size(), static_cast<std::uint64_t>(maxJournalBytes))));
+    // As much as a journal can hold, in one read that stops at its end: no
+    // stat first, which is one round trip less per change on a network share.
+    std::vector<std::byte> bytes(maxJournalBytes);
     bytes.resize(file_.readAt(0, bytes));
     return decodeJournal(bytes);
 }

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "elect_test_support.h"
@@ -767,6 +769,51 @@ TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
         ASSERT_NE(lastWrite, std::string::npos) << sys.log;
         EXPECT_TRUE(lastFlush != std::string::npos && lastFlush > lastWrite) << sys.log;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Counts the reads of each record of the data file (not the journal's).
+class ReadCountSysCalls : public platform::SysCalls {
+  public:
+    std::map<off_t, int> reads;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
+        if (fd != journal) ++reads[offset];
+        return SysCalls::pread(fd, buf, count, offset);
+    }
+    int journal = -1;
+};
+
+// On a network share every read is a round trip to the server: a vote reads
+// each record it needs once under the header lock, its journal included.
+TEST(ElectFileReads, AVoteReadsEachRecordOnceUnderTheHeaderLock) {
+    DataDir dir;
+    ReadCountSysCalls sys;
+    ElectFile elect;
+    elect.openElectFile(dir.electPath(), {&sys});
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0);
+    for (std::uint16_t a = 0; a < 20; ++a) // 8 in the issue, 12 in its extension
+        ASSERT_TRUE(elect.addVoterEntry(n, 0, a));
+    for (const std::uint16_t account : {std::uint16_t{30}, std::uint16_t{15}}) {
+        SCOPED_TRACE(account); // an entry appended, an invitation filled
+        sys.reads.clear();
+        ASSERT_TRUE(elect.addVoterEntry(n, 1, account));
+        EXPECT_EQ(sys.reads.size(), 3u); // the header, the issue, its extension
+        for (const auto& [offset, count] : sys.reads)
+            EXPECT_EQ(count, 1) << "record at " << offset;
+    }
+    // What the vote wrote is read back from the file in the next change.
+    sys.reads.clear();
+    ASSERT_EQ(elect.readElectRecord(n), store::ElectStatus::done);
+    EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 21);
 }
 
 } // namespace
