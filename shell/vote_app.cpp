@@ -2,6 +2,7 @@
 
 #include "accounts/login.h"
 #include "accounts/voter_dialogs.h"
+#include "issues/issue_browse.h"
 #include "issues/issue_creation.h"
 #include "platform/shell_runner.h"
 #include "shell/config_dialog.h"
@@ -59,8 +60,16 @@ TVoteApp::~TVoteApp() {
 }
 
 void TVoteApp::connectCommands() {
-    // Issue browsing connects here as it is built; until then its commands
-    // are taken and do nothing.
+    const auto browse = [this](ScanKind kind) {
+        return [this, kind] { browseIssues(*this, ws_, kind); };
+    };
+    commandTable_.connect(cmIssuesAll, browse(ScanKind::all));
+    commandTable_.connect(cmIssuesOpen, browse(ScanKind::open));
+    commandTable_.connect(cmIssuesClosed, browse(ScanKind::closed));
+    commandTable_.connect(cmIssuesSettled, browse(ScanKind::settled));
+    commandTable_.connect(cmIssuesCurrent, browse(ScanKind::current));
+    commandTable_.connect(cmIssuesYours, browse(ScanKind::yours));
+    commandTable_.connect(cmIssuesReferee, browse(ScanKind::referee));
     commandTable_.connect(cmVoterDisplay, [this] { showVoter(*this, ws_); });
     commandTable_.connect(cmVoterEdit, [this] { editVoter(*this, ws_); });
     commandTable_.connect(cmConfigure, [this] { systemConfiguration(*this, ws_); });

@@ -99,7 +99,7 @@ ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uin
 }
 
 ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
-                                     const IssueChange& change) {
+                                     const IssueChange& change, const EntryCheck& check) {
     ElectLock lock(*this);
     if (!lock.held()) return ElectChange{ElectStatus::busy};
     const ElectHeader header = lockedHeader();
@@ -109,30 +109,41 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     const VoterEntry entry{account, value};
     const std::size_t count = issue.entryCount;
 
-    // The account's first invitation not yet used takes the entry.
+    // The account's first invitation not yet used takes the entry. A check
+    // needs all the account's entries counted, so the walk goes on to the
+    // last entry then.
     std::size_t target = count;
     std::uint16_t targetRecord = n;
-    for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i) {
-        if (isPendingInvitation(issue.entries[i], account)) {
-            target = i;
-            break;
-        }
-    }
+    AccountVotes mine;
+    const auto take = [&](const VoterEntry& e, std::size_t i, std::uint16_t r) {
+        if (e.account != account) return true;
+        if (e.value > 0) mine.votes = static_cast<std::uint16_t>(mine.votes + 1);
+        if (e.value < 0) mine.nays = static_cast<std::uint16_t>(mine.nays + 1);
+        if (target != count || !isPendingInvitation(e, account)) return true;
+        target = i;
+        targetRecord = r;
+        return static_cast<bool>(check);
+    };
+    bool walking = true;
+    for (std::size_t i = 0; walking && i < std::min(count, inlineEntries); ++i)
+        walking = take(issue.entries[i], i, n);
     ChainEnd end;
-    if (target == count) {
+    if (walking) {
         end = walkExtensions(
             issue, header.lastRecord,
             [&](std::uint16_t r, const ExtensionRecord& extension, std::size_t first) {
                 const std::size_t held = std::min(extensionEntries, count - first);
-                for (std::size_t k = 0; k < held; ++k) {
-                    if (isPendingInvitation(extension.entries[k], account)) {
-                        target = first + k;
-                        targetRecord = r;
-                        return false;
-                    }
-                }
+                for (std::size_t k = 0; k < held; ++k)
+                    if (!take(extension.entries[k], first + k, r)) return false;
                 return true;
             });
+    }
+    if (check) {
+        const ElectStatus admitted = check(issue, mine);
+        if (admitted != ElectStatus::done) {
+            ElectBuffer.issue() = issue;
+            return ElectChange{admitted};
+        }
     }
 
     if (target == count && count >= maxEntries) return ElectChange{ElectStatus::issueFull};

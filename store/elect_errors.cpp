@@ -13,6 +13,9 @@ std::string_view electStatusText(ElectStatus status) noexcept {
     case ElectStatus::done:
     case ElectStatus::settledMeanwhile:
     case ElectStatus::unchanged:
+    case ElectStatus::votingClosed:
+    case ElectStatus::alreadyVoted:
+    case ElectStatus::noVotesLeft:
         break;
     }
     return {};

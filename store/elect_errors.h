@@ -62,6 +62,10 @@ enum class ElectStatus {
     unchanged,        // nothing asked for a change (a verdict of 0)
     fileFull,         // no record is left: record numbers end at 65,535
     issueFull,        // the issue holds 65,535 voter entries
+    // A vote refused on the issue as it is now:
+    votingClosed, // the hour lies outside the voting period
+    alreadyVoted, // the account's aye or nay is in a yes/no issue already
+    noVotesLeft,  // the account has cast all its votes of a selection issue
 };
 
 // The text the user is shown for an outcome that is not done; empty for the

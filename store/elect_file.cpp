@@ -143,7 +143,10 @@ bool ElectFile::holdsHeader() const noexcept {
                        [](const HeldRecord& held) { return held.record == 0; });
 }
 
-platform::LockStatus ElectFile::holdRecord(std::uint16_t n, const platform::WaitPolicy& policy) {
+// A range this handle holds already is counted again, whatever kind it was
+// taken with: one workstation never conflicts with itself.
+platform::LockStatus ElectFile::holdRecord(std::uint16_t n, const platform::WaitPolicy& policy,
+                                           platform::LockKind kind) {
     if (HeldRecord* held = findHeld(n)) {
         ++held->depth;
         return platform::LockStatus::acquired;
@@ -151,9 +154,8 @@ platform::LockStatus ElectFile::holdRecord(std::uint16_t n, const platform::Wait
     const std::uint64_t offset = electRecordOffset(n);
     platform::RangeLock lock =
         policy.total.count() <= 0
-            ? platform::RangeLock::attempt(file_, offset, electRecordSize)
-            : platform::RangeLock::wait(file_, offset, electRecordSize,
-                                        platform::LockKind::exclusive, policy);
+            ? platform::RangeLock::attempt(file_, offset, electRecordSize, kind)
+            : platform::RangeLock::wait(file_, offset, electRecordSize, kind, policy);
     if (!lock.held()) {
         errno = lock.result().error;
         return lock.result().status;
@@ -199,10 +201,19 @@ ElectLock::~ElectLock() {
 }
 
 RecordLock ElectFile::tryVisitLock(std::uint16_t n, const platform::WaitPolicy& policy) {
+    return holdVisit(n, policy, platform::LockKind::exclusive);
+}
+
+RecordLock ElectFile::markVisit(std::uint16_t n, const platform::WaitPolicy& policy) {
+    return holdVisit(n, policy, platform::LockKind::shared);
+}
+
+RecordLock ElectFile::holdVisit(std::uint16_t n, const platform::WaitPolicy& policy,
+                                platform::LockKind kind) {
     if (n == 0) throw LinkError();
     RecordLock answer;
     answer.record_ = n;
-    switch (holdRecord(n, policy)) {
+    switch (holdRecord(n, policy, kind)) {
     case platform::LockStatus::acquired:
         answer.file_ = this;
         break;

@@ -3,8 +3,10 @@
 //
 // Locks: record 0 is also the header lock (ElectLock). Every write of any
 // record happens while it is held, so it serialises all changes of lists,
-// counters, entries and allocation. The lock of an issue record is the "in
-// use" mark of a workstation that shows that issue (tryVisitLock). The order
+// counters, entries and allocation. The lock of an issue record marks it
+// in use: shared by every workstation that shows the issue (markVisit; at a
+// meeting all show it at once), exclusive while one holds it alone
+// (tryVisitLock: an author sending a new issue's invitations). The order
 // is always: the issue's own record, then the header, then a neighbour.
 //
 // Changes: whatever is written under the header lock is kept in memory (and
@@ -33,6 +35,7 @@
 #include "store/elect_journal.h"
 #include "store/elect_records.h"
 #include "store/file_options.h"
+#include "store/vote_rules.h"
 
 namespace store {
 
@@ -76,6 +79,10 @@ void copyIssueFields(IssueRecord& fresh, const IssueRecord& edited, IssueFields 
 void countVote(IssueRecord& issue, std::int16_t value);
 
 using VoterEntryVisitor = std::function<void(std::size_t index, const VoterEntry& entry)>;
+
+// Whether an entry may go onto the issue as re-read under the header lock,
+// given what the account holds in it: done, or why not.
+using EntryCheck = std::function<ElectStatus(const IssueRecord& fresh, AccountVotes mine)>;
 
 class ElectLock;
 class RecordLock;
@@ -161,11 +168,13 @@ class ElectFile {
     // Fills the account's pending invitation entry of issue n or appends the
     // entry (account, value), growing extension records as needed; change,
     // if given, is applied to the issue in the same step (the vote's
-    // counters and state). Works on the issue re-read under the header lock.
-    // Answers done, settledMeanwhile, busy, issueFull or fileFull.
-    // ElectBuffer: the issue. Throws LinkError.
+    // counters and state). Works on the issue re-read under the header lock;
+    // check, if given, is asked there first (a vote re-checked on the issue
+    // as it is now), and what it answers other than done is the answer, with
+    // nothing written. Answers done, settledMeanwhile, busy, issueFull,
+    // fileFull or check's refusal. ElectBuffer: the issue. Throws LinkError.
     ElectChange addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
-                              const IssueChange& change = {});
+                              const IssueChange& change = {}, const EntryCheck& check = {});
 
     // Applies change to issue n re-read under the header lock, and writes it:
     // done, settledMeanwhile or busy. ElectBuffer: the issue. Throws LinkError.
@@ -183,6 +192,12 @@ class ElectFile {
     // Throws ElectLockError when the lock call fails.
     RecordLock tryVisitLock(std::uint16_t n,
                             const platform::WaitPolicy& policy = platform::WaitPolicy::noWait());
+    // The shared visit mark of issue record n (n >= 1), waiting as policy
+    // says: held alongside every other workstation's mark; inUse() only
+    // while one holds the record alone (tryVisitLock). Throws ElectLockError
+    // when the lock call fails.
+    RecordLock markVisit(std::uint16_t n,
+                         const platform::WaitPolicy& policy = platform::WaitPolicy::noWait());
 
   private:
     friend class ElectLock;
@@ -196,7 +211,10 @@ class ElectFile {
         int depth = 0;
         platform::RangeLock lock;
     };
-    platform::LockStatus holdRecord(std::uint16_t n, const platform::WaitPolicy& policy);
+    platform::LockStatus holdRecord(std::uint16_t n, const platform::WaitPolicy& policy,
+                                    platform::LockKind kind = platform::LockKind::exclusive);
+    RecordLock holdVisit(std::uint16_t n, const platform::WaitPolicy& policy,
+                         platform::LockKind kind);
     void releaseRecord(std::uint16_t n) noexcept;
     HeldRecord* findHeld(std::uint16_t n) noexcept;
     bool holdsHeader() const noexcept;
@@ -256,7 +274,8 @@ class ElectLock {
     bool held_ = false;
 };
 
-// The visit lock of one record, or the news that another workstation holds it.
+// The visit lock or mark of one record, or the news that another workstation
+// holds the record alone.
 class RecordLock {
   public:
     RecordLock() = default;

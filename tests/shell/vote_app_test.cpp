@@ -144,10 +144,27 @@ TEST_F(VoteAppTest, ProgramCommandsAreTakenOthersLeftToTheFramework) {
          {Case{cmVoterDisplay, true}, Case{cmVoteCast, true}, Case{207, true},
           Case{cmIssuesClosed, true}, Case{199, false}, Case{219, false}, Case{1000, false}}) {
         TEvent e = TEvent::command(c.command);
-        if (c.command == cmVoterDisplay) screen.key(kbEsc); // closes its voter list
+        // Esc closes the voter list, and the category choice of a browse.
+        if (c.command == cmVoterDisplay || c.command == cmIssuesClosed) screen.key(kbEsc);
         app->handleEvent(e);
         EXPECT_EQ(e.what == evNothing, c.taken) << c.command;
         EXPECT_EQ(screen.pending(), 0U) << c.command;
+    }
+}
+
+TEST_F(VoteAppTest, TheIssuesKeysAndMenuItemsBrowse) {
+    start();
+    // Each asks for a category first; there is none yet.
+    const std::vector<std::vector<ushort>> ways = {
+        {kbF2}, {kbF3}, {kbF4}, {kbF5}, {kbAltI, 'l'}, {kbAltI, 's'}, {kbAltI, 'y'}};
+    for (const std::vector<ushort>& keys : ways) {
+        for (const ushort k : keys)
+            screen.key(k);
+        runUntilInputEnds();
+        EXPECT_TRUE(shows("No Categories yet created...")) << keys.front() << " " << keys.back();
+        screen.key(kbEnter);
+        runUntilInputEnds();
+        EXPECT_FALSE(shows("No Categories yet created..."));
     }
 }
 

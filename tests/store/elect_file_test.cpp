@@ -454,6 +454,61 @@ TEST_F(ElectFileTest, TheVisitLockTellsWhetherAnotherWorkstationShowsTheIssue) {
     EXPECT_THROW(elect.tryVisitLock(0), store::LinkError);
 }
 
+TEST_F(ElectFileTest, VisitMarksAreSharedAndOnlyAHoldAloneKeepsThemOff) {
+    const std::uint16_t n = newIssue(elect, 0);
+    ElectFile second, third;
+    openOther(second);
+    openOther(third);
+    store::RecordLock mine = elect.markVisit(n);
+    store::RecordLock theirs = second.markVisit(n);
+    EXPECT_TRUE(mine.held());
+    EXPECT_TRUE(theirs.held()) << "many workstations show one issue at once";
+    EXPECT_TRUE(third.tryVisitLock(n).inUse()) << "nobody holds it alone meanwhile";
+
+    // A vote that opens the first extension relinks the marked issue.
+    for (std::uint16_t a = 0; a < 9; ++a)
+        ASSERT_TRUE(second.addVoterEntry(n, 1, a).done());
+    mine.release();
+    theirs.release();
+
+    store::RecordLock alone = third.tryVisitLock(n);
+    ASSERT_TRUE(alone.held());
+    const store::RecordLock refused = elect.markVisit(n);
+    EXPECT_FALSE(refused.held());
+    EXPECT_TRUE(refused.inUse());
+    EXPECT_THROW(elect.markVisit(0), store::LinkError);
+}
+
+TEST_F(ElectFileTest, AnEntryCheckSeesTheAccountsEntriesAndItsRefusalWritesNothing) {
+    const std::uint16_t n = newIssue(elect, 0);
+    // Account 7: an aye inline, an invitation and a nay past entry 72.
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 7).done());
+    for (std::uint16_t a = 100; a < 172; ++a)
+        ASSERT_TRUE(elect.addVoterEntry(n, 1, a).done());
+    ASSERT_TRUE(elect.addVoterEntry(n, 0, 7).done());
+    ASSERT_TRUE(elect.addVoterEntry(n, -1, 7).done());
+    const Bytes before = bytes();
+
+    store::AccountVotes seen;
+    const auto refuse = [&](const store::IssueRecord& fresh, store::AccountVotes mine) {
+        EXPECT_EQ(fresh.issueNumber, n);
+        seen = mine;
+        return store::ElectStatus::alreadyVoted;
+    };
+    EXPECT_EQ(elect.addVoterEntry(n, 1, 7, {}, refuse).status, store::ElectStatus::alreadyVoted);
+    EXPECT_EQ(seen.votes, 1);
+    EXPECT_EQ(seen.nays, 1);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, n);
+
+    // Admitted, the entry fills the invitation found on the way.
+    const auto admit = [](const store::IssueRecord&, store::AccountVotes) {
+        return store::ElectStatus::done;
+    };
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 7, {}, admit).done());
+    EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 75);
+}
+
 TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
     newIssue(elect, 0);
     const Bytes before = bytes();

@@ -1,0 +1,113 @@
+#include "issues/issue_browse_decisions.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "issues/issue_creation.h"
+#include "issues/issue_window.h"
+#include "program/workstation.h"
+#include "store/elect_file.h"
+#include "store/vote_rules.h"
+#include "tv/commands.h"
+#include "tv/msgbox.h"
+
+namespace {
+
+std::string_view voteRefusal(store::ElectStatus status) {
+    switch (status) {
+    case store::ElectStatus::settledMeanwhile:
+        return "The issue has been settled meanwhile.";
+    case store::ElectStatus::votingClosed:
+        return "The issue is not open for voting at this hour.";
+    case store::ElectStatus::alreadyVoted:
+        return "This account has voted on the issue already.";
+    case store::ElectStatus::noVotesLeft:
+        return "This account has no votes left on the issue.";
+    default:
+        return store::electStatusText(status);
+    }
+}
+
+std::string issueTold(std::uint16_t e, std::string_view what) {
+    return "Issue #" + std::to_string(e) + " " + std::string(what);
+}
+
+} // namespace
+
+void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t castValue) {
+    const store::IssueRecord shown = ws.elect.ElectBuffer.issue();
+    const std::string now = store::currentDateHour(ws.clock);
+    const auto account = static_cast<std::uint16_t>(ws.currentUser.accountNumber);
+    const store::ElectChange change = ws.elect.addVoterEntry(
+        e, castValue, account,
+        [&](store::IssueRecord& fresh) {
+            store::copyIssueFields(fresh, shown, store::IssueFields::state);
+            store::countVote(fresh, castValue);
+        },
+        [&](const store::IssueRecord& fresh, store::AccountVotes mine) {
+            return store::admitVote(fresh, mine, castValue, now);
+        });
+    if (change.done()) return;
+    messageBox(app, "Your vote was not recorded. " + std::string(voteRefusal(change.status)),
+               mfError | mfOKButton);
+}
+
+void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDisplayData& data,
+                 store::RecordLock& mark) {
+    if (data.choice == 0) return;
+    // An exclusive hold of the issue is its author's while the invitations
+    // go out; it ends when they are sent.
+    if (!mark.held()) mark = ws.elect.markVisit(e, ws.elect.lockWait());
+    if (!mark.held()) {
+        messageBox(app,
+                   issueTold(e, "was not settled: its author is still sending its invitations. "
+                                "Please try again."),
+                   mfWarning | mfOKButton);
+        return;
+    }
+    const store::ElectChange change = ws.elect.settleIssue(e, data.choice, data.outcomeFocus);
+    switch (change.status) {
+    case store::ElectStatus::done:
+        ws.issueCountText = std::to_string(change.activeCount);
+        ws.redrawInfoPanel();
+        return;
+    case store::ElectStatus::settledMeanwhile:
+        messageBox(app, issueTold(e, "was settled meanwhile at another workstation."),
+                   mfWarning | mfOKButton);
+        return;
+    case store::ElectStatus::unchanged:
+        return;
+    default:
+        messageBox(app,
+                   issueTold(e, "was not settled. ") +
+                       std::string(store::electStatusText(change.status)),
+                   mfError | mfOKButton);
+    }
+}
+
+bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e) {
+    const store::IssueRecord shown = ws.elect.ElectBuffer.issue();
+    const auto& listText =
+        shown.category < ws.categoryTexts.size() ? ws.categoryTexts[shown.category] : std::nullopt;
+    if (editIssue(app, ws, listText.value_or(std::string())) != cmOK) return true;
+    const store::IssueRecord edited = ws.elect.ElectBuffer.issue();
+    const store::ElectChange change =
+        ws.elect.updateIssueFields(e, edited, store::IssueFields::settings);
+    switch (change.status) {
+    case store::ElectStatus::done:
+        return true; // ElectBuffer: the issue as stored, with the edit
+    case store::ElectStatus::settledMeanwhile:
+        messageBox(app,
+                   issueTold(e, "was settled meanwhile at another workstation: the edit "
+                                "was not stored."),
+                   mfWarning | mfOKButton);
+        return false;
+    default:
+        messageBox(app,
+                   "The edit was not stored. " + std::string(store::electStatusText(change.status)),
+                   mfError | mfOKButton);
+        ws.elect.ElectBuffer.issue() = shown;
+        return true;
+    }
+}

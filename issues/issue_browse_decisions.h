@@ -1,0 +1,37 @@
+#pragma once
+// What a user decides in the issue window, carried to the elect file in one
+// locked step on the issue as the file holds it then, never by writing back
+// the copy the window showed: votes, invitations, edits and settlements made
+// at other workstations meanwhile all stay. What cannot be done is told,
+// with nothing written.
+
+#include <cstdint>
+
+struct IssueDisplayData;
+class TProgram;
+class Workstation;
+
+namespace store {
+class RecordLock;
+}
+
+// Records the vote castValue of the current account on issue e, whose shown
+// copy (with the state the window brought up to the hour) is in
+// ElectBuffer. Under the header lock the vote is checked again: the issue
+// not settled, the hour inside the voting period, the account's votes left
+// (selection) or no aye or nay of it yet (yes/no); a refused vote is told,
+// with why. ElectBuffer: the issue.
+void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t castValue);
+
+// The referee's verdict (data.choice; 0 settles nothing) and winning
+// outcome (data.outcomeFocus) on issue e. mark is the visit's mark of e:
+// an issue still held by its author, who is sending its invitations, is not
+// settled (told). An issue settled meanwhile elsewhere is left alone (told).
+void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDisplayData& data,
+                 store::RecordLock& mark);
+
+// The referee's Edit of issue e, which lies in ElectBuffer: the form, then
+// what it sets written onto the issue as the file holds it. Answers false
+// when the issue was settled meanwhile (told); ElectBuffer then holds it
+// settled. Otherwise ElectBuffer holds the issue to show again.
+bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e);

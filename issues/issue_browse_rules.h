@@ -1,0 +1,29 @@
+#pragma once
+// Which issues a browse shows: the kind of browse picks them from the
+// record as read, and a private issue (or a browse of the account's current
+// issues) also needs an entry of the account, found by the entries walk.
+
+#include <cstdint>
+
+#include "store/elect_records.h"
+
+// The seven browses of the Issues menu, as the issue window knows them too.
+enum class ScanKind : std::uint16_t {
+    all = 1,
+    open = 2,
+    closed = 3,
+    settled = 4, // the only kind that walks the settled list
+    current = 5, // issues holding an entry (a vote or an invitation) of the account
+    yours = 6,
+    referee = 7,
+};
+
+// Whether the browse of kind walking category's list (the settled list for
+// ScanKind::settled) picks issue, for account.
+bool scanPicks(ScanKind kind, const store::IssueRecord& issue, std::uint16_t category,
+               std::int32_t account);
+
+// Whether account may see issue only if it holds one of its entries: always
+// for ScanKind::current; for a private issue unless account is 0, its
+// author or its referee.
+bool needsOwnEntry(ScanKind kind, const store::IssueRecord& issue, std::int32_t account);

@@ -1,0 +1,111 @@
+// Visiting one issue. The visit mark is shared: at a meeting every
+// workstation shows the same issue at once, so a visit never waits for,
+// refuses or skips an issue another workstation shows. What the user decides
+// in the window goes to the file field by field under the header lock
+// (issue_browse_decisions.cpp), on the issue as it is then.
+
+#include "issues/issue_browse_visit.h"
+
+#include <optional>
+
+#include "issues/issue_browse_decisions.h"
+#include "issues/issue_window.h"
+#include "issues/tally.h"
+#include "program/commands.h"
+#include "program/workstation.h"
+#include "store/elect_file.h"
+#include "tv/msgbox.h"
+#include "tv/program.h"
+
+namespace {
+
+// Whether record e, as read, is still an issue of the walked list.
+bool belongs(const store::IssueRecord& issue, std::uint16_t e, const VisitPlace& place) {
+    if (issue.issueNumber != e) return false;
+    if (place.kind == ScanKind::settled) return store::isSettled(issue);
+    return !store::isSettled(issue) && issue.category == place.category;
+}
+
+// The entries walk: the tallies of every entry, and whether account holds
+// one. ElectBuffer holds the issue again afterwards. Answers nothing when
+// the walk could not be done (told to the user).
+std::optional<bool> walkEntries(TProgram& app, Workstation& ws) {
+    ws.tally.resetCounts();
+    const std::int32_t account = ws.currentUser.accountNumber;
+    bool holdsEntry = false;
+    try {
+        const store::ElectStatus status =
+            ws.elect.forEachVoterEntry([&](std::size_t i, const store::VoterEntry& entry) {
+                tallyEntry(ws, entry, i);
+                if (entry.account == account) holdsEntry = true;
+            });
+        if (status != store::ElectStatus::done) {
+            messageBox(app, store::electStatusText(status), mfError | mfOKButton);
+            return std::nullopt;
+        }
+    } catch (const store::LinkError& e) {
+        messageBox(app, e.what(), mfError | mfOKButton);
+        return std::nullopt;
+    }
+    return holdsEntry;
+}
+
+// Shows the issue in ElectBuffer until the user leaves it: the tally and an
+// edit show it again, with the tallies of the walk. Answers how the window
+// was left; shown keeps the last showing's choices.
+ushort showUntilLeft(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
+                     IssueShowing& shown) {
+    for (;;) {
+        const ushort command = displayIssue(app, ws, static_cast<std::uint16_t>(place.kind), shown);
+        if (command == cmIssueTally) {
+            showTally(app, ws);
+        } else if (command == cmIssueEdit) {
+            if (!editShownIssue(app, ws, e)) return cmOK; // settled meanwhile: go on
+        } else {
+            return command;
+        }
+    }
+}
+
+// The link to follow from record e once the user has left it: read again,
+// so that an issue appended behind it meanwhile is found too.
+VisitResult nextAfter(Workstation& ws, const VisitPlace& place, std::uint16_t e) {
+    if (ws.elect.readElectRecord(e) != store::ElectStatus::done) return {VisitEnd::strayed};
+    const store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
+    if (!belongs(issue, e, place)) return {VisitEnd::strayed};
+    return {VisitEnd::next, issue.next};
+}
+
+} // namespace
+
+VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
+                       bool seen) {
+    store::RecordLock mark = ws.elect.markVisit(e);
+    if (ws.elect.readElectRecord(e) != store::ElectStatus::done) return {VisitEnd::strayed};
+    const store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
+    if (!belongs(issue, e, place)) return {VisitEnd::strayed};
+    const std::int32_t account = ws.currentUser.accountNumber;
+    if (seen || !scanPicks(place.kind, issue, place.category, account)) {
+        return {VisitEnd::next, issue.next};
+    }
+
+    // The lines of the walk live until the visit leaves the issue, on every
+    // way out.
+    struct LeaveIssue {
+        IssueTally& tally;
+        ~LeaveIssue() { tally.leaveIssue(); }
+    } leave{ws.tally};
+    const bool needsEntry = needsOwnEntry(place.kind, issue, account);
+    const std::optional<bool> holdsEntry = walkEntries(app, ws);
+    if (!holdsEntry || (needsEntry && !*holdsEntry))
+        return {VisitEnd::next, ws.elect.ElectBuffer.issue().next};
+
+    IssueShowing shown;
+    const ushort command = showUntilLeft(app, ws, place, e, shown);
+    ws.tally.leaveIssue();
+    if (command == cmCancel) return {VisitEnd::stop};
+    if (command == cmVoteCast) recordVote(app, ws, e, shown.castValue);
+    const VisitResult result = nextAfter(ws, place, e);
+    if (place.kind == ScanKind::referee) settleShown(app, ws, e, shown.data, mark);
+    return result;
+}

@@ -1,0 +1,135 @@
+#pragma once
+// A logged-in workstation with three categories ("Parks" 0, "Schools" 1,
+// "Roads" 2) on a fresh data directory, the issues a test stores through
+// the elect file's own operations, and the browse run on scripted keys.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "issues/issue_browse.h"
+#include "store/elect_check.h"
+#include "store/elect_file.h"
+#include "tests/issues/issue_window_fixture.h"
+
+namespace issues_test {
+
+class IssueBrowseFixture : public IssueWindowFixture {
+  protected:
+    IssueBrowseFixture() {
+        logInFiles(*ws);
+        for (const char* name : {"Parks", "Schools", "Roads"}) {
+            const auto added = ws->appendCategory(name);
+            EXPECT_EQ(added.status, decltype(added.status)::created);
+        }
+    }
+
+    // What the log-in leaves open and loaded.
+    static void logInFiles(Workstation& w) {
+        w.elect.openElectFile(w.paths.electsPath, w.fileOptions);
+        w.setCategoryTexts(
+            w.categories.loadCategories(w.paths.catsPath, w.elect.categoryCount(), w.fileOptions));
+    }
+
+    static constexpr std::uint16_t parks = 0, schools = 1, roads = 2;
+
+    struct IssueSpec {
+        std::uint16_t category = roads;
+        std::uint16_t author = 2;
+        std::uint16_t referee = 3;
+        std::uint8_t state = store::stateOpen;
+        std::uint8_t flags = 0;
+        std::uint16_t kind = store::kindYesNo;
+        std::vector<store::VoterEntry> entries{};
+    };
+    // Stores an issue open from 10:00 to 18:00 today with its entries, as
+    // another workstation would have; answers its number.
+    std::uint16_t storeIssue(const IssueSpec& spec) {
+        store::IssueRecord& issue =
+            spec.kind == store::kindSelection ? selectionIssue(4, 1) : yesNoIssue();
+        issue.category = spec.category;
+        issue.author = spec.author;
+        issue.referee = spec.referee;
+        issue.flags = spec.flags;
+        store::setIssueState(issue, spec.state);
+        const store::ElectChange linked = ws->elect.linkNewIssue();
+        EXPECT_TRUE(linked.done());
+        for (const store::VoterEntry& e : spec.entries) {
+            const std::int16_t value = e.value;
+            EXPECT_TRUE(ws->elect
+                            .addVoterEntry(linked.issueNumber, value, e.account,
+                                           [value](store::IssueRecord& fresh) {
+                                               store::countVote(fresh, value);
+                                           })
+                            .done());
+        }
+        return linked.issueNumber;
+    }
+    void settle(std::uint16_t n, std::uint16_t verdict = store::verdictAyes) {
+        store::RecordLock visit = ws->elect.tryVisitLock(n);
+        ASSERT_TRUE(ws->elect.settleIssue(n, verdict, 1).done());
+    }
+
+    store::IssueRecord stored(std::uint16_t n) {
+        EXPECT_EQ(ws->elect.readElectRecord(n), store::ElectStatus::done);
+        return ws->elect.ElectBuffer.issue();
+    }
+    store::ElectHeader header() { return ws->elect.readElectHeader().value(); }
+    store::CheckResult check() {
+        return store::checkDataFiles(
+            store::readDataFiles(ws->paths.electsPath, ws->paths.catsPath));
+    }
+
+    void browse(ScanKind kind) { browseIssues(app, *ws, kind); }
+
+    // The number of the issue the window shows now, 0 when it shows none.
+    int shownIssue() const {
+        static const std::regex number(" #([0-9]+) by ");
+        std::smatch m;
+        const std::string header = screen.row(3);
+        return std::regex_search(header, m, number) ? std::stoi(m[1]) : 0;
+    }
+    bool showsEnd() const { return shows(endMessage); }
+
+    // The text of the message box on screen, its lines joined by blanks.
+    std::string boxText() const {
+        const TRect& a = messageBoxArea;
+        std::string joined;
+        for (int y = a.a.y + 1; y < a.b.y - 3; ++y) {
+            std::istringstream words(screen.region(a.a.x + 1, y, a.b.x - 1, y + 1));
+            for (std::string word; words >> word;)
+                joined += (joined.empty() ? "" : " ") + word;
+        }
+        return joined;
+    }
+
+    // The issues a browse of kind shows one after the other when the user
+    // presses Enter (Next) at each, over the category chosen with downs
+    // presses of Down (0: all categories); 0 stands for the end message.
+    // Each step is a browse of its own that stops where its keys end.
+    std::vector<int> shownSequence(ScanKind kind, int downs = 0) {
+        std::vector<int> seen;
+        for (int k = 0; k < 20; ++k) {
+            for (int i = 0; i < downs; ++i)
+                screen.key(kbDown);
+            screen.key(kbEnter);
+            for (int i = 0; i < k; ++i)
+                screen.key(kbEnter);
+            test_support::runScripted([&] { browse(kind); });
+            if (showsEnd()) {
+                seen.push_back(0);
+                break;
+            }
+            seen.push_back(shownIssue());
+        }
+        return seen;
+    }
+
+    static constexpr const char* endMessage = "No more issues in this category.";
+};
+
+} // namespace issues_test

@@ -1,0 +1,205 @@
+#include "issues/issue_browse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/issues/issue_browse_fixture.h"
+#include "tv/keys.h"
+
+namespace {
+
+using issues_test::IssueBrowseFixture;
+
+class IssueBrowseTest : public IssueBrowseFixture {};
+
+TEST_F(IssueBrowseTest, EachKindPicksItsIssuesCategoryByCategory) {
+    // Account 1 browses; the lists hold, by category:
+    //   Parks:   a  open, by 2       (e settled, by 2)
+    //   Schools: b  not open yet, by 2, refereed by 1
+    //   Roads:   c  closed, by 1;  d  open, by 3, account 1 invited
+    const int a = storeIssue({.category = parks});
+    const int b = storeIssue({.category = schools, .referee = 1, .state = store::stateNotOpen});
+    const int c = storeIssue({.author = 1, .state = store::stateClosed});
+    const int d = storeIssue({.author = 3, .referee = 2, .entries = {entry(1, 0)}});
+    const auto e = storeIssue({.category = parks});
+    settle(e);
+
+    struct Case {
+        ScanKind kind;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {ScanKind::all, {a, b, c, d, 0}}, {ScanKind::open, {a, d, 0}}, {ScanKind::closed, {c, 0}},
+        {ScanKind::settled, {e, 0}},      {ScanKind::current, {d, 0}}, {ScanKind::yours, {c, 0}},
+        {ScanKind::referee, {b, 0}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(shownSequence(k.kind), k.shown) << static_cast<int>(k.kind);
+}
+
+TEST_F(IssueBrowseTest, SettledIssuesOfOneCategoryComeInTheOrderOfSettlement) {
+    const auto x = storeIssue({});
+    const auto y = storeIssue({.category = parks});
+    const auto z = storeIssue({});
+    settle(z);
+    settle(y);
+    settle(x);
+    EXPECT_EQ(shownSequence(ScanKind::settled, 2), (std::vector<int>{z, x, 0})) << "Roads";
+    EXPECT_EQ(shownSequence(ScanKind::settled, 1), (std::vector<int>{y, 0})) << "Parks";
+    EXPECT_EQ(shownSequence(ScanKind::settled, 3), (std::vector<int>{0})) << "Schools";
+}
+
+TEST_F(IssueBrowseTest, APrivateIssueIsShownToItsPeopleAndItsEntriesOnly) {
+    // By 2, refereed by 3; 4 invited, 5 voted nay.
+    const int n = storeIssue({.flags = store::flagPrivate, .entries = {entry(4, 0), entry(5, -1)}});
+    struct Case {
+        std::int16_t account;
+        ScanKind kind;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, ScanKind::all, true},     {2, ScanKind::all, true},      {3, ScanKind::all, true},
+        {4, ScanKind::all, true},     {5, ScanKind::all, true},      {6, ScanKind::all, false},
+        {6, ScanKind::open, false},   {2, ScanKind::current, false}, {3, ScanKind::current, false},
+        {4, ScanKind::current, true}, {0, ScanKind::current, false}, {2, ScanKind::yours, true},
+        {3, ScanKind::referee, true}, {6, ScanKind::referee, false},
+    };
+    for (const Case& c : cases) {
+        ws->currentUser = CurrentUser{c.account, "", 0};
+        const std::vector<int> expected = c.shown ? std::vector<int>{n, 0} : std::vector<int>{0};
+        EXPECT_EQ(shownSequence(c.kind), expected)
+            << "account " << c.account << ", kind " << static_cast<int>(c.kind);
+    }
+    // Public, the same issue is everybody's.
+    ws->currentUser = CurrentUser{6, "", 0};
+    const int open = storeIssue({.category = parks});
+    EXPECT_EQ(shownSequence(ScanKind::all), (std::vector<int>{open, 0}));
+}
+
+TEST_F(IssueBrowseTest, TheEndMessageComesOnceAfterTheLastCategory) {
+    storeIssue({.category = parks, .state = store::stateClosed});
+    // All categories, Next on the one issue, OK on the message: done.
+    screen.key(kbEnter).key(kbEnter).key(kbEnter);
+    browse(ScanKind::all);
+    EXPECT_EQ(screen.pending(), 0U);
+
+    // No issue of the kind anywhere: the message alone, once.
+    screen.key(kbEnter).key(kbEnter);
+    browse(ScanKind::open);
+    EXPECT_EQ(screen.pending(), 0U);
+
+    // Cancelling the category choice ends it without a message.
+    screen.key(kbEsc);
+    browse(ScanKind::all);
+    EXPECT_EQ(screen.pending(), 0U);
+    EXPECT_FALSE(showsEnd());
+}
+
+TEST_F(IssueBrowseTest, EscEndsTheBrowseAtOnceWithTheIssueReleased) {
+    const std::uint16_t first = storeIssue({.category = parks});
+    storeIssue({});
+    screen.key(kbEnter).key(kbEsc);
+    browse(ScanKind::all);
+    EXPECT_EQ(screen.pending(), 0U);
+    EXPECT_FALSE(showsEnd());
+
+    auto other = makeWorkstation();
+    logInFiles(*other);
+    EXPECT_TRUE(other->elect.tryVisitLock(first).held()) << "no mark left behind";
+}
+
+TEST_F(IssueBrowseTest, TallyShowsTheSameIssueAgainWithTheSameCounts) {
+    const int n = storeIssue({.entries = {entry(2, 1), entry(3, -1)}});
+    const int after = storeIssue({});
+    // Tally, OK on it, then the same issue; Next goes on.
+    screen.key(kbEnter).key(kbAltT).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_EQ(shownIssue(), n);
+    EXPECT_TRUE(shows("1 aye have been cast, and 1 nay."));
+    screen.key(kbEnter).key(kbAltT).key(kbEnter).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_EQ(shownIssue(), after);
+}
+
+TEST_F(IssueBrowseTest, AnIssueOfMoreThan72EntriesIsWalkedWhole) {
+    // Private: account 1 sees it only through its entry, the 73rd, which
+    // lies in the second extension.
+    std::vector<store::VoterEntry> entries;
+    for (int i = 0; i < 72; ++i)
+        entries.push_back(entry(100 + i, 1));
+    entries.push_back(entry(1, 1));
+    const int n = storeIssue({.flags = store::flagPrivate, .entries = entries});
+
+    screen.key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_EQ(shownIssue(), n) << "the issue record is back in ElectBuffer";
+    EXPECT_TRUE(shows("73 ayes have been cast, and 0 nays."));
+    EXPECT_TRUE(shows("You have voted `Aye'."));
+
+    // The tally lists every entry, the last one the account's.
+    screen.key(kbEnter).key(kbAltT).key(kbEnd);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_TRUE(shows(" 72 account #171             1"));
+    EXPECT_TRUE(shows(" 73 Joan Smith               1"));
+}
+
+TEST_F(IssueBrowseTest, AVoteIsRecordedAndTheNextIssueFollows) {
+    const std::uint16_t n = storeIssue({.state = store::stateNotOpen});
+    const int after = storeIssue({});
+    // Yes, Next: the next issue is shown.
+    screen.key(kbEnter).key(kbDown).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_EQ(shownIssue(), after);
+    const store::IssueRecord voted = stored(n);
+    EXPECT_EQ(voted.entryCount, 1);
+    EXPECT_EQ(voted.entries[0].account, 1);
+    EXPECT_EQ(voted.entries[0].value, 1);
+    EXPECT_EQ(voted.castCount, 1);
+    EXPECT_EQ(store::issueState(voted), store::stateOpen) << "the hour's state goes with the vote";
+
+    // Browsed again, the vote is shown and no second one offered.
+    screen.key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_TRUE(shows("You have voted `Aye'."));
+    EXPECT_FALSE(shows("( ) Yes"));
+}
+
+TEST_F(IssueBrowseTest, AccountZeroSettlesWithEachChoiceAsReferee) {
+    ws->currentUser = CurrentUser{0, "Program Manager", 0};
+    const std::uint16_t skipped = storeIssue({});
+    const std::uint16_t ayes = storeIssue({.category = parks});
+    const std::uint16_t nays = storeIssue({});
+    const std::uint16_t canceled = storeIssue({.category = schools, .referee = 2});
+    const std::uint16_t chosen = storeIssue({.kind = store::kindSelection});
+    // Parks: Yes. Schools: Cancel. Roads: Skip, No, then Yes with outcome 2.
+    screen.key(kbEnter);
+    screen.key(kbDown).key(kbEnter);
+    screen.key(kbDown).key(kbDown).key(kbDown).key(kbEnter);
+    screen.key(kbEnter);
+    screen.key(kbDown).key(kbDown).key(kbEnter);
+    screen.key(kbDown).key(kbDown).key(kbTab).key(kbDown).key(kbEnter);
+    screen.key(kbEnter); // the end message
+    browse(ScanKind::referee);
+    EXPECT_EQ(screen.pending(), 0U);
+
+    const store::ElectHeader h = header();
+    EXPECT_EQ(h.listHead[roads], skipped);
+    EXPECT_EQ(h.listTail[roads], skipped);
+    EXPECT_EQ(h.listHead[parks], 0);
+    EXPECT_EQ(h.listHead[schools], 0);
+    EXPECT_EQ(h.activeCount, 1);
+    EXPECT_EQ(ws->issueCountText, "1");
+    const store::CheckResult result = check();
+    EXPECT_TRUE(result.sound()) << result.summary();
+    EXPECT_EQ(result.settledIssues, (std::vector<std::uint16_t>{ayes, canceled, nays, chosen}));
+    EXPECT_EQ(stored(skipped).verdict, 0);
+    EXPECT_EQ(stored(ayes).verdict, store::verdictAyes);
+    EXPECT_EQ(stored(nays).verdict, store::verdictNays);
+    EXPECT_EQ(stored(canceled).verdict, store::verdictCanceled);
+    EXPECT_EQ(stored(chosen).verdict, store::verdictAyes);
+    EXPECT_EQ(stored(chosen).winningOutcome, 2);
+}
+
+} // namespace
