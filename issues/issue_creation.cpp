@@ -13,6 +13,7 @@
 #include "program/elect_failure_box.h"
 #include "program/workstation.h"
 #include "store/elect_file.h"
+#include "store/note_record.h"
 #include "store/voter_line.h"
 #include "tv/program.h"
 
@@ -21,7 +22,6 @@ namespace {
 enum class ChainMode { create, edit };
 
 constexpr std::uint16_t previewScanKind = 0;
-constexpr char refereeCode = 'R';
 
 // What the form shows for a category this workstation has no text for.
 std::string categoryHeading(const std::string& listText, std::uint16_t category) {
@@ -153,7 +153,7 @@ void createIssue(TProgram& app, Workstation& ws) {
     } catch (const store::ElectFailure& e) {
         failElect(app, e);
     }
-    notifyAccount(app, ws, stored->settleHour, stored->referee, refereeCode);
+    notifyAccount(app, ws, stored->settleHour, stored->referee, store::noteReferee);
     sendInvitations(app, ws, *stored);
 }
 

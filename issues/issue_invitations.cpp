@@ -7,15 +7,10 @@
 #include "issues/elect_step.h"
 #include "program/workstation.h"
 #include "store/note_file.h"
+#include "store/note_record.h"
 #include "store/voter_line.h"
 #include "tv/msgbox.h"
 #include "tv/program.h"
-
-namespace {
-
-constexpr char inviteCode = 'C';
-
-} // namespace
 
 bool notifyAccount(TProgram& app, Workstation& ws, const store::DateHourField& hour,
                    std::uint16_t account, char code) {
@@ -44,6 +39,6 @@ void sendInvitations(TProgram& app, Workstation& ws, const store::IssueRecord& s
             return;
         }
         if (!entry->done()) continue;
-        notifyAccount(app, ws, stored.startHour, invited, inviteCode);
+        notifyAccount(app, ws, stored.startHour, invited, store::noteInvited);
     }
 }
