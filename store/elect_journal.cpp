@@ -104,6 +104,17 @@ std::vector<const JournalRecord*> writeOrder(const JournalImage& image) {
     return order;
 }
 
+// A new file's name survives a power loss once its directory is flushed;
+// until then the first change's journal could vanish with it.
+void syncDirectoryOf(const std::string& path, platform::SysCalls& sys) noexcept {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = sys.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    sys.fdatasync(fd);
+    sys.close(fd);
+}
+
 } // namespace
 
 std::string journalPathFor(const std::string& dataPath) {
@@ -210,6 +221,7 @@ bool ElectJournal::open(const std::string& path, const platform::SharedFile& dat
     if (fd >= 0) {
         sys.fchmod(fd, mode);
         sys.close(fd);
+        syncDirectoryOf(path, sys);
     } else if (errno != EEXIST) {
         return false;
     }

@@ -176,6 +176,18 @@ TEST_F(ElectJournalRecovery, TheNextHeaderLockCompletesAChangeCutShortAndClearsT
     EXPECT_EQ(next.readElectHeader().value().activeCount, 2);
 }
 
+TEST_F(ElectJournalRecovery, AWorkstationReadingTheHeaderSeesTheChangeCompleted) {
+    ElectFile reader; // open since before the crash
+    reader.openElectFile(dir.electPath());
+    writeJournal(image);
+    cutAfterHeader();
+    const std::optional<store::ElectHeader> header = reader.readElectHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->activeCount, 2);
+    EXPECT_EQ(reader.lastRecovery(), Recovery::completed);
+    EXPECT_EQ(readBytes(dir.electPath()), after);
+}
+
 TEST_F(ElectJournalRecovery, AJournalThatIsNotWholeOrNotThisFilesIsClearedAndNothingWritten) {
     struct Case {
         const char* what;
