@@ -2,14 +2,18 @@
 // names file's count lock, and the new-account privileges are claimed from
 // the setup file within that same hold: the claims come in the order of the
 // account numbers, so of two accounts opened at once only the one that
-// becomes account 0 can receive the manager bits. Nothing is written to
-// either file when a step is refused.
+// becomes account 0 can receive the manager bits. What the log-in decided
+// before its dialogs is decided again within that hold: the name is still
+// free (another workstation may have opened it meanwhile) and new accounts
+// are still allowed. Nothing is written to either file when a step is
+// refused.
 
 #include <cstdint>
 #include <optional>
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
+#include "accounts/name_match.h"
 #include "program/workstation.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
@@ -19,13 +23,32 @@
 
 namespace {
 
+// Why the completion under the count lock declined.
+struct Declined {
+    bool nameTaken = false;
+    bool disallowed = false;
+    std::optional<store::SaveStatus> claimRefused;
+};
+
+// Runs under the names file's count lock: the log-in's own rule, that a
+// name an existing name begins with logs in to that account, applied to
+// the names as they stand now.
+bool nameStillFree(Workstation& ws, const std::string& typedName) {
+    for (const store::AccountRecord& held : ws.names.readAllAccounts())
+        if (nameBeginsWith(held.nameText(), typedName)) return false;
+    return true;
+}
+
 // Runs under the names file's count lock, once the slot is known.
-bool claimPrivileges(Workstation& ws, store::AccountRecord& record,
-                     std::optional<store::SaveStatus>& refused) {
+bool claimPrivileges(Workstation& ws, store::AccountRecord& record, Declined& declined) {
     const store::PrivilegeClaim claim =
         store::claimNewAccountPrivileges(ws.paths.setupPath, ws.fileOptions);
     if (claim.status != store::SaveStatus::saved) {
-        refused = claim.status;
+        declined.claimRefused = claim.status;
+        return false;
+    }
+    if (claim.disallowed) {
+        declined.disallowed = true;
         return false;
     }
     record.privileges = claim.privileges;
@@ -44,13 +67,26 @@ bool claimPrivileges(Workstation& ws, store::AccountRecord& record,
     refuseLogIn(app, "The setup file cannot be written. No account was created.");
 }
 
+[[noreturn]] void refuseDeclined(TProgram& app, Workstation& ws, const std::string& typedName,
+                                 const Declined& declined) {
+    if (declined.nameTaken)
+        refuseLogIn(app, "Another workstation has just opened this name. No account was created.");
+    if (declined.disallowed) showNoAccountNotice(app, typedName, ws.accountLine(0));
+    refuseClaim(app, declined.claimRefused.value_or(store::SaveStatus::failed));
+}
+
 // Stores record, completed with its privileges; answers its number.
-std::int16_t appendRecord(TProgram& app, Workstation& ws, store::AccountRecord& record) {
-    std::optional<store::SaveStatus> claimRefused;
+std::int16_t appendRecord(TProgram& app, Workstation& ws, const std::string& typedName,
+                          store::AccountRecord& record) {
+    Declined declined;
     store::AppendResult result;
     try {
         result = ws.names.appendAccount(record, [&](store::AccountRecord& held) {
-            if (!claimPrivileges(ws, held, claimRefused)) return false;
+            if (!nameStillFree(ws, typedName)) {
+                declined.nameTaken = true;
+                return false;
+            }
+            if (!claimPrivileges(ws, held, declined)) return false;
             record.privileges = held.privileges;
             return true;
         });
@@ -65,9 +101,9 @@ std::int16_t appendRecord(TProgram& app, Workstation& ws, store::AccountRecord& 
     case store::AppendStatus::full:
         refuseLogIn(app, "No more accounts can be opened.");
     case store::AppendStatus::damaged:
-        refuseLogIn(app, "The names file is damaged. No account was created.");
+        refuseDamagedNames(app);
     case store::AppendStatus::abandoned:
-        refuseClaim(app, claimRefused.value_or(store::SaveStatus::failed));
+        refuseDeclined(app, ws, typedName, declined);
     }
     return result.accountNumber;
 }
@@ -83,7 +119,7 @@ CurrentUser createAccount(TProgram& app, Workstation& ws, const std::string& typ
     } catch (const store::PasswordHashError& e) {
         refuseLogIn(app, e.what());
     }
-    const std::int16_t number = appendRecord(app, ws, record);
+    const std::int16_t number = appendRecord(app, ws, typedName, record);
     ws.addVoterLine(number, record);
     // Account 0 always has every privilege, also when the setup file no
     // longer offered them all.

@@ -99,11 +99,27 @@ void failNamesFile(TProgram& app) {
     throw platform::ProgramExit{namesFileExitCode};
 }
 
+void tellNamesDamaged(TProgram& app) {
+    messageBox(app, "The names file is damaged; ask the program manager to run blcheck.",
+               mfError | mfOKButton);
+}
+
+void refuseDamagedNames(TProgram& app) {
+    tellNamesDamaged(app);
+    abandonLogIn();
+}
+
 void logIn(TProgram& app, Workstation& ws) {
     const std::string typedName = askLoginName(app);
     const std::vector<store::AccountRecord> accounts = readAccounts(app, ws);
     ws.rebuildVoterLines(accounts);
     const std::optional<std::int32_t> match = findAccount(accounts, typedName);
+    // The accounts present still log in; a new one would go where the count
+    // points, over an account or past a gap.
+    if (ws.names.damaged()) {
+        if (!match) refuseDamagedNames(app);
+        tellNamesDamaged(app);
+    }
     ws.currentUser =
         match ? checkPassword(app, ws, *match, accounts[static_cast<std::size_t>(*match)])
               : openNewAccount(app, ws, typedName, accounts.empty());

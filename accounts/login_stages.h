@@ -19,6 +19,10 @@ class Workstation;
 [[noreturn]] void refuseLogIn(TProgram& app, std::string_view text);
 // The names file could not be read or written.
 [[noreturn]] void failNamesFile(TProgram& app);
+// Tells that the names file's count does not fit its size.
+void tellNamesDamaged(TProgram& app);
+// Tells that, then ends the log-in: no account is created on a damaged file.
+[[noreturn]] void refuseDamagedNames(TProgram& app);
 
 // The "TALVOX Log In" dialog: the full name typed, never empty.
 std::string askLoginName(TProgram& app);

@@ -1,12 +1,17 @@
 #include "store/names_check.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
 #include "store/little_endian.h"
 #include "store/names_file.h"
+#include "store/scramble.h"
+#include "store/setup_record.h"
 
 namespace store {
 
@@ -17,6 +22,29 @@ template <class... Parts> std::string line(const Parts&... parts) {
     text << "bl_names.dat: ";
     (text << ... << parts);
     return text.str();
+}
+
+// Every record the count covers that is present: a name without its NUL
+// shows as garbage wherever the account is named, a password length past
+// the field compares bytes that are not the password's.
+void checkRecords(const platform::SharedFile& file, std::int64_t count, std::uint64_t whole,
+                  NamesFindings& findings) {
+    const auto records = static_cast<std::size_t>(std::min<std::uint64_t>(
+        whole, static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0))));
+    const std::size_t bytes = records * accountRecordSize;
+    auto stored = std::make_unique_for_overwrite<std::byte[]>(bytes);
+    const std::size_t got =
+        file.readAt(accountCountSize, std::span<std::byte>(stored.get(), bytes));
+    for (std::size_t n = 0; n < got / accountRecordSize; ++n) {
+        AccountRecord record;
+        std::memcpy(&record, stored.get() + n * accountRecordSize, accountRecordSize);
+        unscrambleRecord(platform::bytesOf(record));
+        if (std::memchr(record.name, 0, accountNameSize) == nullptr)
+            findings.faults.push_back(line("account ", n, ": the name has no end"));
+        if (record.passwordLength > passwordMaxLength)
+            findings.faults.push_back(line("account ", n, ": the password length is ",
+                                           static_cast<int>(record.passwordLength)));
+    }
 }
 
 } // namespace
@@ -52,9 +80,25 @@ NamesFindings checkNamesFile(const std::string& path, const FileOptions& options
         findings.faults.push_back(line("the count is ", count, " but the file holds ", whole,
                                        part != 0 ? " whole records and a part" : " records"));
     }
+    checkRecords(file, count, whole, findings);
     return findings;
 } catch (const platform::FileError& error) {
     throw NamesFileError(error.what(), error.error());
+}
+
+NamesFindings checkSetupFile(const std::string& path, const FileOptions& options) {
+    NamesFindings findings;
+    platform::SharedFile file =
+        platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, *options.sys);
+    if (!file.isOpen()) {
+        if (errno == ENOENT) return findings;
+        throw platform::FileError("opening " + path, errno);
+    }
+    const std::uint64_t size = file.size();
+    if (size != setupRecordSize)
+        findings.faults.push_back("bl_setup.dat: the file holds " + std::to_string(size) +
+                                  " bytes, not one record of " + std::to_string(setupRecordSize));
+    return findings;
 }
 
 } // namespace store

@@ -43,6 +43,14 @@ AccountRecord unscrambled(const std::byte* stored) {
 
 } // namespace
 
+bool countFitsSize(std::int16_t count, std::uint64_t fileBytes) noexcept {
+    if (count < 0) return false;
+    const std::uint64_t records = fileBytes < accountCountSize ? 0 : fileBytes - accountCountSize;
+    const std::uint64_t whole = records / accountRecordSize;
+    const auto n = static_cast<std::uint64_t>(count);
+    return whole == n || (whole == n + 1 && records % accountRecordSize == 0);
+}
+
 void NamesFile::requireOpen() const {
     if (!file_) failed(platform::FileError("the names file is not open", EBADF));
 }
@@ -85,7 +93,10 @@ void NamesFile::openNamesFile(const std::string& path, const FileOptions& option
                 file_.flush();
             }
         }
-        accountCount_ = accountsPresent(readCount(), file_.size());
+        const std::int16_t count = readCount();
+        const std::uint64_t size = file_.size();
+        accountCount_ = accountsPresent(count, size);
+        damaged_ = !countFitsSize(count, size);
     } catch (...) {
         file_.close();
         throw;
@@ -120,6 +131,7 @@ std::vector<AccountRecord> NamesFile::readAllAccounts() try {
     for (std::int32_t n = 0; n < present; ++n)
         accounts.push_back(unscrambled(bytes.get() + accountOffset(n)));
     accountCount_ = present;
+    damaged_ = !countFitsSize(count, got);
     return accounts;
 } catch (const platform::FileError& error) {
     failed(error);
@@ -131,7 +143,7 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record, const Complet
     if (!lock.held()) return {AppendStatus::busy};
 
     const std::int16_t count = readCount();
-    if (count < 0) return {AppendStatus::damaged};
+    if (!countFitsSize(count, file_.size())) return {AppendStatus::damaged};
     if (count >= maxAccounts) return {AppendStatus::full};
 
     AccountRecord completed = record;

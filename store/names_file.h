@@ -45,11 +45,18 @@ class NamesFileError : public StoreError {
     int error_;
 };
 
+// A record is written before the count that covers it, so a count of n is
+// sound with n whole records (and perhaps part of one more) or with n + 1
+// (an account creation cut short before its count, whose slot the next
+// creation takes). Any other count, or a negative one, is damage: the slot
+// it names may hold an account.
+bool countFitsSize(std::int16_t count, std::uint64_t fileBytes) noexcept;
+
 enum class AppendStatus {
     appended,
     busy,      // another workstation held the count through the whole wait
     full,      // the file already holds maxAccounts accounts
-    damaged,   // the file's count is negative: no slot can be trusted
+    damaged,   // the count does not fit the file's size: no slot can be trusted
     abandoned, // the caller's completion declined, nothing was written
 };
 
@@ -82,12 +89,13 @@ class NamesFile {
     // Every account present, unscrambled, in number order, from one read of
     // the file. The count is read anew each call: a negative count gives
     // none, one beyond the records present gives those present. Sets
-    // accountCount(). No lock. Throws NamesFileError.
+    // accountCount() and damaged(). No lock. Throws NamesFileError.
     std::vector<AccountRecord> readAllAccounts();
 
     // Stores record after the last account: under the lock of bytes 0..1,
-    // re-reads the count, writes the record at that slot, then the raised
-    // count, flushing each. complete, when given, runs under the same lock
+    // re-reads the count, refuses a count that does not fit the file's size
+    // (damaged), writes the record at that slot, then the raised count,
+    // flushing each. complete, when given, runs under the same lock
     // once the slot is known to be free, and finishes the record; when it
     // answers false nothing is written (abandoned). So whatever complete
     // decides happens in the order of the account numbers. Throws
@@ -116,6 +124,9 @@ class NamesFile {
     // The workstation's account count: the accounts found by the last open
     // or readAllAccounts, raised by this workstation's appends.
     std::int32_t accountCount() const noexcept { return accountCount_; }
+    // The last open or readAllAccounts found a count that does not fit the
+    // file's size (countFitsSize).
+    bool damaged() const noexcept { return damaged_; }
 
   private:
     void requireOpen() const;
@@ -126,6 +137,7 @@ class NamesFile {
     FileOptions options_;
     platform::SharedFile file_;
     std::int32_t accountCount_ = 0;
+    bool damaged_ = false;
 };
 
 // The names file as it stands, for a program that only reads: opened for

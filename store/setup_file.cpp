@@ -146,6 +146,11 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOpti
             claim.status = lockFailure(lock);
             return claim;
         }
+        // A manager may have disallowed new accounts while the user typed.
+        if (record.disallowNewAccounts != 0) {
+            claim.disallowed = true;
+            return claim;
+        }
         record.newAccountPrivileges =
             static_cast<std::uint16_t>(claim.privileges & managerBitsCleared);
         writeSetup(file, record);

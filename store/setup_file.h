@@ -45,10 +45,12 @@ SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRe
 // The manager bits are then cleared in the file (AND 0xFFE7) within the
 // same hold of the lock, so two accounts created at once cannot both
 // receive them. privileges is valid whatever status says; when status is
-// not saved the file is unchanged.
+// not saved the file is unchanged. When the record read under the lock
+// disallows new accounts, nothing is claimed or written (disallowed).
 struct PrivilegeClaim {
     std::uint16_t privileges;
     SaveStatus status;
+    bool disallowed = false;
 };
 PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options = {});
 

@@ -1,5 +1,5 @@
-// blcheck [--recover] DATADIR: checks the elect, categories and names files
-// of a data directory and prints one line per fault, one "note:" line per
+// blcheck [--recover] DATADIR: checks the elect, categories, names and setup
+// files of a data directory and prints one line per fault, one "note:" line per
 // harmless leftover of a crash (which later operations handle), and a
 // summary. It only reads, unless asked to recover: --recover first takes the
 // elect file's header lock, as every change does, which completes (or, when
@@ -26,9 +26,10 @@ namespace {
 
 constexpr std::string_view usageLine = "Usage:  blcheck [--recover] DATADIR";
 constexpr std::string_view helpText =
-    "Checks the issues, categories and names files of the data directory\n"
-    "DATADIR (bl_elects.dat with its journal bl_elects.jnl, bl_cats.dat,\n"
-    "bl_names.dat): one line per fault, one \"note:\" line per harmless leftover\n"
+    "Checks the issues, categories, names and setup files of the data\n"
+    "directory DATADIR (bl_elects.dat with its journal bl_elects.jnl,\n"
+    "bl_cats.dat, bl_names.dat, bl_setup.dat): one line per fault, one \"note:\" line per harmless "
+    "leftover\n"
     "of a crash, and a summary. Only reads.\n"
     "  --recover  first puts right a change that a workstation's death cut\n"
     "             short (under the header lock, as the next change would)\n"
@@ -77,9 +78,11 @@ int check(const char* dataDir, bool recovering) {
     try {
         store::CheckResult result =
             store::checkDataFiles(store::readDataFiles(paths.electsPath, paths.catsPath));
-        const store::NamesFindings names = store::checkNamesFile(paths.namesPath);
-        result.faults.insert(result.faults.end(), names.faults.begin(), names.faults.end());
-        result.notes.insert(result.notes.end(), names.notes.begin(), names.notes.end());
+        for (const store::NamesFindings& found :
+             {store::checkNamesFile(paths.namesPath), store::checkSetupFile(paths.setupPath)}) {
+            result.faults.insert(result.faults.end(), found.faults.begin(), found.faults.end());
+            result.notes.insert(result.notes.end(), found.notes.begin(), found.notes.end());
+        }
         for (const std::string& fault : result.faults)
             std::printf("%s\n", fault.c_str());
         for (const std::string& note : result.notes)

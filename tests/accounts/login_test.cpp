@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <span>
@@ -455,23 +456,14 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
 ║               ▀▀▀▀▀▀▀▀▀              ║
 ╚══════════════════════════════════════╝
 )"},
-        {"negative count", -1, false, false, R"(
-╔═[■]═══════════ Error ════════════════╗
-║                                      ║
-║     The names file is damaged. No    ║
-║         account was created.         ║
-║                                      ║
-║                                      ║
-║                 OK    ▄              ║
-║               ▀▀▀▀▀▀▀▀▀              ║
-╚══════════════════════════════════════╝
-)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string count{static_cast<char>(c.storedCount & 0xFF),
                                 static_cast<char>((c.storedCount >> 8) & 0xFF)};
-        std::ofstream(ws->paths.namesPath, std::ios::binary | std::ios::trunc) << count;
+        // The records the count states, all blank.
+        std::ofstream(ws->paths.namesPath, std::ios::binary | std::ios::trunc)
+            << count << std::string(store::accountOffset(c.storedCount) - 2, '\0');
         setSetup(store::allPrivileges, 0);
         using test_support::readText;
         const std::string names = readText(ws->paths.namesPath);
@@ -499,6 +491,140 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
         EXPECT_EQ(exitCodeOf([&] { logIn(app, *w); }), 0);
         EXPECT_EQ(readText(ws->paths.namesPath), names);
         EXPECT_EQ(readText(ws->paths.setupPath), setup);
+    }
+}
+
+// A count that does not fit the file's size is told once, right after the
+// name: a newcomer gets no account (its slot may hold one) and nothing is
+// written, while an account that is present still logs in.
+TEST_F(LoginTest, ADamagedNamesFileOpensNoAccountButLetsAccountsPresentLogIn) {
+    const char* box = R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║  The names file is damaged; ask the  ║
+║    program manager to run blcheck.   ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)";
+    struct Case {
+        const char* what;
+        std::int16_t count;
+        int records;
+    };
+    for (const Case& c : {Case{"count zero over records", 0, 2}, Case{"negative", -1, 2},
+                          Case{"count beyond the records", 5, 2}}) {
+        SCOPED_TRACE(c.what);
+        std::string file{static_cast<char>(c.count & 0xFF),
+                         static_cast<char>((c.count >> 8) & 0xFF)};
+        for (int n = 0; n < c.records; ++n) {
+            store::AccountRecord record;
+            record.setName("user" + std::to_string(n));
+            store::setPassword(record, "pw", test_support::cheapCost);
+            store::scrambleRecord(platform::bytesOf(record));
+            file.append(reinterpret_cast<const char*>(&record), sizeof record);
+        }
+        std::ofstream(ws->paths.namesPath, std::ios::binary | std::ios::trunc) << file;
+        setSetup(store::allPrivileges, 0);
+        const std::string setup = test_support::readText(ws->paths.setupPath);
+
+        auto w = makeWorkstation();
+        screen.text("Zed").key(kbEnter);
+        runUntilInputEnds([&] { logIn(app, *w); });
+        EXPECT_SCREEN_AT(screen, messageBoxArea, box);
+        screen.text("Zed").key(kbEnter).key(kbEnter);
+        EXPECT_EQ(exitCodeOf([&] { logIn(app, *w); }), 0);
+        EXPECT_EQ(test_support::readText(ws->paths.namesPath), file);
+        EXPECT_EQ(test_support::readText(ws->paths.setupPath), setup);
+        EXPECT_EQ(screen.pending(), 0U);
+    }
+    // Accounts 0 and 1 are present under a count of 5.
+    screen.text("user1").key(kbEnter).key(kbEnter).text("pw").key(kbEnter);
+    EXPECT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->currentUser.accountNumber, 1);
+}
+
+// Runs each step once, in turn, whenever the scripted input runs dry: so a
+// step happens while the dialog that waits for input is open.
+class MeanwhileScreen : public TTestScreen {
+  public:
+    using TTestScreen::TTestScreen;
+    std::vector<std::function<void()>> steps;
+    bool getEvent(TEvent& event, int timeoutMs) override {
+        if (pending() == 0 && !steps.empty()) {
+            const auto step = std::move(steps.front());
+            steps.erase(steps.begin());
+            step();
+        }
+        return TTestScreen::getEvent(event, timeoutMs);
+    }
+};
+
+// What the log-in decided before its dialogs can change while the user
+// types the password: another workstation opens the name, or a manager
+// disallows new accounts. The creation decides both again under the count
+// lock and writes nothing.
+TEST_F(LoginTest, ANameOrSettingChangedDuringTheDialogsIsDecidedAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        TRect area;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"the name opened elsewhere", [&] { addAccount("Bob Baker", "rose", 0); }, messageBoxArea,
+         R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║  Another workstation has just opened ║
+║  this name. No account was created.  ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)"},
+        {"new accounts disallowed", [&] { setSetup(0xFFE7, 1); }, questionBox, R"(
+╔═[■]═══════════════ Bob ════════════════════╗
+║                                            ║
+║                                            ║
+║  There is no account under this name.      ║
+║                                            ║
+║  Please notify Ann Able                    ║
+║  to open an account.                       ║
+║                                            ║
+║            OK  ▄                           ║
+║            ▀▀▀▀▀                           ║
+║                                            ║
+╚════════════════════════════════════════════╝
+)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ws->paths.namesPath);
+        addAccount("Ann Able", "pw", store::allPrivileges);
+        setSetup(0xFFE7, 0);
+        MeanwhileScreen here{80, 25};
+        TApplication hereApp{here, test_support::defaultCreators()};
+        auto w = makeWorkstation();
+        here.text("Bob").key(kbEnter).key(kbEnter).text("pw").key(kbEnter);
+        std::string names, setup;
+        here.steps = {[&] {
+                          c.meanwhile();
+                          names = test_support::readText(ws->paths.namesPath);
+                          setup = test_support::readText(ws->paths.setupPath);
+                          here.text("pw").key(kbEnter);
+                      },
+                      [&] {
+                          EXPECT_SCREEN_AT(here, c.area, c.box);
+                          here.key(kbEnter);
+                      }};
+        EXPECT_EQ(exitCodeOf([&] { logIn(hereApp, *w); }), 0);
+        EXPECT_TRUE(here.steps.empty());
+        EXPECT_EQ(test_support::readText(ws->paths.namesPath), names);
+        EXPECT_EQ(test_support::readText(ws->paths.setupPath), setup);
     }
 }
 

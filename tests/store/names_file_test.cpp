@@ -187,16 +187,68 @@ TEST_F(NamesFileTest, FileWithoutAWholeCountIsGivenCountZero) {
     EXPECT_EQ(store_test::readBytes(path), countBytes(0));
 }
 
-TEST_F(NamesFileTest, NegativeCountRefusesToAppend) {
-    const Bytes file = namesFile(-3, {account("Ada")});
+// The count and the file's size are judged together: n accounts with n
+// whole records, a part of one more or one more whole (a creation cut short)
+// take the next account at slot n; any other shape is damage, where the
+// slot the count names may hold an account (a count of 0 over a group's
+// records would give the next name account 0 and the manager's bits).
+struct ShapeCase {
+    const char* what;
+    std::int16_t count;
+    std::size_t records;
+    std::size_t tailBytes;
+    bool sound;
+};
+
+class NamesFileShape : public NamesFileTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(NamesFileShape, OnlyACountThatFitsTheSizeTakesANewAccount) {
+    const ShapeCase& c = GetParam();
+    std::vector<AccountRecord> records;
+    for (std::size_t i = 0; i < c.records; ++i)
+        records.push_back(account("user" + std::to_string(i)));
+    Bytes file = namesFile(c.count, records);
+    file.insert(file.end(), c.tailBytes, 0x41);
     store_test::writeBytes(path, file);
+
+    EXPECT_EQ(store::countFitsSize(c.count, file.size()), c.sound);
     NamesFile f = opened();
-    EXPECT_EQ(f.appendAccount(account("New")).status, AppendStatus::damaged);
-    EXPECT_EQ(store_test::readBytes(path), file);
+    EXPECT_EQ(f.damaged(), !c.sound) << "as opened";
+    f.readAllAccounts();
+    EXPECT_EQ(f.damaged(), !c.sound) << "as walked";
+    const store::AppendResult r = f.appendAccount(account("New"));
+    if (!c.sound) {
+        EXPECT_EQ(r.status, AppendStatus::damaged);
+        EXPECT_EQ(store_test::readBytes(path), file) << "nothing written";
+        return;
+    }
+    ASSERT_TRUE(r.appended());
+    EXPECT_EQ(r.accountNumber, c.count);
+    EXPECT_EQ(f.readAccount(c.count)->nameText(), "New");
+    for (std::int16_t n = 0; n < c.count; ++n)
+        EXPECT_EQ(f.readAccount(n)->nameText(), "user" + std::to_string(n));
 }
 
+INSTANTIATE_TEST_SUITE_P(NamesFile, NamesFileShape,
+                         ::testing::Values(ShapeCase{"empty", 0, 0, 0, true},
+                                           ShapeCase{"whole", 2, 2, 0, true},
+                                           ShapeCase{"a part past the count", 2, 2, 20, true},
+                                           ShapeCase{"one record past the count", 2, 3, 0, true},
+                                           ShapeCase{"count zero over records", 0, 3, 0, false},
+                                           ShapeCase{"two records past the count", 1, 3, 0, false},
+                                           ShapeCase{"one past and a part", 1, 2, 20, false},
+                                           ShapeCase{"count beyond the records", 5, 2, 0, false},
+                                           ShapeCase{"negative", -3, 1, 0, false}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& param) {
+                             std::string n = param.param.what;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
+
 TEST_F(NamesFileTest, TheLastPossibleAccountIsTakenAndTheNextRefused) {
-    store_test::writeBytes(path, countBytes(32766));
+    Bytes full = countBytes(32766);
+    full.resize(store::accountOffset(32766), 0);
+    store_test::writeBytes(path, full);
     NamesFile f = opened();
     const store::AppendResult last = f.appendAccount(account("Last"));
     ASSERT_TRUE(last.appended());

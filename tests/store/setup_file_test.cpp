@@ -167,6 +167,15 @@ TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
     EXPECT_EQ(store::claimNewAccountPrivileges(path).privileges, 0xFFE7);
 }
 
+TEST_F(SetupFile, ClaimRefusesWhenTheFileDisallowsNewAccounts) {
+    SetupRecord disallowing = sample();
+    disallowing.disallowNewAccounts = 1;
+    ASSERT_EQ(store::saveSetup(path, disallowing), SaveStatus::saved);
+    const Bytes before = store_test::readBytes(path);
+    EXPECT_TRUE(store::claimNewAccountPrivileges(path).disallowed);
+    EXPECT_EQ(store_test::readBytes(path), before);
+}
+
 // Workstations starting on an empty directory at one moment: the file is
 // created once, holds the defaults, and every one of them reads them.
 TEST_F(SetupFile, SimultaneousFirstLoadsCreateOneFileWithTheDefaults) {

@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/faulty_sys_calls.h"
 #include "platform/version.h"
+#include "store/account_record.h"
 #include "store/categories_file.h"
 #include "store/elect_file.h"
+#include "store/scramble.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
@@ -87,6 +92,22 @@ void setByte(const std::string& path, std::size_t at, std::uint8_t value) {
     writeBytes(path, b);
 }
 
+// Replaces account 0 with a record whose name fills its field and whose
+// password length is passLength.
+void plantAccount(const std::string& path, std::uint8_t passLength) {
+    store::AccountRecord record;
+    std::memset(record.name, 'A', sizeof record.name);
+    record.passwordLength = passLength;
+    store::scrambleRecord(platform::bytesOf(record));
+    Bytes b = readBytes(path);
+    std::memcpy(b.data() + 2, &record, sizeof record);
+    writeBytes(path, b);
+}
+
+void writeSetup(const ScratchDir& d, std::size_t bytes) {
+    writeBytes(d.file("bl_setup.dat"), Bytes(bytes, 0));
+}
+
 TEST(Blcheck, TheLeftoversOfACrashAreNotesAndOnlyDamageIsAFault) {
     struct Case {
         const char* what;
@@ -117,6 +138,17 @@ TEST(Blcheck, TheLeftoversOfACrashAreNotesAndOnlyDamageIsAFault) {
          "bl_names.dat: the count is 4 but the file holds 1 records"},
         {"a negative count", [](const ScratchDir& d) { setByte(d.file("bl_names.dat"), 1, 0xFF); },
          1, "bl_names.dat: the count is -255"},
+        {"an account name without its end",
+         [](const ScratchDir& d) { plantAccount(d.file("bl_names.dat"), 4); }, 1,
+         "bl_names.dat: account 0: the name has no end"},
+        {"a password length past the field",
+         [](const ScratchDir& d) { plantAccount(d.file("bl_names.dat"), 13); }, 1,
+         "bl_names.dat: account 0: the password length is 13"},
+        {"a sound setup file", [](const ScratchDir& d) { writeSetup(d, 28); }, 0, ": sound"},
+        {"a setup file cut short", [](const ScratchDir& d) { writeSetup(d, 27); }, 1,
+         "bl_setup.dat: the file holds 27 bytes, not one record of 28"},
+        {"a setup file too long", [](const ScratchDir& d) { writeSetup(d, 56); }, 1,
+         "bl_setup.dat: the file holds 56 bytes, not one record of 28"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,6 +158,23 @@ TEST(Blcheck, TheLeftoversOfACrashAreNotesAndOnlyDamageIsAFault) {
         const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
         EXPECT_EQ(check.status, c.status) << check.out;
         EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+    }
+}
+
+// Whichever data file is not a regular file, blcheck names it and says so
+// in one line, and never hangs on a FIFO.
+TEST(Blcheck, ADataFileThatIsNotARegularFileIsNamed) {
+    for (const char* name : {"bl_names.dat", "bl_setup.dat", "bl_elects.dat", "bl_cats.dat"}) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        prepare(dir);
+        std::remove(dir.file(name).c_str());
+        ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0);
+        const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
+        EXPECT_EQ(check.status, 2);
+        EXPECT_NE(check.err.find(dir.file(name)), std::string::npos) << check.err;
+        EXPECT_NE(check.err.find("not a regular file"), std::string::npos) << check.err;
+        EXPECT_EQ(check.err.find('\n'), check.err.size() - 1) << check.err;
     }
 }
 
