@@ -14,6 +14,7 @@
 #include "issues/issue_browse.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
+#include "store/privileges.h"
 #include "tests/issues/issue_window_fixture.h"
 
 namespace issues_test {
@@ -22,6 +23,13 @@ class IssueBrowseFixture : public IssueWindowFixture {
   protected:
     IssueBrowseFixture() {
         logInFiles(*ws);
+        // The window fixture's accounts, Ada Lovelace (3) a referee.
+        std::vector<store::AccountRecord> accounts(4);
+        const char* names[] = {"Program Manager", "Joan Smith", "Fred Bloggs", "Ada Lovelace"};
+        for (std::size_t n = 0; n < accounts.size(); ++n)
+            accounts[n].setName(names[n]);
+        accounts[3].privileges = store::privReferee;
+        ws->rebuildVoterLines(accounts);
         for (const char* name : {"Parks", "Schools", "Roads"}) {
             const auto added = ws->appendCategory(name);
             EXPECT_EQ(added.status, decltype(added.status)::created);

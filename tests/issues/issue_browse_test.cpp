@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/issues/issue_browse_fixture.h"
@@ -13,6 +15,24 @@ namespace {
 using issues_test::IssueBrowseFixture;
 
 class IssueBrowseTest : public IssueBrowseFixture {};
+
+// An in-memory terminal that runs something once, the first time the
+// screen shows a text while the program waits: another workstation's
+// change made while this one's user is in a dialog.
+class MeanwhileScreen : public TTestScreen {
+  public:
+    MeanwhileScreen(std::string when, std::function<void()> meanwhile)
+        : when_(std::move(when)), meanwhile_(std::move(meanwhile)) {}
+    bool getEvent(TEvent& event, int timeoutMs) override {
+        if (meanwhile_ && text().find(when_) != std::string::npos)
+            std::exchange(meanwhile_, nullptr)();
+        return TTestScreen::getEvent(event, timeoutMs);
+    }
+
+  private:
+    std::string when_;
+    std::function<void()> meanwhile_;
+};
 
 TEST_F(IssueBrowseTest, EachKindPicksItsIssuesCategoryByCategory) {
     // Account 1 browses; the lists hold, by category:
@@ -200,6 +220,36 @@ TEST_F(IssueBrowseTest, AccountZeroSettlesWithEachChoiceAsReferee) {
     EXPECT_EQ(stored(canceled).verdict, store::verdictCanceled);
     EXPECT_EQ(stored(chosen).verdict, store::verdictAyes);
     EXPECT_EQ(stored(chosen).winningOutcome, 2);
+}
+
+TEST_F(IssueBrowseTest, TheRefereesEditGoesOntoTheIssueAsItIsThenAndItIsShownAgain) {
+    ws->currentUser = CurrentUser{3, "Ada Lovelace", 0};
+    const std::uint16_t n = storeIssue({.entries = {entry(2, 1)}});
+    auto other = makeWorkstation();
+    logInFiles(*other);
+    // While the referee is in the form, another workstation's vote comes.
+    MeanwhileScreen meanwhile("Create an Issue", [&] {
+        ASSERT_TRUE(
+            other->elect
+                .addVoterEntry(n, -1, 1,
+                               [](store::IssueRecord& fresh) { store::countVote(fresh, -1); })
+                .done());
+    });
+    TApplication referees{meanwhile, test_support::defaultCreators()};
+    // All categories, Edit, a new beginning of the question, OK, the
+    // referee kept (OK on the list), then the issue again.
+    meanwhile.key(kbEnter).key(kbAltE).text("Now: ").key(kbAltO).key(kbEnter);
+    test_support::runScripted([&] { browseIssues(referees, *ws, ScanKind::referee); });
+    EXPECT_NE(meanwhile.text().find("Now: Shall we pave Mill Lane?"), std::string::npos)
+        << meanwhile.text();
+
+    const store::IssueRecord edited = stored(n);
+    EXPECT_EQ(store::issueText(edited), "Now: Shall we pave Mill Lane?");
+    EXPECT_EQ(edited.referee, 3);
+    EXPECT_EQ(edited.entryCount, 2) << "the vote cast meanwhile stays";
+    EXPECT_EQ(edited.nayCount, 1);
+    EXPECT_EQ(edited.castCount, 1);
+    EXPECT_TRUE(check().sound());
 }
 
 } // namespace
