@@ -70,6 +70,18 @@ long firstWorkerPoints(const std::string& output) {
                                    : std::strtol(output.c_str() + at + marker.size(), nullptr, 10);
 }
 
+TEST(ElectStressCrash, ACrashPointMustNameAWorkerOfTheRunAPointAndAFault) {
+    RoundDir dir("crash-arguments");
+    for (const char* crash : {"2:1:kill", "0:0:kill", "0:1:none", "0:1:bogus", "0:1", "x:1:kill"})
+        EXPECT_EQ(runProgram(ELECT_STRESS_BIN, {"--crash", crash, dir.path(), "2", "10"}).status, 2)
+            << crash;
+    const ProgramRun unreached =
+        runProgram(ELECT_STRESS_BIN, {"--crash", "1:100000:dead", dir.path(), "2", "10"});
+    EXPECT_EQ(unreached.status, 0) << unreached.out;
+    EXPECT_NE(unreached.out.find("(dead at point 100000): not reached"), std::string::npos)
+        << unreached.out;
+}
+
 TEST(ElectStressCrash, WorkersCutShortAtRandomLeaveNothingUnsoundOrLost) {
     const long rounds = fromEnvironment("BALLORUM_CRASH_ROUNDS", 3);
     std::mt19937 random(
