@@ -27,6 +27,7 @@ TProgInit voteAppInit() {
 constexpr int fullWidth = 80;
 constexpr int panelRows = 9;
 constexpr int clockColumn = 60;
+constexpr int tallRows = 50;
 
 } // namespace
 
@@ -131,6 +132,16 @@ void TVoteApp::switchVideoMode() {
     const auto mode = static_cast<ushort>(screenMode ^ smFont8x8);
     shadowSize.x = (mode & smFont8x8) != 0 ? 1 : 2;
     setScreenMode(mode);
+    // A terminal that keeps its size (tmux, an xterm without window
+    // operations) leaves the program on the rows it has; the user learns
+    // once how to get the taller screen.
+    if ((mode & smFont8x8) != 0 && size.y < tallRows && !toldHowToGetTallRows_) {
+        toldHowToGetTallRows_ = true;
+        messageBox(*this,
+                   "This terminal keeps its size. For 50 lines, make its window 50 lines "
+                   "tall: the program follows.",
+                   mfInformation | mfOKButton);
+    }
 }
 
 void TVoteApp::about() {

@@ -54,6 +54,7 @@ class TVoteApp : public TApplication {
     const platform::Environment& env_;
     std::FILE* shellOutput_;
     CommandTable commandTable_;
+    bool toldHowToGetTallRows_ = false;
 
     void connectCommands();
     void logInAndShow();

@@ -1,5 +1,7 @@
 #include "tv/desktop.h"
 
+#include <algorithm>
+
 TBackground::TBackground(const TRect& bounds, char aPattern) : TView(bounds), pattern(aPattern) {
     growMode = gfGrowHiX | gfGrowHiY;
 }
@@ -22,6 +24,12 @@ TDeskTop::TDeskTop(const TRect& bounds) : TGroup(bounds) {
     options |= ofSelectable;
     background = new TBackground(getExtent(), defaultBkgrnd);
     insert(background);
+}
+
+void TDeskTop::placeInserted(TView* p) {
+    TGroup::placeInserted(p);
+    const int overhang = p->origin.y + p->size.y - size.y;
+    if (overhang > 0) p->origin.y = std::max(0, p->origin.y - overhang);
 }
 
 void TDeskTop::handleEvent(TEvent& event) {

@@ -17,5 +17,8 @@ class TDeskTop : public TGroup {
     static constexpr char defaultBkgrnd = '\xB0';
     explicit TDeskTop(const TRect& bounds);
     void handleEvent(TEvent& event) override; // cmNext / cmPrev between windows
+    // A window whose bounds reach past the last row is moved up just enough
+    // to fit (a 24-row terminal leaves 22 rows); otherwise it stays as given.
+    void placeInserted(TView* p) override;
     TBackground* background = nullptr;
 };

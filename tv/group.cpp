@@ -40,8 +40,7 @@ void TGroup::insert(TView* p) {
 void TGroup::insertBefore(TView* p, TView* target) {
     if (p == nullptr || p == this) return;
     if (p->owner != nullptr) p->owner->remove(p);
-    if ((p->options & ofCenterX) != 0) p->origin.x = (size.x - p->size.x) / 2;
-    if ((p->options & ofCenterY) != 0) p->origin.y = (size.y - p->size.y) / 2;
+    placeInserted(p);
     auto at = std::find(views_.begin(), views_.end(), target);
     views_.insert(at, p);
     p->owner = this;
@@ -51,6 +50,11 @@ void TGroup::insertBefore(TView* p, TView* target) {
     // desktop comes to the front as the active one.
     if (canTakeFocus(p) && (current == nullptr || (p->options & ofTopSelect) != 0)) p->select();
     drawView();
+}
+
+void TGroup::placeInserted(TView* p) {
+    if ((p->options & ofCenterX) != 0) p->origin.x = (size.x - p->size.x) / 2;
+    if ((p->options & ofCenterY) != 0) p->origin.y = (size.y - p->size.y) / 2;
 }
 
 void TGroup::remove(TView* p) {

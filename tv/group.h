@@ -44,6 +44,8 @@ class TGroup : public TView {
     ushort execute() override;
     void endModal(ushort command) override;
     virtual void eventError(TEvent& event);
+    // Places a view that is being inserted: centred where its options ask.
+    virtual void placeInserted(TView* p);
 
     ushort dataSize() override;
     void getData(void* rec) override;

@@ -37,7 +37,9 @@
 #include <optional>
 #include <string>
 
+#include "tv/commands.h"
 #include "tv/curses_keys.h"
+#include "tv/size_notice.h"
 #include "tv/terminal_cells.h"
 #include "tv/terminal_keys.h"
 #include "tv/terminal_signals.h"
@@ -45,13 +47,13 @@
 namespace {
 
 constexpr int minColumns = 80;
-constexpr int minRows = 25;
+constexpr int minRows = 24;
 // How long the rest of an escape sequence (or the key after an Esc) may take.
 constexpr int sequenceWaitMs = 20;
 // Events decoded ahead of the program at most; the rest waits in the terminal.
 constexpr std::size_t maxQueued = 1024;
-
-const char* const tooSmallNotice = "Please enlarge the terminal to at least 80x25";
+// How long a terminal asked for another number of rows may take to answer.
+constexpr int resizeAnswerMs = 300;
 
 // Mouse drags with button-event tracking in SGR form, Alt sent as an Esc
 // prefix, bracketed paste.
@@ -133,6 +135,7 @@ struct TNcursesScreen::Impl {
     ~Impl();
     void start();
     bool fits() const { return COLS >= frameSize.x && LINES >= frameSize.y; }
+    static bool tooSmall() { return COLS < minColumns || LINES < minRows; }
     void handlePending(bool mayEnd);
     void followSize();
     void leaveCurses();
@@ -143,6 +146,7 @@ struct TNcursesScreen::Impl {
     void showNotice();
     void placeCursor();
     int readInput();
+    bool nextEvent(TEvent& event, int timeoutMs);
     void cursesKey(wint_t code);
 };
 
@@ -244,8 +248,7 @@ void TNcursesScreen::Impl::followSize() {
     // program works in (a terminal back from too small); for a new size the
     // program sends a new one.
     frameShown = false;
-    const bool tooSmall = COLS < minColumns || LINES < minRows;
-    if (tooSmall)
+    if (tooSmall())
         showNotice();
     else if (frameSize.x == COLS && frameSize.y == LINES)
         paint(true);
@@ -338,8 +341,14 @@ short TNcursesScreen::Impl::pairFor(const TCellStyle& s) {
 void TNcursesScreen::Impl::showNotice() {
     if (noticeShown) return;
     erase();
-    const int length = static_cast<int>(std::strlen(tooSmallNotice));
-    mvaddnstr(LINES / 2, std::max(0, (COLS - length) / 2), tooSmallNotice, COLS);
+    const std::vector<std::string> lines = sizeNoticeLines(COLS, minColumns, minRows);
+    const int count = static_cast<int>(lines.size());
+    const int top = std::max(0, (LINES - count) / 2);
+    for (int i = 0; i < count && top + i < LINES; ++i) {
+        const int length = static_cast<int>(lines[static_cast<std::size_t>(i)].size());
+        mvaddnstr(top + i, std::max(0, (COLS - length) / 2),
+                  lines[static_cast<std::size_t>(i)].c_str(), COLS);
+    }
     curs_set(0);
     refresh();
     noticeShown = true;
@@ -456,7 +465,19 @@ void TNcursesScreen::setCursor(TPoint where, bool visible, bool block) {
 }
 
 bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
-    Impl& s = *impl_;
+    // While the notice stands in for the program, what the user types or
+    // clicks is meant for a screen they cannot see: it reaches no view.
+    const long long deadline = nowMs() + std::max(timeoutMs, 0);
+    for (;;) {
+        const int left = static_cast<int>(std::max<long long>(deadline - nowMs(), 0));
+        if (!impl_->nextEvent(event, left)) return false;
+        const bool input = (event.what & (evKeyboard | evMouse)) != 0;
+        if (!input || !(impl_->noticeShown || Impl::tooSmall())) return true;
+    }
+}
+
+bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
+    Impl& s = *this;
     s.handlePending(true);
     if (s.input.next(event)) return true;
     const long long deadline = nowMs() + std::max(timeoutMs, 0);
@@ -523,7 +544,23 @@ void TNcursesScreen::requestRows(int rows) {
     // xterm's window-size request; the size that really results comes as SIGWINCH.
     char request[32];
     const int n = std::snprintf(request, sizeof request, "\033[8;%d;%dt", rows, COLS);
-    if (n > 0) writeAll(impl_->outFd, std::string(request, static_cast<std::size_t>(n)));
+    if (n <= 0) return;
+    Impl& s = *impl_;
+    const int linesBefore = LINES;
+    writeAll(s.outFd, std::string(request, static_cast<std::size_t>(n)));
+    // A terminal that follows answers within moments; the program takes
+    // the size it then has, and one that keeps its size is not waited for long.
+    const long long deadline = nowMs() + resizeAnswerMs;
+    while (LINES == linesBefore && LINES != rows) {
+        const long long left = deadline - nowMs();
+        if (left <= 0) break;
+        pollfd wake{s.wakeRead, POLLIN, 0};
+        if (::poll(&wake, 1, static_cast<int>(left)) <= 0) continue;
+        char drain[64];
+        while (::read(s.wakeRead, drain, sizeof drain) > 0) {
+        }
+        s.handlePending(false);
+    }
 }
 
 void TNcursesScreen::beep() {

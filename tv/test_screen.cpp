@@ -173,7 +173,7 @@ bool TTestScreen::resized() {
 void TTestScreen::requestRows(int rows) {
     requestedRows_ = rows;
     // A cooperative terminal: it takes the size asked for.
-    if (rows > 0 && rows != rows_) {
+    if (!ignoresRowRequests_ && rows > 0 && rows != rows_) {
         rows_ = rows;
         cells_.assign(static_cast<std::size_t>(columns_ * rows_), TScreenCell{});
         resized_ = true;

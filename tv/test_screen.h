@@ -33,6 +33,8 @@ class TTestScreen : public TScreen {
     TTestScreen& command(ushort cmd);             // an evCommand event
     TTestScreen& resizeTo(int columns, int rows); // a terminal resize, in script order
     std::size_t pending() const { return queue_.size(); }
+    // A terminal that ignores resize requests, as tmux does.
+    void ignoreRowRequests() { ignoresRowRequests_ = true; }
 
     // What is on screen now.
     std::string row(int y) const; // UTF-8, trailing blanks kept
@@ -73,6 +75,7 @@ class TTestScreen : public TScreen {
     TPoint cursor_;
     bool cursorVisible_ = false;
     bool resized_ = false;
+    bool ignoresRowRequests_ = false;
     bool idledSinceLastEvent_ = false;
     int beeps_ = 0, idlePasses_ = 0, requestedRows_ = 0, suspends_ = 0;
     ColorMode mode_ = ColorMode::color;

@@ -434,4 +434,38 @@ TEST_F(IssueWindowTest, AnOutcomeCountBeyondTheLimitListsAtMost365) {
     EXPECT_EQ(shown.castValue, 365);
 }
 
+// On an 80x24 terminal the window, one row taller than the desktop's room
+// below its place, is moved up by that row and shown whole.
+TEST_F(IssueWindowTest, On24RowsTheWindowMovesUpOneRowAndShowsWhole) {
+    screen = TTestScreen(80, 24);
+    app.flushScreen();
+    yesNoIssue();
+    walk({});
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, TRect(0, 1, 80, 24), R"(
+░╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗░
+░║                   Public Yes/no Roads #7 by Fred Bloggs.                   ║░
+░║                                                                            ║░
+░║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║░
+░║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║░
+░║   Votes are to be cast in support of or against the following outcome:     ║░
+░║  ┌────────────────────────────────────────────────────────────┐            ║░
+░║  │Shall we pave Mill Lane?                                    │            ║░
+░║  │                                                            │            ║░
+░║  │                                                            │            ║░
+░║  │                                                            │    Next  ▄ ║░
+░║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║░
+░║                                                                            ║░
+░║   0 ayes have been cast, and 0 nays.                                       ║░
+░║                                                                            ║░
+░║                                                                   Vote     ║░
+░║                                                               (•) Skip     ║░
+░║                                                               ( ) Yes      ║░
+░║                                                               ( ) No       ║░
+░║                                                               ( ) Cancel   ║░
+░║                                                                            ║░
+░╚════════════════════════════════════════════════════════════════════════════╝░
+ Alt-X Exit)");
+}
+
 } // namespace

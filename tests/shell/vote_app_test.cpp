@@ -218,6 +218,65 @@ TEST_F(VoteAppTest, VideoSwitchesTo50LinesAndBack) {
     EXPECT_EQ(screen.text(), at25);
 }
 
+// The commonest terminal: the desktop has the 22 rows between the menu bar
+// and the status line, and the log-in and the main screen show whole.
+class VoteAppOn24Rows : public VoteAppTest {
+  protected:
+    VoteAppOn24Rows() { screen = TTestScreen(80, 24); }
+};
+
+TEST_F(VoteAppOn24Rows, TheLogInAndTheMainScreenShowWhole) {
+    UiFixture::runUntilInputEnds(
+        [&] { app = std::make_unique<TVoteApp>(screen, paths(), env, clock, settings()); });
+    std::string background;
+    for (int x = 0; x < 80; ++x)
+        background += "░";
+    EXPECT_EQ(screen.row(9), std::string(80, ' '));
+    EXPECT_EQ(screen.row(10), background);
+    EXPECT_SCREEN_AT(screen, TRect(0, 10, 80, 24), R"(
+░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░╔═[■]═══ TALVOX Log In ════════╗░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║    Enter your full name:     ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║            OK  ▄             ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║            ▀▀▀▀▀             ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░║                              ║░░░░░░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░░░░░╚══════════════════════════════╝░░░░░░░░░░░░░░░░░░░░░░░░░
+ Alt-X Exit)");
+
+    app.reset();
+    start();
+    runUntilInputEnds();
+    EXPECT_TRUE(shows("ACCOUNT #    0     Ann Able"));
+    for (int y = 10; y < 23; ++y)
+        EXPECT_EQ(screen.row(y), background) << y;
+    EXPECT_EQ(statusRow(), " Alt-X Exit" + std::string(69, ' '));
+}
+
+// tmux and many terminals keep their size: the program stays on its 24
+// rows and says once how to get 50 lines.
+TEST_F(VoteAppOn24Rows, VideoOnATerminalThatKeepsItsSizeSaysOnceHowToGet50Lines) {
+    screen.ignoreRowRequests();
+    start();
+    screen.key(kbAltS).text("v");
+    runUntilInputEnds();
+    EXPECT_EQ(screen.requestedRows(), 50);
+    EXPECT_EQ(screen.size().y, 24);
+    EXPECT_TRUE(shows("This terminal keeps its size.")) << screen.text();
+    EXPECT_TRUE(shows("make its window 50 lines")) << screen.text();
+    screen.key(kbEnter);
+    screen.key(kbAltS).text("v").key(kbAltS).text("v");
+    runUntilInputEnds();
+    EXPECT_NE(app->screenMode & smFont8x8, 0);
+    EXPECT_FALSE(shows("This terminal keeps its size.")) << screen.text();
+    EXPECT_EQ(statusRow(), " Alt-X Exit" + std::string(69, ' '));
+}
+
 class DosShellTest : public VoteAppTest {
   protected:
     // A command processor that leaves a mark and ends at once.
