@@ -319,6 +319,26 @@ LockResult pollForLock(const SharedFile& file, std::uint64_t offset, std::uint64
 }
 
 #ifdef BALLORUM_KERNEL_WAIT
+// Progress is told with the wake signal blocked: the caller may write to a
+// terminal, and a tick without SA_RESTART would cut its calls short. A tick
+// that comes meanwhile arrives once the signal is unblocked again, before
+// the next request sleeps.
+bool tellProgress(const WaitPolicy& policy, std::chrono::milliseconds waited) {
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, wakeSignal());
+    sigset_t old;
+    const bool blocked = ::pthread_sigmask(SIG_BLOCK, &wake, &old) == 0;
+    struct Unblock {
+        bool blocked;
+        sigset_t old;
+        ~Unblock() {
+            if (blocked) ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        }
+    } unblock{blocked, old};
+    return policy.progress(waited);
+}
+
 // The wait in the kernel, interrupted at the deadline (and for progress).
 LockResult sleepForLock(const SharedFile& file, ByteRange range, LockKind kind,
                         const WaitPolicy& policy, bool& unavailable) {
@@ -342,7 +362,7 @@ LockResult sleepForLock(const SharedFile& file, ByteRange range, LockKind kind,
         if (error != EINTR) return answerOf(error == EDEADLK ? EAGAIN : error);
         const auto now = steady_clock::now();
         if (now >= deadline) return LockResult{LockStatus::busy, 0};
-        if (policy.progress && !policy.progress(duration_cast<milliseconds>(now - start)))
+        if (policy.progress && !tellProgress(policy, duration_cast<milliseconds>(now - start)))
             return LockResult{LockStatus::busy, 0};
     }
 }

@@ -36,6 +36,12 @@ TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Envi
     : TApplication(screen, voteAppInit()), ws_(std::move(paths), clock, settings.fileOptions),
       env_(env), shellOutput_(settings.shellOutput) {
     ws_.passwordCost = settings.passwordCost;
+    // Every data file is opened with these options, so every lock wait
+    // keeps the screen alive (unless a test brought its own progress).
+    if (!ws_.fileOptions.lockWait.progress)
+        ws_.fileOptions.lockWait.progress = [this](std::chrono::milliseconds waited) {
+            return lockNotice_.progress(waited);
+        };
     ws_.setup = store::loadSetup(ws_.paths.setupPath, ws_.fileOptions);
 
     streamTypes().registerType(TFileViewer::streamName, [this] { return new TFileViewer(this); });
@@ -98,6 +104,7 @@ void TVoteApp::handleEvent(TEvent& event) {
 }
 
 void TVoteApp::idle() {
+    lockNotice_.dismiss();
     dateTimeView->update();
     TApplication::idle();
 }

@@ -11,6 +11,7 @@
 #include "platform/mount_info.h"
 #include "program/workstation.h"
 #include "shell/command_table.h"
+#include "shell/lock_wait_notice.h"
 #include "store/data_paths.h"
 #include "store/file_options.h"
 #include "tv/program.h"
@@ -51,6 +52,8 @@ class TVoteApp : public TApplication {
 
   private:
     Workstation ws_;
+    // Destroyed before ws_: a notice still standing goes first.
+    LockWaitNotice lockNotice_{*this};
     const platform::Environment& env_;
     std::FILE* shellOutput_;
     CommandTable commandTable_;
