@@ -83,6 +83,30 @@ void BM_WalkWithVisitLocks(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkWithVisitLocks)->Unit(benchmark::kMillisecond);
 
+// The browse's walk: a shared visit mark on each issue, as every browsing
+// workstation takes, while another handle marks the same issues too.
+void BM_WalkWithSharedVisitMarks(benchmark::State& state) {
+    store::ElectFile elect, other;
+    elect.openElectFile(longList().path());
+    other.openElectFile(longList().path());
+    std::size_t visited = 0;
+    for (auto _ : state) {
+        visited = 0;
+        std::uint16_t e = elect.readElectHeader().value().listHead[0];
+        while (e != 0) {
+            const store::RecordLock theirs = other.markVisit(e);
+            const store::RecordLock visit = elect.markVisit(e);
+            if (!visit.held() || !theirs.held()) std::abort();
+            if (elect.readElectRecord(e) != store::ElectStatus::done) std::abort();
+            e = elect.ElectBuffer.issue().next;
+            ++visited;
+        }
+    }
+    if (visited != issues) state.SkipWithError("the walk missed issues");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * issues);
+}
+BENCHMARK(BM_WalkWithSharedVisitMarks)->Unit(benchmark::kMillisecond);
+
 bool setLock(int fd, short type, off_t offset, off_t length) {
     struct flock lock {};
     lock.l_type = type;

@@ -92,6 +92,10 @@ void browseIssues(TProgram& app, Workstation& ws, ScanKind kind) {
         }
     } catch (const store::ElectFailure& e) {
         failElect(app, e);
+    } catch (const store::LinkError& e) {
+        // A damaged list: the browse cannot go on along it.
+        messageBox(app, e.what(), mfError | mfOKButton);
+        return;
     }
     messageBox(app, "No more issues in this category.", mfWarning | mfOKButton);
 }

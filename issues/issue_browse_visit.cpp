@@ -100,12 +100,19 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
     if (!holdsEntry || (needsEntry && !*holdsEntry))
         return {VisitEnd::next, ws.elect.ElectBuffer.issue().next};
 
-    IssueShowing shown;
-    const ushort command = showUntilLeft(app, ws, place, e, shown);
-    ws.tally.leaveIssue();
-    if (command == cmCancel) return {VisitEnd::stop};
-    if (command == cmVoteCast) recordVote(app, ws, e, shown.castValue);
-    const VisitResult result = nextAfter(ws, place, e);
-    if (place.kind == ScanKind::referee) settleShown(app, ws, e, shown.data, mark);
-    return result;
+    // A damaged link met while the user's decision goes to the file stops
+    // that change alone (nothing of it is written): told, the walk goes on.
+    try {
+        IssueShowing shown;
+        const ushort command = showUntilLeft(app, ws, place, e, shown);
+        ws.tally.leaveIssue();
+        if (command == cmCancel) return {VisitEnd::stop};
+        if (command == cmVoteCast) recordVote(app, ws, e, shown.castValue);
+        const VisitResult result = nextAfter(ws, place, e);
+        if (place.kind == ScanKind::referee) settleShown(app, ws, e, shown.data, mark);
+        return result;
+    } catch (const store::LinkError& error) {
+        messageBox(app, error.what(), mfError | mfOKButton);
+        return nextAfter(ws, place, e);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -250,6 +251,26 @@ TEST_F(IssueBrowseTest, TheRefereesEditGoesOntoTheIssueAsItIsThenAndItIsShownAga
     EXPECT_EQ(edited.nayCount, 1);
     EXPECT_EQ(edited.castCount, 1);
     EXPECT_TRUE(check().sound());
+}
+
+TEST_F(IssueBrowseTest, ABrokenChainOfEntriesIsToldAndTheWalkGoesOn) {
+    std::vector<store::VoterEntry> entries;
+    for (int i = 0; i < 9; ++i)
+        entries.push_back(entry(100 + i, 1));
+    const std::uint16_t broken = storeIssue({.category = parks, .entries = entries});
+    const int after = storeIssue({});
+    {
+        // firstExtension (offset 6) cut: entry 8 has nowhere to be.
+        std::fstream file(ws->paths.electsPath, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(broken * store::electRecordSize + 6);
+        file.write("\0\0", 2);
+    }
+    screen.key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_EQ(boxText(), "Link Error");
+    screen.key(kbEnter).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::all); });
+    EXPECT_EQ(shownIssue(), after);
 }
 
 } // namespace
