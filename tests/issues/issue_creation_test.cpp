@@ -243,16 +243,29 @@ TEST_F(IssueCreationTest, PoolSizesOutsideTwoTo365AreRefused) {
     const Case cases[] = {{"1", "1", false},   {"2", "1", true},    {"365", "0", true},
                           {"366", "1", false}, {"abc", "1", false}, {"3", "-1", false},
                           {"3", "x", false}};
+    std::uint16_t stored = 0;
     for (const Case& c : cases) {
-        ws->voterFocus = 0;
-        chooseCategory();
-        fillForm("Which colour?", {now, "2026/03/11-18"}, true);
-        chooseReferee();
-        fillPool(c.outcomes, c.votes);
+        const auto upToThePool = [&] {
+            ws->voterFocus = 0;
+            chooseCategory();
+            fillForm("Which colour?", {now, "2026/03/11-18"}, true);
+            chooseReferee();
+            fillPool(c.outcomes, c.votes);
+        };
+        upToThePool();
         createUntilInputEnds();
         EXPECT_EQ(shows("Display an Issue"), c.accepted) << c.outcomes << " " << c.votes;
         EXPECT_EQ(shows("Error"), !c.accepted) << c.outcomes << " " << c.votes;
+        if (!c.accepted) continue;
+        upToThePool();
+        acceptPreview();
+        endInvitations();
+        create();
+        const store::IssueRecord issue = recordOnFile(++stored).issue();
+        EXPECT_EQ(std::to_string(issue.outcomeCount), c.outcomes);
+        EXPECT_EQ(std::to_string(issue.votesPerVoter), c.votes);
     }
+    EXPECT_EQ(electFile().size(), store::electRecordOffset(stored + 1)); // no other
 }
 
 TEST_F(IssueCreationTest, SelectionIssueKeepsItsPool) {
