@@ -1,12 +1,16 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace platform {
 
 std::time_t Clock::now() const {
-    return std::time(nullptr);
+    // The event loop wakes on this clock's second (TProgram::msToNextSecond);
+    // time() reads a coarser copy that is updated a tick later, so just after
+    // the boundary it still answered the second before.
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
 }
 
 std::tm Clock::localNow() const {

@@ -18,14 +18,6 @@ constexpr int kFont8x8Rows = 50;
 constexpr int kMouseFirstRepeatMs = 400;
 constexpr int kMouseRepeatMs = 100;
 
-// Milliseconds to the next whole second of the wall clock, so that a clock
-// view is redrawn on the second without the loop waking up more often.
-int msToNextSecond() {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<int>(1000 - ms % 1000);
-}
-
 // The front-most visible modal view below a group, looking into subview
 // groups too: a running dialog lies in the desktop, an open menu box in
 // front of everything.
@@ -88,6 +80,12 @@ TDeskTop* TProgram::initDeskTop(TRect r) {
 }
 
 // ---- the event loop ---------------------------------------------------------
+
+int TProgram::msToNextSecond() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<int>(1000 - ms % 1000);
+}
 
 void TProgram::run() {
     execute();

@@ -57,6 +57,11 @@ class TProgram : public TGroup {
     virtual void idle(); // status line update, command-set broadcasts
     void getEvent(TEvent& event) override;
     void putEvent(TEvent& event) override;
+    // Milliseconds to the next whole second of the wall clock
+    // (std::chrono::system_clock), the longest wait of an idle loop: a clock
+    // view is redrawn on the second without the loop waking up more often.
+    // A clock shown on the screen reads the same clock.
+    static int msToNextSecond();
     void handleEvent(TEvent& event) override; // Alt-1..9 window numbers, cmQuit
     ushort execute() override;
     TPalette getPalette() const override;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,21 @@ TEST_F(DateTimeViewTest, RedrawsOnlyWhenTheTextChanges) {
     app.flushScreen();
     EXPECT_EQ(view->draws, before + 2);
     EXPECT_EQ(screen.region(60, 1, 80, 2), formatDateTime(clock.localNow()));
+}
+
+// The idle loop wakes on the second; the text the clock then reads is that
+// second, not the one before (a coarser clock lags the boundary by a tick).
+TEST(DateTimeViewOnTheSystemClock, JustAfterASecondsBoundaryShowsThatSecond) {
+    TDateTimeView view(TRect(60, 0, 80, 1), platform::Clock::system());
+    for (int i = 0; i < 2; ++i) {
+        ::poll(nullptr, 0, TProgram::msToNextSecond());
+        view.update();
+        const std::time_t woke =
+            std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm local{};
+        ASSERT_NE(localtime_r(&woke, &local), nullptr);
+        EXPECT_EQ(view.currentTime, formatDateTime(local)) << i;
+    }
 }
 
 } // namespace
