@@ -83,8 +83,8 @@ Creation createWithDefaults(const std::string& path, const FileOptions& options)
 } // namespace
 
 SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
-    // Two rounds: a file created by another workstation between our failed
-    // open and our exclusive create is read on the second.
+    // Two rounds: a file created between our failed open and our read, by
+    // us or by another workstation, is read on the second.
     for (int round = 0; round < 2; ++round) {
         SharedFile file = SharedFile::tryOpen(path, OpenMode::readOnly, *options.sys);
         if (file) {
@@ -99,7 +99,10 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
             }
         }
         if (errno != ENOENT) return SetupRecord::defaults();
-        if (createWithDefaults(path, options) != Creation::exists) return SetupRecord::defaults();
+        // Created here or by another workstation: either way the next round
+        // reads what the file holds, which may be what another workstation
+        // wrote between the creation and its lock.
+        if (createWithDefaults(path, options) == Creation::failed) return SetupRecord::defaults();
     }
     return SetupRecord::defaults();
 }

@@ -91,6 +91,45 @@ TEST_F(LoginTest, FirstAccountOfAnEmptyDirectoryIsTheProgramManager) {
     EXPECT_TRUE(ws->categories.isOpen());
 }
 
+// The first account is the program manager whatever the setup file offers.
+TEST_F(LoginTest, TheFirstAccountGetsEveryPrivilegeEvenWhenTheSetupOffersFewer) {
+    setSetup(store::privCreateIssue, 0);
+    typeNewAccount("Joan Smith");
+    EXPECT_EQ(logInExitCode(), -1);
+    EXPECT_EQ(ws->currentUser.accountNumber, 0);
+    EXPECT_EQ(ws->currentUser.privileges, store::allPrivileges);
+    EXPECT_TRUE(app.commandEnabled(cmVoterEdit));
+    EXPECT_TRUE(app.commandEnabled(cmConfigure));
+}
+
+// Each privileged command follows its own bit and no other.
+TEST_F(LoginTest, EachPrivilegedCommandFollowsItsOwnBitAlone) {
+    addAccount("Joan Smith", "pw", store::allPrivileges);
+    const struct {
+        const char* name;
+        std::uint16_t privileges;
+        bool voterEdit, configure, issueCreate;
+    } cases[] = {
+        {"Accounts Only", store::privAccountsManager, true, false, false},
+        {"Program Only", store::privProgramManager, false, true, false},
+        {"Issues Only", store::privCreateIssue, false, false, true},
+        {"Everything Else",
+         static_cast<std::uint16_t>(
+             ~(store::privAccountsManager | store::privProgramManager | store::privCreateIssue)),
+         false, false, false},
+    };
+    for (const auto& c : cases)
+        addAccount(c.name, "pw", c.privileges);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typeLogIn(c.name);
+        EXPECT_EQ(logInExitCode(), -1);
+        EXPECT_EQ(app.commandEnabled(cmVoterEdit), c.voterEdit);
+        EXPECT_EQ(app.commandEnabled(cmConfigure), c.configure);
+        EXPECT_EQ(app.commandEnabled(cmIssueCreate), c.issueCreate);
+    }
+}
+
 TEST_F(LoginTest, LaterNewcomerGetsNoManagerBits) {
     addAccount("Joan Smith", "tulip", store::allPrivileges);
     setSetup(0xFFE7, 0);
@@ -372,19 +411,32 @@ TEST_F(LoginTest, DisallowedNewAccountsWithNoAccountNameNobody) {
     EXPECT_TRUE(storedAccounts().empty());
 }
 
+// Exact, whatever the random salt and hash hold: the names file is the
+// count and the scrambled record and nothing else, the record's password
+// field is the hash (not the text in either case), and no other file holds
+// the text at all.
 TEST_F(LoginTest, NoPasswordTextReachesAnyDataFile) {
     typeNewAccount("Joan Smith", "Zebra123", "Zebra123");
     EXPECT_EQ(logInExitCode(), -1);
+    const auto accounts = storedAccounts();
+    ASSERT_EQ(accounts.size(), 1U);
+    store::AccountRecord scrambled = accounts[0];
+    store::scrambleRecord(platform::bytesOf(scrambled));
+    const std::string names = test_support::readText(ws->paths.namesPath);
+    EXPECT_EQ(names, std::string("\x01\x00", 2) +
+                         std::string(reinterpret_cast<const char*>(&scrambled), sizeof scrambled));
+    EXPECT_TRUE(store::isHashed(accounts[0]));
+    const std::string field(reinterpret_cast<const char*>(accounts[0].password), 13);
+    for (std::string plain : {"Zebra123", "ZEBRA123"}) {
+        plain.resize(13, '\0');
+        EXPECT_NE(field, plain);
+    }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path() == ws->paths.namesPath) continue;
         const std::string bytes = test_support::readText(entry.path());
         for (const char* secret : {"Zebra123", "ZEBRA123", "zebra"})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
     }
-    const auto accounts = storedAccounts();
-    ASSERT_EQ(accounts.size(), 1U);
-    const std::string plain(reinterpret_cast<const char*>(accounts[0].password), 13);
-    EXPECT_EQ(plain.find("Zebra"), std::string::npos);
-    EXPECT_EQ(plain.find("ZEBRA"), std::string::npos);
 }
 
 TEST_F(LoginTest, BusyNamesFileOpensNoAccount) {

@@ -4,10 +4,12 @@
 // set and standard input from /dev/null or from a pipe the test writes to.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -24,11 +26,17 @@ struct Finished {
     std::string err;
 };
 
+// How long one blalarm may take before the test gives up on it: a broken
+// wait then fails its test instead of hanging the suite.
+inline constexpr std::chrono::seconds blalarmTimeLimit{20};
+
 class BlalarmProcess {
   public:
     // talvox unset leaves "TALVOX" out of the environment.
     BlalarmProcess(const std::vector<std::string>& args, const std::optional<std::string>& talvox,
-                   bool keyboardPipe = false) {
+                   bool keyboardPipe = false,
+                   std::chrono::milliseconds timeLimit = blalarmTimeLimit)
+        : deadline_(std::chrono::steady_clock::now() + timeLimit) {
         int in[2] = {-1, -1}, out[2], err[2];
         if ((keyboardPipe && ::pipe(in) != 0) || ::pipe(out) != 0 || ::pipe(err) != 0)
             throw std::runtime_error("pipe failed");
@@ -74,7 +82,8 @@ class BlalarmProcess {
     BlalarmProcess(const BlalarmProcess&) = delete;
     BlalarmProcess& operator=(const BlalarmProcess&) = delete;
 
-    // Reads standard output until it holds text; false if it ended first.
+    // Reads standard output until it holds text; false if it ended first
+    // or the time limit ran out.
     bool readUntil(const std::string& text) {
         while (output_.find(text) == std::string::npos)
             if (!readSome(out_, output_)) return false;
@@ -84,7 +93,9 @@ class BlalarmProcess {
         const char key = 'k';
         if (::write(keys_, &key, 1) != 1) throw std::runtime_error("key not sent");
     }
-    // Closes standard input, reads all output and waits for the end.
+    // Closes standard input, reads all output and waits for the end. A
+    // process still running at the time limit is killed: its status is -1
+    // and its errors say so.
     Finished finish() {
         closeFd(keys_);
         Finished done;
@@ -92,6 +103,7 @@ class BlalarmProcess {
         }
         while (readSome(err_, errors_)) {
         }
+        if (timedOut_) errors_ += "(the test gave up: blalarm ran past its time limit)";
         closeFd(out_);
         closeFd(err_);
         int status = 0;
@@ -104,8 +116,27 @@ class BlalarmProcess {
     }
 
   private:
-    static bool readSome(int fd, std::string& into) {
+    // Waits for output until the time limit; false at its end, at the end
+    // of the output, or once the limit has run out.
+    bool readSome(int fd, std::string& into) {
         if (fd < 0) return false;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline_ - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            const int n = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+            if (n > 0) break;
+            if (n == 0) {
+                // Killed, the process's output ends at once; a second limit
+                // covers output that something else still holds open.
+                if (timedOut_) return false;
+                timedOut_ = true;
+                if (pid_ > 0) ::kill(pid_, SIGKILL);
+                deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds{5};
+                continue;
+            }
+            if (errno != EINTR) return false;
+        }
         char buffer[4096];
         ssize_t n;
         do {
@@ -122,6 +153,8 @@ class BlalarmProcess {
 
     pid_t pid_ = -1;
     int keys_ = -1, out_ = -1, err_ = -1;
+    std::chrono::steady_clock::time_point deadline_;
+    bool timedOut_ = false;
     std::string output_, errors_;
 };
 

@@ -156,6 +156,17 @@ TEST_F(Blalarm, TheAccountNumberIsItsLeadingDigits) {
     }
 }
 
+// The harness itself: a blalarm that waits for ever (here for a key that
+// never comes) fails its test at the time limit instead of hanging.
+TEST_F(Blalarm, AWaitThatNeverEndsFailsAtTheTimeLimit) {
+    setNotes(noteBytes(longAgo, 5, 'C'));
+    BlalarmProcess waiting({"-w", "5"}, dir.prefix(), true, std::chrono::milliseconds{300});
+    EXPECT_FALSE(waiting.readUntil("text blalarm never prints"));
+    const Finished done = waiting.finish();
+    EXPECT_EQ(done.status, -1);
+    EXPECT_NE(done.err.find("time limit"), std::string::npos) << done.err;
+}
+
 TEST_F(Blalarm, WithTheWaitingOptionItStopsUntilAKeyIsRead) {
     for (const std::string word : {"-Ws", "-sw", "-xSwq"}) {
         setNotes(noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'X') +

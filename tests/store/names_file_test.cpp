@@ -135,6 +135,21 @@ TEST_F(NamesFileTest, TwentyFourCharacterNameIsStoredWhole) {
     EXPECT_EQ(account(std::string(30, 'L')).nameText(), std::string(24, 'L'));
 }
 
+// A name set over an older one leaves no byte of it before byte 25: the
+// name always ends within its 25 bytes, byte 25 keeps what it held.
+TEST(AccountRecordName, SettingANameClearsWhatTheOldOneLeftThroughByte24) {
+    for (const std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{24}}) {
+        SCOPED_TRACE(length);
+        AccountRecord r;
+        std::memset(r.name, 'X', sizeof r.name);
+        r.setName(std::string(length, 'N'));
+        for (std::size_t i = 0; i < 25; ++i)
+            EXPECT_EQ(r.name[i], i < length ? 'N' : '\0') << i;
+        EXPECT_EQ(r.name[25], 'X');
+        EXPECT_EQ(r.nameText(), std::string(length, 'N'));
+    }
+}
+
 struct DamageCase {
     const char* what;
     std::int16_t count;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
@@ -62,6 +66,27 @@ TEST_F(SetupFile, FirstLoadCreatesTheDefaults) {
 TEST_F(SetupFile, ExistingFileIsReadAndLeftAsItWas) {
     store_test::writeBytes(path, scrambledBytes(sample()));
     EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(sample()));
+    EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
+}
+
+// Another workstation writes its record between this one's creation of the
+// file and its lock: the creation fills an empty file only, so that record
+// stays, and the load reads it.
+class WritesAfterCreation : public platform::SysCalls {
+  public:
+    std::function<void()> meanwhile;
+    int open(const char* file, int flags, mode_t mode) override {
+        const int fd = platform::SysCalls::open(file, flags, mode);
+        if (fd >= 0 && (flags & O_EXCL) != 0 && meanwhile) std::exchange(meanwhile, nullptr)();
+        return fd;
+    }
+};
+
+TEST_F(SetupFile, CreatingTheFileNeverReplacesARecordWrittenMeanwhile) {
+    WritesAfterCreation sys;
+    sys.meanwhile = [&] { ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved); };
+    EXPECT_EQ(plainBytes(store::loadSetup(path, {.sys = &sys})), plainBytes(sample()));
+    EXPECT_EQ(sys.meanwhile, nullptr) << "the file was created by this load";
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
 }
 
