@@ -1,4 +1,5 @@
-// ballorum itself in a terminal: tmux runs it at 80x25 on a fresh data
+// ballorum itself in a terminal: tmux runs it at 80x25 (or the size a test
+// names) on a fresh data
 // directory, the test types as a user would and reads the screen.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/scratch_dir.h"
@@ -23,13 +25,14 @@ class BallorumInTmux : public ::testing::Test {
     // ballorum, then its exit status on the screen and in a file; the pane
     // stays open a while (a server left behind by a crashed test ends by itself)
     // so the test can look at what is left.
-    std::unique_ptr<e2e::TmuxSession> startBallorum() {
+    std::unique_ptr<e2e::TmuxSession> startBallorum(int columns = 80, int rows = 25) {
         const std::string command = std::string("'") + BALLORUM_BIN + "'; s=$?; echo $s > '" +
                                     statusFile + "'; echo \"exit status $s\"; exec sleep 300";
         return std::make_unique<e2e::TmuxSession>(
             std::filesystem::path(dir.path()).filename().string(), command,
             std::vector<std::string>{"BALLORUM=" + dir.path(), "TERM=xterm-256color",
-                                     "COMSPEC=/bin/sh"});
+                                     "COMSPEC=/bin/sh"},
+            columns, rows);
     }
 
     std::string exitStatus() const {
@@ -151,17 +154,18 @@ TEST_F(BallorumInTmux, DosShellAndVideoReturnToTheProgram) {
     EXPECT_TRUE(t->waitFor("Alt-X Exit"));
 
     // tmux does not act on the program's request for 50 rows; it is
-    // resized here as a terminal that does would be, and the program takes
-    // the whole screen, with its status line on the last row.
+    // resized here as a terminal that does would be (at once, so that the
+    // program finds the rows it asked for), and the program takes the whole
+    // screen, with its status line on the last row.
     const auto lastRow = [](const std::string& screen) {
         const auto end = screen.find_last_not_of('\n');
         const auto start = screen.rfind('\n', end);
         return screen.substr(start + 1, end - start);
     };
     for (int rows : {50, 25}) {
+        t->resize(80, rows);
         t->keys({"M-s"});
         t->keys({"v"});
-        t->resize(80, rows);
         const auto whole = [&](const std::string& s) {
             return std::count(s.begin(), s.end(), '\n') == rows &&
                    lastRow(s).find("Alt-X Exit") != std::string::npos &&
@@ -177,6 +181,80 @@ TEST_F(BallorumInTmux, DosShellAndVideoReturnToTheProgram) {
     const auto shellLine = after.find("Type EXIT to return to BALLORUM.");
     EXPECT_NE(shellLine, std::string::npos) << after;
     EXPECT_GT(after.find("exit status 0"), shellLine) << after;
+}
+
+// The rows of a captured screen.
+std::vector<std::string> rowsOf(const std::string& screen) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(screen.substr(start, end - start));
+    return rows;
+}
+
+// The commonest terminal size: the log-in, the main screen and the tallest
+// dialogs show whole between the menu bar and the status line.
+TEST_F(BallorumInTmux, On80x24TheLogInTheMainScreenAndPlayerInfoShowWhole) {
+    auto t = startBallorum(80, 24);
+    ASSERT_TRUE(t->started());
+    ASSERT_TRUE(t->waitFor("TALVOX Log In")) << t->screen();
+    std::vector<std::string> rows = rowsOf(t->screen());
+    ASSERT_EQ(rows.size(), 24u) << t->screen();
+    EXPECT_NE(rows[11].find("TALVOX Log In"), std::string::npos) << t->screen();
+    EXPECT_NE(rows[22].find("╚═══"), std::string::npos) << t->screen();
+    EXPECT_EQ(rows[23].rfind(" Alt-X Exit", 0), 0u) << t->screen();
+
+    openFirstAccount(*t);
+    rows = rowsOf(t->screen());
+    EXPECT_NE(rows[0].find("System"), std::string::npos);
+    EXPECT_NE(rows[3].find("ACCOUNT #    0     Ann Able"), std::string::npos) << t->screen();
+    EXPECT_NE(rows[22].find("░░░░"), std::string::npos) << t->screen();
+    EXPECT_EQ(rows[23].rfind(" Alt-X Exit", 0), 0u) << t->screen();
+
+    // Voters / Display: the list of players, then one player's card.
+    t->keys({"M-v"});
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Player Data")) << t->screen();
+    rows = rowsOf(t->screen());
+    EXPECT_NE(rows[21].find("▀▀▀▀▀▀▀▀"), std::string::npos) << t->screen();
+    EXPECT_NE(rows[22].find("╚═══"), std::string::npos) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Player Info")) << t->screen();
+    rows = rowsOf(t->screen());
+    EXPECT_NE(rows[3].find("Player Info"), std::string::npos) << t->screen();
+    EXPECT_NE(rows[20].find("OK  ▄"), std::string::npos) << t->screen();
+    EXPECT_NE(rows[22].find("╚═══"), std::string::npos) << t->screen();
+    EXPECT_EQ(rows[23].rfind(" Alt-X Exit", 0), 0u) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitForGone("Player Info")) << t->screen();
+    t->keys({"M-x"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+}
+
+// One column short: the notice says what the program needs, what is typed
+// meanwhile reaches nothing, and the log-in is as it was once there is room.
+TEST_F(BallorumInTmux, On79x24TheNoticeShowsAndTypedKeysAreDiscarded) {
+    auto t = startBallorum(79, 24);
+    ASSERT_TRUE(t->started());
+    ASSERT_TRUE(t->waitFor("Please enlarge the terminal to at least 80 columns and 24 rows."))
+        << t->screen();
+    EXPECT_TRUE(t->waitFor("Keys and clicks are discarded until then."));
+    EXPECT_EQ(t->screen().find("TALVOX Log In"), std::string::npos) << t->screen();
+    t->type("Bob");
+    t->keys({"Enter"});
+    t->keys({"Escape"});
+    // Typed keys go nowhere: the notice stays and the program runs on.
+    EXPECT_TRUE(t->waitFor("Keys and clicks are discarded until then."));
+    EXPECT_EQ(exitStatus(), "");
+
+    t->resize(80, 24);
+    ASSERT_TRUE(t->waitFor("TALVOX Log In")) << t->screen();
+    EXPECT_EQ(t->screen().find("Bob"), std::string::npos) << t->screen();
+    EXPECT_EQ(t->screen().find("enlarge"), std::string::npos) << t->screen();
+    // The name field is empty and still asks: a name now opens the first account.
+    t->type("Ann Able");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Yours will be the first account")) << t->screen();
 }
 
 TEST_F(BallorumInTmux, AnAbandonedLogInEndsWithZero) {
