@@ -10,7 +10,6 @@
 #include "issues/issue_invitations.h"
 #include "issues/issue_window.h"
 #include "issues/pool_size_dialog.h"
-#include "program/elect_failure_box.h"
 #include "program/workstation.h"
 #include "store/elect_file.h"
 #include "store/note_record.h"
@@ -106,15 +105,17 @@ ushort prepareIssue(TProgram& app, Workstation& ws, ChainMode mode, const IssueF
 
 // Previews the issue in ElectBuffer and stores it once the user goes on from
 // the preview; a busy header lock shows the preview again. Answers the
-// stored issue, or none when the user canceled or storing failed (told).
-std::optional<store::IssueRecord> previewAndStore(TProgram& app, Workstation& ws) {
+// stored issue, held by hold, or none when the user canceled or storing
+// failed (told).
+std::optional<store::IssueRecord> previewAndStore(TProgram& app, Workstation& ws,
+                                                  store::RecordLock& hold) {
     const store::ElectRecordBuffer draft = ws.elect.ElectBuffer;
     for (;;) {
         ws.elect.ElectBuffer = draft;
         IssueShowing shown;
         if (displayIssue(app, ws, previewScanKind, shown) != cmOK) return std::nullopt;
         const std::optional<store::ElectChange> linked =
-            electStep(app, [&] { return ws.elect.linkNewIssue(); });
+            electStep(app, [&] { return ws.elect.linkNewIssue(&hold); });
         if (!linked) return std::nullopt;
         if (linked->done()) {
             ws.issueCountText = std::to_string(linked->activeCount);
@@ -142,17 +143,11 @@ void createIssue(TProgram& app, Workstation& ws) {
     if (prepareIssue(app, ws, ChainMode::create, heading, issue) != cmOK) return;
 
     ws.elect.ElectBuffer = buffer;
-    const std::optional<store::IssueRecord> stored = previewAndStore(app, ws);
-    if (!stored) return;
-
-    // The author's hold: a referee's browse finds the issue in use and
-    // cannot settle it before the invitations are out.
+    // The author's hold, from before the issue can be found: a referee's
+    // browse shows it but cannot settle it before the invitations are out.
     store::RecordLock hold;
-    try {
-        hold = ws.elect.tryVisitLock(stored->issueNumber, ws.elect.lockWait());
-    } catch (const store::ElectFailure& e) {
-        failElect(app, e);
-    }
+    const std::optional<store::IssueRecord> stored = previewAndStore(app, ws, hold);
+    if (!stored) return;
     notifyAccount(app, ws, stored->settleHour, stored->referee, store::noteReferee);
     sendInvitations(app, ws, *stored);
 }

@@ -157,7 +157,12 @@ class ElectFile {
     // category's list: done (with its number and the new activeCount), busy
     // or fileFull. ElectBuffer: the new issue, with prev, next and
     // issueNumber filled in. Throws LinkError.
-    ElectChange linkNewIssue();
+    // authorHold, when given, receives the new record's hold alone
+    // (tryVisitLock), taken before any link leads to the issue, so that no
+    // other workstation marks it first: its author keeps it while the
+    // invitations go out. Not held when another workstation still shows the
+    // settled issue whose record was reused.
+    ElectChange linkNewIssue(RecordLock* authorHold = nullptr);
 
     // The referee's decision on issue n; moves it to the settled list: done
     // (with the new activeCount), unchanged for verdict 0, settledMeanwhile,

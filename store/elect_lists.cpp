@@ -44,7 +44,7 @@ std::optional<std::uint16_t> ElectFile::allocateElectRecord() {
     return n;
 }
 
-ElectChange ElectFile::linkNewIssue() {
+ElectChange ElectFile::linkNewIssue(RecordLock* authorHold) {
     ElectSaveBuffer = ElectBuffer;
     const std::uint16_t c = ElectSaveBuffer.issue().category;
     if (c >= maxCategories) throw std::invalid_argument("issue category beyond 63");
@@ -63,6 +63,7 @@ ElectChange ElectFile::linkNewIssue() {
     const std::optional<std::uint16_t> allocated = allocateElectRecord();
     if (!allocated) return ElectChange{ElectStatus::fileFull};
     const std::uint16_t n = *allocated;
+    if (authorHold != nullptr) *authorHold = tryVisitLock(n);
 
     // The new record is complete on disk before any link leads to it, so a
     // workstation walking the list without the lock never meets it unwritten.

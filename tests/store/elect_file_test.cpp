@@ -454,6 +454,22 @@ TEST_F(ElectFileTest, TheVisitLockTellsWhetherAnotherWorkstationShowsTheIssue) {
     EXPECT_THROW(elect.tryVisitLock(0), store::LinkError);
 }
 
+TEST_F(ElectFileTest, ANewIssueCanBeHeldByItsAuthorFromTheStart) {
+    ElectFile other;
+    openOther(other);
+    prepareIssue(elect, 0, "Question");
+    store::RecordLock hold;
+    const store::ElectChange linked = elect.linkNewIssue(&hold);
+    ASSERT_TRUE(linked.done());
+    EXPECT_TRUE(hold.held());
+    EXPECT_EQ(hold.record(), linked.issueNumber);
+    EXPECT_TRUE(other.markVisit(linked.issueNumber).inUse());
+    // Its invitations go in while it is held.
+    EXPECT_TRUE(elect.addVoterEntry(linked.issueNumber, 0, 3).done());
+    hold.release();
+    EXPECT_TRUE(other.markVisit(linked.issueNumber).held());
+}
+
 TEST_F(ElectFileTest, VisitMarksAreSharedAndOnlyAHoldAloneKeepsThemOff) {
     const std::uint16_t n = newIssue(elect, 0);
     ElectFile second, third;
