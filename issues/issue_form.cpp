@@ -1,6 +1,7 @@
 #include "issues/issue_form.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -114,6 +115,7 @@ std::vector<std::string> checkIssueForm(IssueFormData& data,
 ushort runIssueForm(TProgram& app, const IssueFormHeading& heading, IssueFormData& data,
                     const std::optional<std::string>& now) {
     const std::unique_ptr<TDialog> form = buildDialog([&] { return buildIssueForm(heading); });
+    assert(form->dataSize() == sizeof(IssueFormData)); // the views transfer the record whole
     for (;;) {
         IssueFormData typed = data;
         if (runDialog(app, *form, &typed) != cmOK) return cmCancel;

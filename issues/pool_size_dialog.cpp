@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -80,6 +81,7 @@ std::vector<std::string> checkPoolSize(std::string_view outcomes, std::string_vi
 
 ushort runPoolSizeDialog(TProgram& app, PoolSize& pool) {
     const std::unique_ptr<TDialog> dialog = buildDialog(buildPoolSizeDialog);
+    assert(dialog->dataSize() == sizeof(PoolSizeData));
     PoolSizeData data;
     setLine(data.outcomes, pool.outcomeCount);
     setLine(data.votes, pool.votesPerVoter);
