@@ -121,9 +121,13 @@ std::string glusterRisk(const MountInfo& mount) {
     return text + ".";
 }
 
-std::string nfsRisk(const MountInfo& mount) {
+bool nfsLocksStayLocal(const MountInfo& mount) {
     const std::optional<std::string> localLock = mount.optionValue("local_lock");
-    if (mount.hasOption("nolock") || (localLock && *localLock != "none"))
+    return mount.hasOption("nolock") || (localLock && *localLock != "none");
+}
+
+std::string nfsRisk(const MountInfo& mount) {
+    if (nfsLocksStayLocal(mount))
         return "The data directory is on an NFS mount whose locks are not shared with other "
                "machines, and votes can be lost: mount it with lock (not nolock).";
     if (mount.hasOption("nocto"))
@@ -160,6 +164,17 @@ std::optional<std::string> MountInfo::optionValue(std::string_view name) const {
             value = option.substr(name.size() + 1); // the last one counts
     }
     return value;
+}
+
+bool locksStayLocal(const MountInfo& mount) {
+    switch (kindOf(mount)) {
+    case MountKind::nfs:
+        return nfsLocksStayLocal(mount);
+    case MountKind::smb:
+        return mount.hasOption("nobrl");
+    default:
+        return false;
+    }
 }
 
 MountKind kindOf(const MountInfo& mount) {

@@ -51,6 +51,11 @@ std::optional<MountInfo> mountOf(const std::string& path,
 // table cannot be read.
 bool onNetworkFileSystem(dev_t device);
 
+// The mount's byte-range locks are known not to reach other machines: NFS
+// mounted with nolock (or local_lock other than none), SMB with nobrl. Two
+// workstations then both hold every record they lock.
+bool locksStayLocal(const MountInfo& mount);
+
 // What of a mount's settings loses changes when several machines share it,
 // as one sentence that names the setting to change; empty when nothing is
 // known to be wrong. For GlusterFS it reads the client's own description

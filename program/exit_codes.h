@@ -16,6 +16,8 @@ inline constexpr int loggedOutExitCode = 0;
 inline constexpr int terminalUnusableExitCode = 1;
 inline constexpr int dataDirUnusableExitCode = 1;
 inline constexpr int failureExitCode = 1;
+// Byte-range locks do not work in the data directory: nothing is written.
+inline constexpr int locksUnusableExitCode = 1;
 // After the box of an elect-file read, write or lock failure, and after
 // "Error in names file...".
 inline constexpr int electFailureExitCode = 3;

@@ -57,6 +57,7 @@ TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Envi
     };
 
     connectCommands();
+    refuseWithoutWorkingLocks(*this, ws_.paths, settings.mountTable, *ws_.fileOptions.sys);
     warnOfUnsafeSharing(*this, ws_.paths.dataDir, settings.mountTable);
     logInAndShow();
 }

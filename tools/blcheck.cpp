@@ -17,6 +17,7 @@
 
 #include "platform/command_conventions.h"
 #include "platform/file_error.h"
+#include "platform/lock_probe.h"
 #include "store/data_paths.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
@@ -83,6 +84,10 @@ int check(const char* dataDir, bool recovering) {
             result.faults.insert(result.faults.end(), found.faults.begin(), found.faults.end());
             result.notes.insert(result.notes.end(), found.notes.begin(), found.notes.end());
         }
+        // As ballorum refuses to write there, a directory without working
+        // locks is a fault of its own.
+        const std::string locks = platform::lockFailure(paths.dataDir, paths.electsPath);
+        if (!locks.empty()) result.faults.push_back(std::string(dataDir) + ": " + locks);
         for (const std::string& fault : result.faults)
             std::printf("%s\n", fault.c_str());
         for (const std::string& note : result.notes)

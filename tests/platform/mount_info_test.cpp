@@ -79,18 +79,21 @@ TEST(SharingRisk, NfsAndSmbSettingsThatLoseChangesAreNamed) {
         const char* type;
         std::vector<std::string> options;
         const char* named; // in the warning, or "" for none
+        bool localLocks;   // locks that never reach another machine
     } cases[] = {
-        {"nfs4", {"rw", "vers=4.2", "local_lock=none"}, ""},
-        {"nfs", {"rw", "nolock", "local_lock=all"}, "mount it with lock (not nolock)"},
-        {"nfs", {"rw", "local_lock=posix"}, "mount it with lock (not nolock)"},
-        {"nfs", {"rw", "nocto"}, "mount it without nocto"},
-        {"cifs", {"rw", "cache=strict"}, ""},
-        {"cifs", {"rw", "cache=none"}, ""},
-        {"cifs", {"rw", "cache=loose"}, "cache=loose, which can hide"},
-        {"cifs", {"rw", "nobrl", "cache=strict"}, "mount it without nobrl"},
-        {"ext4", {"rw", "nolock"}, ""},
+        {"nfs4", {"rw", "vers=4.2", "local_lock=none"}, "", false},
+        {"nfs", {"rw", "nolock", "local_lock=all"}, "mount it with lock (not nolock)", true},
+        {"nfs", {"rw", "local_lock=posix"}, "mount it with lock (not nolock)", true},
+        {"nfs", {"rw", "nocto"}, "mount it without nocto", false},
+        {"cifs", {"rw", "cache=strict"}, "", false},
+        {"cifs", {"rw", "cache=none"}, "", false},
+        {"cifs", {"rw", "cache=loose"}, "cache=loose, which can hide", false},
+        {"cifs", {"rw", "nobrl", "cache=strict"}, "mount it without nobrl", true},
+        {"ext4", {"rw", "nolock"}, "", false},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(platform::locksStayLocal(MountInfo{"/m", c.type, c.options}), c.localLocks)
+            << c.type << " " << c.options[1];
         const std::string risk = platform::sharingRisk(MountInfo{"/m", c.type, c.options});
         if (*c.named == '\0')
             EXPECT_EQ(risk, "") << c.type << " " << c.options[1];

@@ -78,4 +78,63 @@ TEST_F(SharingWarningTest, SafeOrLocalMountsStartWithTheLogIn) {
     }
 }
 
+// Mounts whose locks stay on this machine, and a file system that grants
+// locks without keeping them: an error box before the log-in, then the end,
+// with no account and no names file written.
+class LocksDoNothing : public platform::SysCalls {
+  public:
+    int fcntlLock(int, int, struct flock*) override { return 0; }
+};
+
+TEST_F(SharingWarningTest, WithoutWorkingLocksTheProgramEndsBeforeTheLogIn) {
+    LocksDoNothing ignoring;
+    const struct {
+        const char* what;
+        std::string type, options;
+        platform::SysCalls* sys;
+        const char* box;
+    } cases[] = {
+        {"NFS without its lock manager", "nfs", "rw,vers=3,nolock", &platform::SysCalls::real(),
+         R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║    The data directory is on an NFS   ║
+║   mount whose locks are not shared   ║
+║  with other machines, and votes can  ║
+║   be lost: mount it with lock (not   ║
+║               nolock).               ║
+║                                      ║
+║   Ballorum writes nothing there and  ║
+║               ends now.              ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝)"},
+        {"locks granted and not kept", "ext4", "rw", &ignoring, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║   The data directory's file system   ║
+║   accepts byte-range locks but does  ║
+║   not keep them, and votes would be  ║
+║   lost: use a file system or mount   ║
+║          with working locks.         ║
+║                                      ║
+║   Ballorum writes nothing there and  ║
+║               ends now.              ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VoteAppSettings s = mountedAs(c.type, c.options);
+        s.fileOptions.sys = c.sys;
+        runUntilInputEnds([&] { startWith(s); });
+        EXPECT_SCREEN_AT(screen, TRect(20, 6, 60, 19), c.box);
+        screen.key(kbEnter);
+        EXPECT_EQ(exitCodeOf([&] { startWith(s); }), 1);
+        EXPECT_FALSE(std::filesystem::exists(paths().namesPath));
+        EXPECT_EQ(screen.pending(), 0U);
+    }
+}
+
 } // namespace
