@@ -25,14 +25,23 @@ class MeanwhileScreen : public TTestScreen {
     MeanwhileScreen(std::string when, std::function<void()> meanwhile)
         : when_(std::move(when)), meanwhile_(std::move(meanwhile)) {}
     bool getEvent(TEvent& event, int timeoutMs) override {
-        if (meanwhile_ && text().find(when_) != std::string::npos)
+        const std::string now = text();
+        if (meanwhile_ && now.find(when_) != std::string::npos)
             std::exchange(meanwhile_, nullptr)();
+        if (shown_.empty() || shown_.back() != now) shown_.push_back(now);
         return TTestScreen::getEvent(event, timeoutMs);
+    }
+    // Whether the screen showed text at any wait.
+    bool showed(const std::string& text) const {
+        for (const std::string& s : shown_)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
     }
 
   private:
     std::string when_;
     std::function<void()> meanwhile_;
+    std::vector<std::string> shown_;
 };
 
 TEST_F(IssueBrowseTest, EachKindPicksItsIssuesCategoryByCategory) {
@@ -271,6 +280,27 @@ TEST_F(IssueBrowseTest, ABrokenChainOfEntriesIsToldAndTheWalkGoesOn) {
     screen.key(kbEnter).key(kbEnter);
     runUntilInputEnds([&] { browse(ScanKind::all); });
     EXPECT_EQ(shownIssue(), after);
+}
+
+TEST_F(IssueBrowseTest, AnEditOfAnIssueSettledMeanwhileIsNotStoredAndTheWalkGoesOn) {
+    ws->currentUser = CurrentUser{3, "Ada Lovelace", 0};
+    const std::uint16_t n = storeIssue({});
+    const int after = storeIssue({});
+    auto other = makeWorkstation();
+    logInFiles(*other);
+    MeanwhileScreen meanwhile("Create an Issue", [&] {
+        store::RecordLock mark = other->elect.markVisit(n);
+        ASSERT_TRUE(other->elect.settleIssue(n, store::verdictNays, 1).done());
+    });
+    TApplication referees{meanwhile, test_support::defaultCreators()};
+    // Edit, OK, the referee kept, OK on the box: then the next issue.
+    meanwhile.key(kbEnter).key(kbAltE).text("Now: ").key(kbAltO).key(kbEnter).key(kbEnter);
+    test_support::runScripted([&] { browseIssues(referees, *ws, ScanKind::referee); });
+    EXPECT_TRUE(meanwhile.showed("was settled meanwhile at")) << meanwhile.text();
+    EXPECT_NE(meanwhile.text().find("#" + std::to_string(after) + " by"), std::string::npos)
+        << meanwhile.text();
+    EXPECT_EQ(store::issueText(stored(n)), "Shall we pave Mill Lane?");
+    EXPECT_EQ(stored(n).verdict, store::verdictNays);
 }
 
 } // namespace
