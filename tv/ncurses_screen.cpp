@@ -120,6 +120,7 @@ struct TNcursesScreen::Impl {
     bool noticeShown = false;
     TPoint cursor;
     bool cursorVisible = false, cursorBlock = false;
+    bool cursorPending = false; // placed by the program, not yet sent
     bool resized = false;
     bool suspended = false;
     int emptyReads = 0;
@@ -194,6 +195,10 @@ void TNcursesScreen::Impl::start() {
     const char* noColor = std::getenv("NO_COLOR");
     if (has_colors() && (noColor == nullptr || *noColor == '\0')) {
         start_color();
+        // Between updates (and where nothing is drawn) the terminal's own
+        // colours stand: curses ends every update by going back to them,
+        // which is then one short reset instead of a reset and two colours.
+        use_default_colors();
         colors = COLORS;
     }
     mode = colors >= 8 ? ColorMode::color : ColorMode::monochrome;
@@ -356,6 +361,7 @@ void TNcursesScreen::Impl::showNotice() {
 }
 
 void TNcursesScreen::Impl::placeCursor() {
+    cursorPending = false;
     if (noticeShown) return;
     curs_set(cursorVisible ? (cursorBlock ? 2 : 1) : 0);
     if (cursor.x >= 0 && cursor.y >= 0 && cursor.x < COLS && cursor.y < LINES) {
@@ -459,9 +465,9 @@ void TNcursesScreen::setCursor(TPoint where, bool visible, bool block) {
     s.cursor = where;
     s.cursorVisible = visible;
     s.cursorBlock = block;
-    if (s.suspended || s.noticeShown) return;
-    s.placeCursor();
-    refresh();
+    // Sent with the next frame, or before the next wait when no frame comes:
+    // one refresh an event.
+    s.cursorPending = true;
 }
 
 bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
@@ -478,6 +484,10 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
 
 bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
     Impl& s = *this;
+    if (s.cursorPending && !s.suspended) {
+        s.placeCursor();
+        refresh();
+    }
     s.handlePending(true);
     if (s.input.next(event)) return true;
     const long long deadline = nowMs() + std::max(timeoutMs, 0);
@@ -532,6 +542,13 @@ bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
         }
         readable = (fds[0].revents & POLLIN) != 0;
     }
+}
+
+bool TNcursesScreen::inputPending() {
+    Impl& s = *impl_;
+    if (s.input.queued() > 0) return true;
+    pollfd in{s.inFd, POLLIN, 0};
+    return ::poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
 }
 
 bool TNcursesScreen::resized() {

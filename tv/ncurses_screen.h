@@ -32,6 +32,7 @@ class TNcursesScreen : public TScreen {
     void setCursor(TPoint where, bool visible, bool block) override;
     bool getEvent(TEvent& event, int timeoutMs) override;
     bool resized() override;
+    bool inputPending() override;
     void requestRows(int rows) override;
     void beep() override;
     void suspend() override;

@@ -114,7 +114,7 @@ void TProgram::getEvent(TEvent& event) {
             idleDue_ = false;
             idle();
         }
-        flushScreen();
+        if (!screen_.inputPending()) flushScreen();
         event = TEvent{};
         const bool got = screen_.getEvent(event, waitTimeout());
         if (!got) event.what = evNothing;
@@ -282,7 +282,8 @@ void TProgram::drawShadow(const TRect& bounds, const TRect& clip) {
 
 void TProgram::flushScreen() {
     if (screen_.size() != size) followScreenSize();
-    if (dirty_ || shown_.empty()) {
+    const bool compose = dirty_ || shown_.empty();
+    if (compose) {
         canvas_.width = size.x;
         canvas_.height = size.y;
         canvas_.cells.assign(static_cast<std::size_t>(size.x * size.y), TScreenCell{});
@@ -292,12 +293,14 @@ void TProgram::flushScreen() {
         dirty_ = false;
         // Writes outside a compositor pass go nowhere.
         canvas_.clip = TRect();
-        if (canvas_.cells != shown_) {
-            screen_.show(canvas_.cells);
-            shown_ = canvas_.cells;
-        }
     }
+    // The cursor goes with the frame, so that the terminal gets both in one
+    // update.
     placeCursor();
+    if (compose && canvas_.cells != shown_) {
+        screen_.show(canvas_.cells);
+        shown_ = canvas_.cells;
+    }
 }
 
 bool TProgram::cellVisible(const TView* v, TPoint global) const {

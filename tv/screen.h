@@ -26,6 +26,9 @@ class TScreen {
     // event (keyboard, mouse, or a command cmResize-like screen change reported
     // as resized()) or false when none came in time. Never busy-waits.
     virtual bool getEvent(TEvent& event, int timeoutMs) = 0;
+    // Whether more input already waits (typed ahead, pasted): the program
+    // then handles it before it draws, so that typed-ahead text is drawn once.
+    virtual bool inputPending() { return false; }
     // True once after the terminal's size changed.
     virtual bool resized() { return false; }
     // Asks the terminal for a number of rows (25 or 50); the program then

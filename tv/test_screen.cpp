@@ -124,6 +124,7 @@ uchar TTestScreen::attrAt(int x, int y) const {
 void TTestScreen::show(const std::vector<TScreenCell>& frame) {
     // A frame composed for another size (a resize not yet seen) is copied
     // as far as it fits, row by row.
+    ++framesShown_;
     const std::size_t n = std::min(frame.size(), cells_.size());
     std::copy(frame.begin(), frame.begin() + static_cast<long>(n), cells_.begin());
 }

@@ -35,6 +35,10 @@ class TTestScreen : public TScreen {
     std::size_t pending() const { return queue_.size(); }
     // A terminal that ignores resize requests, as tmux does.
     void ignoreRowRequests() { ignoresRowRequests_ = true; }
+    // Reports the queued input as waiting, as a terminal with typed-ahead
+    // keys does (the program then draws once they are handled).
+    void reportPendingInput() { reportsPendingInput_ = true; }
+    int framesShown() const { return framesShown_; }
 
     // What is on screen now.
     std::string row(int y) const; // UTF-8, trailing blanks kept
@@ -59,6 +63,7 @@ class TTestScreen : public TScreen {
     void setCursor(TPoint where, bool visible, bool block) override;
     bool getEvent(TEvent& event, int timeoutMs) override;
     bool resized() override;
+    bool inputPending() override { return reportsPendingInput_ && !queue_.empty(); }
     void requestRows(int rows) override;
     void beep() override { ++beeps_; }
     void suspend() override { ++suspends_; }
@@ -76,6 +81,8 @@ class TTestScreen : public TScreen {
     bool cursorVisible_ = false;
     bool resized_ = false;
     bool ignoresRowRequests_ = false;
+    bool reportsPendingInput_ = false;
+    int framesShown_ = 0;
     bool idledSinceLastEvent_ = false;
     int beeps_ = 0, idlePasses_ = 0, requestedRows_ = 0, suspends_ = 0;
     ColorMode mode_ = ColorMode::color;

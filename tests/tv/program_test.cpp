@@ -4,6 +4,7 @@
 
 #include "core_fixtures.h"
 #include "tests/support/scripted_run.h"
+#include "tv/input_line.h"
 #include "tv/keys.h"
 #include "tv/window.h"
 
@@ -249,4 +250,37 @@ TEST(ProgramViews, ValidViewDestroysARefusedView) {
     EXPECT_EQ(app.validView(ok), nullptr);
     EXPECT_TRUE(gone);
     EXPECT_EQ(app.validView(nullptr), nullptr);
+}
+
+// A test screen that logs, in order, the frames and cursor places it gets.
+struct TCallOrderScreen : TTestScreen {
+    using TTestScreen::TTestScreen;
+    void show(const std::vector<TScreenCell>& frame) override {
+        calls += 'F';
+        TTestScreen::show(frame);
+    }
+    void setCursor(TPoint where, bool visible, bool block) override {
+        calls += 'C';
+        TTestScreen::setCursor(where, visible, block);
+    }
+    std::string calls;
+};
+
+// Typed-ahead keys are all handled before the screen is drawn again: the
+// text is drawn once, not once a character. The cursor reaches the screen
+// before the frame, so that a terminal gets both in one update.
+TEST(ProgramScreen, TypedAheadTextIsDrawnOnceWithTheCursorFirst) {
+    for (bool typedAhead : {false, true}) {
+        TCallOrderScreen screen(40, 12);
+        TProgram app(screen, deskTopOnly());
+        auto* line = new TInputLine(TRect(2, 2, 30, 3), 20);
+        app.deskTop->insert(line);
+        app.flushScreen();
+        screen.calls.clear();
+        if (typedAhead) screen.reportPendingInput();
+        screen.text("hello");
+        EXPECT_THROW(app.run(), TInputExhausted);
+        EXPECT_EQ(screen.region(3, 3, 8, 4), "hello") << typedAhead;
+        EXPECT_EQ(screen.calls, typedAhead ? "CF" : "CFCFCFCFCF") << typedAhead;
+    }
 }
