@@ -385,6 +385,48 @@ TEST_F(IssueCreationTest, TheAuthorHoldsTheNewIssueWhileInviting) {
     EXPECT_FALSE(other->elect.tryVisitLock(1).inUse()); // let go at the end
 }
 
+TEST_F(IssueCreationTest, ABusyHeaderLockIsToldAndThePreviewOfferedAgain) {
+    auto other = makeWorkstation();
+    other->elect.openElectFile(other->paths.electsPath, other->fileOptions);
+    const test_support::Bytes before = electFile();
+    const store::ElectLock busy(other->elect);
+    for (int dismissed = 0; dismissed < 2; ++dismissed) {
+        ws->voterFocus = 0;
+        chooseCategory();
+        fillForm("Q", {now, "2026/03/11-18"});
+        chooseReferee();
+        acceptPreview();
+        if (dismissed == 1) screen.key(kbEnter);
+        createUntilInputEnds();
+        if (dismissed == 0)
+            EXPECT_EQ(boxText(), store::electStatusText(store::ElectStatus::busy));
+        else
+            EXPECT_TRUE(shows("Display an Issue"));
+    }
+    EXPECT_EQ(electFile(), before);
+}
+
+// The other workstation settles the new issue as its referee's note goes
+// out (as a referee could if the author's hold were lost).
+TEST_F(IssueCreationTest, InvitationsStopWhenTheIssueWasSettledMeanwhile) {
+    auto other = makeWorkstation();
+    other->elect.openElectFile(other->paths.electsPath, other->fileOptions);
+    NoteProbe probe;
+    bool settled = false;
+    probe.onNoteOpen = [&] {
+        if (!settled) settled = other->elect.settleIssue(1, store::verdictCanceled, 1).done();
+    };
+    ws->fileOptions.sys = &probe;
+    chooseCategory();
+    fillForm("Q", {now, "2026/03/11-18"});
+    chooseReferee();
+    acceptPreview();
+    screen.key(kbEnter); // Voter B
+    createUntilInputEnds();
+    EXPECT_EQ(boxText(), "The issue has been settled meanwhile: no more invitations are sent.");
+    EXPECT_EQ(recordOnFile(1).issue().entryCount, 0);
+}
+
 TEST_F(IssueCreationTest, ANoteThatCannotBeWrittenIsToldAndTheIssueStays) {
     std::filesystem::create_directory(ws->paths.notePath); // no file can go there
     // Up to the invitations; then Voter D invited, each box pressed away
