@@ -10,6 +10,8 @@ std::string_view electStatusText(ElectStatus status) noexcept {
         return "The elect file is full.";
     case ElectStatus::issueFull:
         return "This issue can take no more voter entries.";
+    case ElectStatus::noOutcomeChosen:
+        return "Choose the winning outcome in the list first.";
     case ElectStatus::done:
     case ElectStatus::settledMeanwhile:
     case ElectStatus::unchanged:

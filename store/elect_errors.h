@@ -66,6 +66,8 @@ enum class ElectStatus {
     votingClosed, // the hour lies outside the voting period
     alreadyVoted, // the account's aye or nay is in a yes/no issue already
     noVotesLeft,  // the account has cast all its votes of a selection issue
+    // A settlement of a selection issue that names no outcome of it:
+    noOutcomeChosen,
 };
 
 // The text the user is shown for an outcome that is not done; empty for the

@@ -166,8 +166,9 @@ class ElectFile {
 
     // The referee's decision on issue n; moves it to the settled list: done
     // (with the new activeCount), unchanged for verdict 0, settledMeanwhile,
-    // or busy. The caller holds the visit lock of n. ElectBuffer: the header
-    // or the previous settled tail. Throws LinkError.
+    // noOutcomeChosen (a selection issue settled, not canceled, for outcome
+    // 0: nothing is written), or busy. The caller holds the visit lock of n. ElectBuffer: the
+    // header or the previous settled tail. Throws LinkError.
     ElectChange settleIssue(std::uint16_t n, std::uint16_t verdict, std::uint16_t winningOutcome);
 
     // Fills the account's pending invitation entry of issue n or appends the

@@ -104,6 +104,10 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     IssueRecord issue = readIssue(n, header.lastRecord);
     // Another workstation may have settled it while it was shown here.
     if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
+    // Settled for an outcome, a selection issue needs one of its outcomes:
+    // with the list left on " NO VOTE" it would be stored as "Settled #0".
+    if (issue.kind == kindSelection && verdict != verdictCanceled && winningOutcome == 0)
+        return ElectChange{ElectStatus::noOutcomeChosen};
 
     const std::uint16_t p = issue.prev, x = issue.next, c = issue.category;
     const std::uint16_t t = header.settledTail;

@@ -660,9 +660,22 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
     const long long deadline = nowMs() + std::max(timeoutMs, 0);
     for (;;) {
         const int left = static_cast<int>(std::max<long long>(deadline - nowMs(), 0));
-        if (!impl_->nextEvent(event, left)) return false;
+        const bool blocked = impl_->noticeShown || Impl::tooSmall();
+        if (!impl_->nextEvent(event, left)) {
+            // An Esc typed under the notice may still wait to be told from
+            // the start of a sequence when the terminal grows: it goes too.
+            if (blocked) discardTypedAhead();
+            return false;
+        }
         const bool input = (event.what & (evKeyboard | evMouse)) != 0;
         if (!input || !(impl_->noticeShown || Impl::tooSmall())) return true;
+    }
+}
+
+void TNcursesScreen::discardTypedAhead() {
+    impl_->input.expire();
+    TEvent dropped;
+    while (impl_->input.next(dropped)) {
     }
 }
 

@@ -274,6 +274,20 @@ TEST_F(ElectFileTest, SettlingKeepsTheStateHighBitsAndSetsTheWinnerOfASelection)
     EXPECT_EQ(u16At(b, settledTailAt), pick);
 }
 
+TEST_F(ElectFileTest, ASelectionIssueIsSettledForAnOutcomeOrCanceled) {
+    // The referee's list left on " NO VOTE" names outcome 0: that settles
+    // nothing (it would read "Settled #0"); canceling needs no outcome.
+    prepareIssue(elect, 0, "Pick", store::kindSelection);
+    const std::uint16_t pick = elect.linkNewIssue().issueNumber;
+    const Bytes before = bytes();
+    for (const std::uint16_t verdict : {store::verdictAyes, store::verdictNays}) {
+        EXPECT_EQ(elect.settleIssue(pick, verdict, 0).status, store::ElectStatus::noOutcomeChosen);
+        EXPECT_EQ(bytes(), before);
+    }
+    EXPECT_TRUE(elect.settleIssue(pick, store::verdictCanceled, 0).done());
+    EXPECT_EQ(recordIn(bytes(), pick).issue().verdict, store::verdictCanceled);
+}
+
 TEST_F(ElectFileTest, SkipOrASecondSettlementChangesNothing) {
     newIssue(elect, 0);
     newIssue(elect, 0);
