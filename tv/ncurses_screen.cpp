@@ -215,6 +215,10 @@ void TNcursesScreen::Impl::start() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // curses cuts an update short when input is waiting, and draws the rest
+    // only at its next update: a box drawn while a key or a terminal's reply
+    // came in stayed half drawn until the user typed something more.
+    typeahead(-1);
     leaveok(stdscr, FALSE);
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
 

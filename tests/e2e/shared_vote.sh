@@ -15,9 +15,20 @@ ballorum=$1 blcheck=$2 dir_a=$3 dir_b=$4
 servers=("bl-vote-$$-a" "bl-vote-$$-b")
 trap 'for s in "${servers[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done' EXIT
 
-start() { # start SERVER DIR
+start() { # start SERVER DIR, past a start-up warning about the share
   tmux -L "$1" new-session -d -x 80 -y 25 \
     "BALLORUM='$2' TERM=xterm-256color COMSPEC=/bin/sh exec '$ballorum'"
+  local i
+  for ((i = 0; i < 150; ++i)); do
+    screen_of "$1" | grep -q "TALVOX Log In" && return 0
+    if screen_of "$1" | grep -q "Warning"; then
+      echo "shared_vote: $1 warns at start-up:"
+      screen_of "$1" | grep -o '║ .* ║' | sed 's/^/  | /'
+      keys "$1" Enter
+      return 0
+    fi
+    sleep 0.1
+  done
 }
 screen_of() { tmux -L "$1" capture-pane -p 2>/dev/null; }
 keys() { local s=$1; shift; tmux -L "$s" send-keys "$@"; }
