@@ -30,7 +30,8 @@ struct DataSnapshot {
     bool journalFits = false;
 };
 
-// The elect file is missing or unreadable, or stayed locked.
+// The elect file is missing or unreadable, or stayed locked; or another
+// file the check reads (categories, setup) is unreadable.
 class CheckUnreadable : public StoreError {
   public:
     using StoreError::StoreError;

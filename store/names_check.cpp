@@ -8,6 +8,7 @@
 
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
+#include "store/elect_check.h"
 #include "store/little_endian.h"
 #include "store/names_file.h"
 #include "store/scramble.h"
@@ -47,16 +48,21 @@ void checkRecords(const platform::SharedFile& file, std::int64_t count, std::uin
     }
 }
 
+// The file to check, or none open when it is missing (which is no fault).
+// Throws platform::FileError when it cannot be opened.
+platform::SharedFile openIfPresent(const std::string& path, const FileOptions& options) {
+    platform::SharedFile file =
+        platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, *options.sys);
+    if (!file.isOpen() && errno != ENOENT) throw platform::FileError("opening " + path, errno);
+    return file;
+}
+
 } // namespace
 
 NamesFindings checkNamesFile(const std::string& path, const FileOptions& options) try {
     NamesFindings findings;
-    platform::SharedFile file =
-        platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, *options.sys);
-    if (!file.isOpen()) {
-        if (errno == ENOENT) return findings;
-        throw platform::FileError("opening " + path, errno);
-    }
+    const platform::SharedFile file = openIfPresent(path, options);
+    if (!file.isOpen()) return findings;
     const std::uint64_t size = file.size();
     sle16 stored;
     if (size < accountCountSize || file.readAt(0, platform::bytesOf(stored)) < accountCountSize) {
@@ -86,19 +92,17 @@ NamesFindings checkNamesFile(const std::string& path, const FileOptions& options
     throw NamesFileError(error.what(), error.error());
 }
 
-NamesFindings checkSetupFile(const std::string& path, const FileOptions& options) {
+NamesFindings checkSetupFile(const std::string& path, const FileOptions& options) try {
     NamesFindings findings;
-    platform::SharedFile file =
-        platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, *options.sys);
-    if (!file.isOpen()) {
-        if (errno == ENOENT) return findings;
-        throw platform::FileError("opening " + path, errno);
-    }
+    const platform::SharedFile file = openIfPresent(path, options);
+    if (!file.isOpen()) return findings;
     const std::uint64_t size = file.size();
     if (size != setupRecordSize)
         findings.faults.push_back("bl_setup.dat: the file holds " + std::to_string(size) +
                                   " bytes, not one record of " + std::to_string(setupRecordSize));
     return findings;
+} catch (const platform::FileError& error) {
+    throw CheckUnreadable(path + ": " + platform::errorText(error.error()));
 }
 
 } // namespace store
