@@ -227,6 +227,13 @@ TEST_F(IssueCreationTest, DateSeparatorsArePutInPlaceAndUnrealHoursRefused) {
     EXPECT_TRUE(shows("End Date  :   2026/03/11-18"));
 }
 
+TEST_F(IssueCreationTest, TheDateLinesAreTypedOver) {
+    chooseCategory();
+    screen.key(kbTab).key(kbTab).key(kbTab).key(kbTab).key(kbHome).text("2027");
+    createUntilInputEnds();
+    EXPECT_TRUE(shows("End Date  :   2027/03/10-14"));
+}
+
 TEST_F(IssueCreationTest, EndEqualToNowIsRefusedWhenCreating) {
     chooseCategory();
     fillForm("Q", {"2026/03/10-13", now});
