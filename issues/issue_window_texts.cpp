@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "program/issue_tally.h"
-
 namespace issue_texts {
 
 namespace {
@@ -106,7 +104,8 @@ std::string remainingLine(const store::IssueRecord& issue, std::uint16_t myVotes
 }
 
 std::uint16_t listedOutcomes(const store::IssueRecord& issue) {
-    return static_cast<std::uint16_t>(std::min<std::size_t>(issue.outcomeCount, maxOutcomes));
+    return static_cast<std::uint16_t>(
+        std::min<std::size_t>(issue.outcomeCount, store::maxOutcomes));
 }
 
 int outcomeDigits(std::uint16_t outcomes) {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "program/dialog_build.h"
-#include "program/issue_tally.h"
+#include "store/elect_records.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
 #include "tv/input_line.h"
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int numberCapacity = 8; // 7 characters and the terminator
-constexpr unsigned minOutcomes = 2;
 
 // The dialog's data record: the two lines' texts.
 struct PoolSizeData {
@@ -70,7 +69,7 @@ std::vector<std::string> checkPoolSize(std::string_view outcomes, std::string_vi
                                        PoolSize& pool) {
     std::vector<std::string> failed;
     const std::optional<std::uint16_t> outcomeCount = poolNumber(outcomes);
-    if (!outcomeCount || *outcomeCount < minOutcomes || *outcomeCount > maxOutcomes)
+    if (!outcomeCount || *outcomeCount < store::minOutcomes || *outcomeCount > store::maxOutcomes)
         failed.emplace_back("Outcomes cannot be less than 2 or more than 365.");
     const std::optional<std::uint16_t> votesPerVoter = poolNumber(votes);
     if (!votesPerVoter)

@@ -24,7 +24,7 @@ void tallyEntry(Workstation& ws, const store::VoterEntry& e, std::size_t index) 
 
     const store::IssueRecord& issue = ws.elect.ElectSaveBuffer.issue();
     if (issue.kind == store::kindSelection) {
-        const int outcomes = std::min<int>(issue.outcomeCount, maxOutcomes);
+        const int outcomes = std::min<int>(issue.outcomeCount, store::maxOutcomes);
         if (value >= 1 && value <= outcomes) ++tally.outcomeVotes[static_cast<std::size_t>(value)];
     }
     tally.addLine(store::tallyLine(index, ws.accountName(e.account), value, issue.kind));

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "store/elect_records.h"
 #include "tv/collections.h"
-
-inline constexpr std::size_t maxOutcomes = 365;
 
 class IssueTally {
   public:
@@ -21,7 +20,7 @@ class IssueTally {
     std::uint16_t pendingCount = 0; // entries of any account with value 0 (invitations)
     // Selection issue: entries voting for outcome k, at [k] for k = 1 to 365;
     // [0] is never counted.
-    std::array<std::uint16_t, maxOutcomes + 1> outcomeVotes{};
+    std::array<std::uint16_t, store::maxOutcomes + 1> outcomeVotes{};
 
     // Before an issue's entries are walked: every counter back to 0.
     void resetCounts();

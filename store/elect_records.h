@@ -22,6 +22,10 @@ inline constexpr std::uint32_t maxElectRecord = 65535; // record numbers are u16
 inline constexpr std::size_t inlineEntries = 8;        // entries kept in the issue itself
 inline constexpr std::size_t extensionEntries = 64;    // entries per extension record
 inline constexpr std::size_t maxIssueText = 128;
+// A selection issue's outcomeCount lies in [minOutcomes, maxOutcomes]; a
+// reader holds a damaged count to maxOutcomes.
+inline constexpr std::uint16_t minOutcomes = 2;
+inline constexpr std::uint16_t maxOutcomes = 365;
 
 // Byte offset of record n, in 32 bits or wider.
 constexpr std::uint64_t electRecordOffset(std::uint32_t n) {

@@ -8,9 +8,6 @@ namespace report {
 
 namespace {
 
-// The most outcomes an issue can have; a damaged count is held to it.
-constexpr int maxOutcomes = 365;
-
 std::string stateOf(const store::IssueRecord& issue, const std::string& now) {
     if (store::isSettled(issue)) return "settled";
     if (now >= store::dateHourOf(issue.endHour)) return "closed";
@@ -39,7 +36,8 @@ void setCounts(IssueRow& row, const store::IssueRecord& issue,
     const bool selection = issue.kind == store::kindSelection;
     if (selection)
         row.outcomeVotes.assign(
-            static_cast<std::size_t>(std::clamp<int>(issue.outcomeCount, 0, maxOutcomes)), 0);
+            static_cast<std::size_t>(std::clamp<int>(issue.outcomeCount, 0, store::maxOutcomes)),
+            0);
     else
         row.ayes = row.nays = 0;
     for (const store::VoterEntry& entry : entries) {
