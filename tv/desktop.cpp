@@ -26,10 +26,31 @@ TDeskTop::TDeskTop(const TRect& bounds) : TGroup(bounds) {
     insert(background);
 }
 
+namespace {
+
+// How far a view must move up to end on the last row of a group of the
+// given height (no further than the top).
+int riseToFit(const TView& v, int height) {
+    const int overhang = v.origin.y + v.size.y - height;
+    return overhang > 0 ? std::min(overhang, v.origin.y) : 0;
+}
+
+} // namespace
+
 void TDeskTop::placeInserted(TView* p) {
     TGroup::placeInserted(p);
-    const int overhang = p->origin.y + p->size.y - size.y;
-    if (overhang > 0) p->origin.y = std::max(0, p->origin.y - overhang);
+    p->origin.y -= riseToFit(*p, size.y);
+}
+
+void TDeskTop::changeBounds(const TRect& bounds) {
+    TGroup::changeBounds(bounds);
+    for (TView* v : subViews()) {
+        const int rise = riseToFit(*v, size.y);
+        if (rise == 0) continue;
+        TRect r = v->getBounds();
+        r.move(0, -rise);
+        v->locate(r);
+    }
 }
 
 void TDeskTop::handleEvent(TEvent& event) {

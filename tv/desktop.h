@@ -20,5 +20,8 @@ class TDeskTop : public TGroup {
     // A window whose bounds reach past the last row is moved up just enough
     // to fit (a 24-row terminal leaves 22 rows); otherwise it stays as given.
     void placeInserted(TView* p) override;
+    // So also after the desktop shrank (a shorter terminal): what reaches
+    // past the new last row moves up, as far as the top.
+    void changeBounds(const TRect& bounds) override;
     TBackground* background = nullptr;
 };

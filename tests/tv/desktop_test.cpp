@@ -28,4 +28,17 @@ TEST(DeskTop, AViewReachingPastTheLastRowIsMovedUpJustEnough) {
     }
 }
 
+// Windows follow a resize by their grow mode; a dialog keeps its bounds,
+// unless they would reach past the shrunk desktop.
+TEST(DeskTop, WhenTheTerminalShrinksADialogReachingPastTheLastRowMovesUp) {
+    TestProgram p(80, 50);
+    auto* low = new TDialog(TRect(1, 30, 79, 45), "Low");
+    auto* high = new TDialog(TRect(2, 1, 40, 10), "High");
+    p.app->deskTop->insert(low);
+    p.app->deskTop->insert(high);
+    p.screen.resizeTo(80, 24);
+    p.runToEnd();
+    EXPECT_EQ(low->getBounds(), TRect(1, 7, 79, 22));
+    EXPECT_EQ(high->getBounds(), TRect(2, 1, 40, 10));
+}
 } // namespace
