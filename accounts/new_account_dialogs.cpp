@@ -6,11 +6,11 @@
 
 #include "accounts/account_change.h"
 #include "accounts/login_stages.h"
+#include "accounts/password_entry.h"
 #include "accounts/password_line.h"
 #include "program/dialog_build.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
-#include "tv/label.h"
 #include "tv/program.h"
 #include "tv/static_text.h"
 
@@ -51,20 +51,6 @@ std::unique_ptr<TDialog> buildNewAccountOffer(const std::string& typedName, bool
     return d;
 }
 
-struct NewPasswordDialog {
-    std::unique_ptr<TDialog> dialog;
-    TPasswordLine* password = nullptr;
-};
-
-NewPasswordDialog buildNewPasswordDialog() {
-    NewPasswordDialog d{std::make_unique<TDialog>(TRect(20, 10, 58, 22), "New Account")};
-    addView<TButton>(*d.dialog, TRect(14, 9, 20, 11), "~O~K", cmOK, bfDefault);
-    d.password = addView<TPasswordLine>(*d.dialog, TRect(10, 5, 26, 6));
-    addView<TLabel>(*d.dialog, TRect(4, 3, 30, 4), "Please enter a password:", d.password);
-    d.password->select();
-    return d;
-}
-
 } // namespace
 
 void showNoAccountNotice(TProgram& app, const std::string& typedName,
@@ -80,20 +66,13 @@ void offerNewAccount(TProgram& app, const std::string& typedName, bool firstAcco
 }
 
 void askNewPassword(TProgram& app, SecretText& password) {
-    NewPasswordDialog d = buildDialog(buildNewPasswordDialog);
+    PasswordDialog d = buildDialog(
+        [] { return buildPasswordDialog("New Account", "Please enter a password:", 30); });
     d.password->clearCaptured();
     if (runDialog(app, *d.dialog) == cmCancel) abandonLogIn();
     if (d.password->captured.empty()) abandonLogIn();
     password.text.assign(d.password->captured);
 
-    // The same dialog once more, to confirm; how this run ends is not asked.
-    buildDialog([&] {
-        return addView<TStaticText>(*d.dialog, TRect(4, 1, 30, 2), "\x03RE-ENTER TO CONFIRM");
-    });
-    d.password->setText("");
-    d.password->clearCaptured();
-    runDialog(app, *d.dialog);
-    const bool confirmed = d.password->captured == password.text;
-    d.password->clearCaptured();
-    if (!confirmed) refuseLogIn(app, passwordNotConfirmedText);
+    // How the confirmation ends is not asked.
+    if (!confirmPassword(app, d, password.text).alike) refuseLogIn(app, passwordNotConfirmedText);
 }

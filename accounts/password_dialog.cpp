@@ -1,35 +1,16 @@
 // The password of an account on file.
 
-#include <memory>
-
 #include "accounts/login_stages.h"
+#include "accounts/password_entry.h"
 #include "accounts/password_line.h"
 #include "program/dialog_build.h"
 #include "program/workstation.h"
 #include "store/password_hash.h"
 #include "store/privileges.h"
-#include "tv/button.h"
 #include "tv/dialog.h"
-#include "tv/label.h"
 #include "tv/program.h"
-#include "tv/static_text.h"
 
 namespace {
-
-struct PasswordDialog {
-    std::unique_ptr<TDialog> dialog;
-    TPasswordLine* password = nullptr;
-};
-
-PasswordDialog buildPasswordDialog(const std::string& storedName, bool manager) {
-    PasswordDialog d{std::make_unique<TDialog>(TRect(20, 10, 58, 22), storedName)};
-    addView<TButton>(*d.dialog, TRect(14, 9, 20, 11), "~O~K", cmOK, bfDefault);
-    if (manager) addView<TStaticText>(*d.dialog, TRect(4, 1, 36, 2), "\x03*** MANAGER ***");
-    d.password = addView<TPasswordLine>(*d.dialog, TRect(10, 5, 26, 6));
-    addView<TLabel>(*d.dialog, TRect(4, 3, 36, 4), "Please enter your password:", d.password);
-    d.password->select();
-    return d;
-}
 
 bool opens(TProgram& app, const Workstation& ws, const store::AccountRecord& record,
            const std::string& typed) {
@@ -51,7 +32,10 @@ CurrentUser checkPassword(TProgram& app, Workstation& ws, std::int32_t n,
                      manager ? store::allPrivileges
                              : static_cast<std::uint16_t>(record.privileges)};
 
-    PasswordDialog d = buildDialog([&] { return buildPasswordDialog(user.name, manager); });
+    PasswordDialog d = buildDialog([&] {
+        return buildPasswordDialog(user.name, "Please enter your password:", 36,
+                                   manager ? "\x03*** MANAGER ***" : "");
+    });
     d.password->clearCaptured();
     if (runDialog(app, *d.dialog) == cmCancel) abandonLogIn();
     const bool matched = opens(app, ws, record, d.password->captured);
