@@ -160,10 +160,6 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record, const Complet
     failed(error);
 }
 
-RewriteStatus NamesFile::rewriteAccount(std::int32_t n, const AccountRecord& record) {
-    return updateAccount(n, [&record](AccountRecord& held) { held = record; });
-}
-
 RewriteStatus NamesFile::updateAccount(std::int32_t n,
                                        const std::function<void(AccountRecord&)>& change) try {
     requireOpen();

@@ -103,10 +103,6 @@ class NamesFile {
     using Completion = std::function<bool(AccountRecord&)>;
     AppendResult appendAccount(const AccountRecord& record, const Completion& complete = {});
 
-    // Writes account n whole, under the lock of its 50 bytes, flushed.
-    // Throws NamesFileError.
-    RewriteStatus rewriteAccount(std::int32_t n, const AccountRecord& record);
-
     // Reads account n under the lock of its 50 bytes, applies change and
     // writes it back, flushed, before unlocking: fields that change does not
     // touch keep what other workstations wrote. If change throws, nothing

@@ -308,7 +308,8 @@ TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
     {
         platform::RangeLock record = platform::RangeLock::attempt(other, 2, 50);
         ASSERT_TRUE(record.held());
-        EXPECT_EQ(f.rewriteAccount(0, account("Changed")), RewriteStatus::busy);
+        EXPECT_EQ(f.updateAccount(0, [](AccountRecord& held) { held = account("Changed"); }),
+                  RewriteStatus::busy);
     }
     EXPECT_EQ(store_test::readBytes(path), before);
 }
@@ -349,15 +350,18 @@ TEST_F(NamesFileTest, CompletionFinishesTheRecordUnderTheCountLock) {
     EXPECT_EQ(f.accountCount(), 1);
 }
 
-TEST_F(NamesFileTest, RewriteReplacesOneRecordInPlace) {
+TEST_F(NamesFileTest, UpdateReplacesOneRecordInPlace) {
     NamesFile f = opened();
     for (const char* n : {"Ada", "Bob", "Cy"})
         ASSERT_TRUE(f.appendAccount(account(n)).appended());
-    ASSERT_EQ(f.rewriteAccount(1, account("Robert", 0x0004)), RewriteStatus::rewritten);
+    const auto replaceWith = [](const AccountRecord& record) {
+        return [record](AccountRecord& held) { held = record; };
+    };
+    ASSERT_EQ(f.updateAccount(1, replaceWith(account("Robert", 0x0004))), RewriteStatus::rewritten);
     EXPECT_EQ(store_test::readBytes(path),
               namesFile(3, {account("Ada"), account("Robert", 0x0004), account("Cy")}));
     for (std::int32_t n : {-1, 3})
-        EXPECT_EQ(f.rewriteAccount(n, account("X")), RewriteStatus::noSuchAccount);
+        EXPECT_EQ(f.updateAccount(n, replaceWith(account("X"))), RewriteStatus::noSuchAccount);
     EXPECT_EQ(store_test::readBytes(path).size(), 152u);
 }
 
