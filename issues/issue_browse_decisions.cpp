@@ -15,18 +15,9 @@
 namespace {
 
 std::string_view voteRefusal(store::ElectStatus status) {
-    switch (status) {
-    case store::ElectStatus::settledMeanwhile:
+    if (status == store::ElectStatus::settledMeanwhile)
         return "The issue has been settled meanwhile.";
-    case store::ElectStatus::votingClosed:
-        return "The issue is not open for voting at this hour.";
-    case store::ElectStatus::alreadyVoted:
-        return "This account has voted on the issue already.";
-    case store::ElectStatus::noVotesLeft:
-        return "This account has no votes left on the issue.";
-    default:
-        return store::electStatusText(status);
-    }
+    return store::electStatusText(status);
 }
 
 std::string issueTold(std::uint16_t e, std::string_view what) {

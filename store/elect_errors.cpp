@@ -12,12 +12,15 @@ std::string_view electStatusText(ElectStatus status) noexcept {
         return "This issue can take no more voter entries.";
     case ElectStatus::noOutcomeChosen:
         return "Choose the winning outcome in the list first.";
-    case ElectStatus::done:
-    case ElectStatus::settledMeanwhile:
-    case ElectStatus::unchanged:
     case ElectStatus::votingClosed:
+        return "The issue is not open for voting at this hour.";
     case ElectStatus::alreadyVoted:
+        return "This account has voted on the issue already.";
     case ElectStatus::noVotesLeft:
+        return "This account has no votes left on the issue.";
+    case ElectStatus::done:
+    case ElectStatus::settledMeanwhile: // each change tells it in its own words
+    case ElectStatus::unchanged:
         break;
     }
     return {};

@@ -70,8 +70,9 @@ enum class ElectStatus {
     noOutcomeChosen,
 };
 
-// The text the user is shown for an outcome that is not done; empty for the
-// others.
+// The text the user is shown for an outcome that is not done; empty for
+// done, unchanged and settledMeanwhile (which each change tells in its own
+// words).
 std::string_view electStatusText(ElectStatus status) noexcept;
 
 } // namespace store
