@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "store/elect_records.h"
-#include "store/voter_line.h"
 
 namespace {
 
@@ -29,12 +28,6 @@ TEST(TallyLineTest, ColumnsByKindAndValue) {
     EXPECT_EQ(store::tallyLine(0, "x", 1, store::kindYesNo).find('1', 4), 29u);
     EXPECT_EQ(store::tallyLine(0, "x", -1, store::kindYesNo).find('1', 4), 38u);
     EXPECT_EQ(store::tallyLine(0, "x", 4, store::kindSelection).find('4', 4), 30u);
-}
-
-TEST(TallyLineTest, AnAccountWithoutALineIsNamedByNumber) {
-    EXPECT_EQ(store::accountName("Joan Smith                 XX  X1", 1), "Joan Smith");
-    EXPECT_EQ(store::accountName("", 12), "account #12");
-    EXPECT_EQ(store::accountName("                          ", 3), "account #3");
 }
 
 } // namespace

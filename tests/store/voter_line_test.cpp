@@ -71,4 +71,10 @@ TEST(VoterLine, AccountNumberIsReadBackFromPosition32) {
         EXPECT_FALSE(store::accountNumberOf(line).has_value()) << line;
 }
 
+TEST(VoterLine, AnAccountWithoutALineIsNamedByNumber) {
+    EXPECT_EQ(store::accountName("Joan Smith                 XX  X1", 1), "Joan Smith");
+    EXPECT_EQ(store::accountName("", 12), "account #12");
+    EXPECT_EQ(store::accountName("                          ", 3), "account #3");
+}
+
 } // namespace
