@@ -56,7 +56,7 @@ std::vector<std::uint16_t> ReportData::issues() const {
 
 std::string ReportData::cp437NameOf(std::uint16_t account) const {
     if (account < names.size()) return names[account];
-    return "account #" + std::to_string(account);
+    return store::accountName({}, account); // named by number, as the program names it
 }
 
 std::string ReportData::categoryOf(std::uint16_t category) const {
