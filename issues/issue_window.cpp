@@ -10,6 +10,7 @@
 #include "program/dialog_build.h"
 #include "program/workstation.h"
 #include "store/elect_file.h"
+#include "store/vote_rules.h"
 #include "tv/button.h"
 #include "tv/cluster.h"
 #include "tv/dialog.h"
@@ -34,18 +35,11 @@ bool isSelection(const store::IssueRecord& issue) {
 // endHour. Answers whether the hour lies in the voting period.
 bool followHour(store::IssueRecord& issue, const std::string& now) {
     if (store::isSettled(issue)) return false;
-    bool open = false;
-    if (store::dateHourOf(issue.startHour) <= now) {
-        open = true;
-        if (store::issueState(issue) < store::stateOpen)
-            store::setIssueState(issue, store::stateOpen);
-    }
-    if (now >= store::dateHourOf(issue.endHour)) {
-        open = false;
-        if (store::issueState(issue) < store::stateClosed)
-            store::setIssueState(issue, store::stateClosed);
-    }
-    return open;
+    if (store::dateHourOf(issue.startHour) <= now && store::issueState(issue) < store::stateOpen)
+        store::setIssueState(issue, store::stateOpen);
+    if (now >= store::dateHourOf(issue.endHour) && store::issueState(issue) < store::stateClosed)
+        store::setIssueState(issue, store::stateClosed);
+    return store::inVotingPeriod(issue, now);
 }
 
 // Everything a showing decides before the window is built.

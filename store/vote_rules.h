@@ -18,6 +18,10 @@ struct AccountVotes {
     std::uint16_t nays = 0;  // entries with a negative value
 };
 
+// Whether date-hour now lies in issue's voting period: from its startHour
+// up to, not including, its endHour.
+bool inVotingPeriod(const IssueRecord& issue, std::string_view now);
+
 // done when the vote value (+1 aye, -1 nay, or an outcome of a selection
 // issue) of an account holding mine may go onto issue at date-hour now;
 // otherwise why not: settledMeanwhile, votingClosed (now outside
