@@ -93,7 +93,8 @@ TEST_P(RandomKeys, NothingCrashesAndTheFilesStaySound) {
     names.openNamesFile(store::DataPaths::fromDataDir(dir.path()).namesPath);
     const store::AccountRecord manager = *names.readAccount(0);
     while (ran < wanted) {
-        ASSERT_EQ(names.rewriteAccount(0, manager), store::RewriteStatus::rewritten);
+        ASSERT_EQ(names.updateAccount(0, [&](store::AccountRecord& r) { r = manager; }),
+                  store::RewriteStatus::rewritten);
         // A fresh terminal each run: nothing of the last one's input is left.
         TTestScreen screen(80, 25);
         screen.text("Ada").key(kbEnter).text("ada").key(kbEnter);
