@@ -700,6 +700,9 @@ bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
     bool readable = false;
     for (;;) {
         const int units = s.readInput();
+        // A typed character that code page 437 cannot hold is refused
+        // audibly, not dropped without a word.
+        if (s.input.takeUnmapped() > 0) ::beep();
         if (readable && units == 0 && !s.input.partial()) {
             // Readable but nothing came: pause briefly rather than spin, and
             // give up on a terminal that keeps doing this (end of input).

@@ -298,6 +298,7 @@ void TTerminalInput::ground(char32_t ch, bool alt) {
         return;
     }
     ushort code = pcCharCode(ch);
+    if (code == kbNoKey && ch >= 0x80) ++unmapped_;
     if (alt) {
         // Alt with Enter or Backspace has PC codes of its own; other keys keep theirs.
         if (code == kbEnter)
@@ -318,7 +319,9 @@ void TTerminalInput::pasted(char32_t ch) {
     if (lfAfterCr) return;
     if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
     if (ch < 0x20 || ch == 0x7F) return;
-    key(pcCharCode(ch));
+    const ushort code = pcCharCode(ch);
+    if (code == kbNoKey) ++unmapped_;
+    key(code);
 }
 
 void TTerminalInput::finishCsi(char final, long long nowMs) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "tv/event.h"
 
@@ -83,6 +84,10 @@ class TTerminalInput {
 
     bool next(TEvent& event);
     std::size_t queued() const { return events_.size(); }
+    // How many typed or pasted characters had no CP437 form (such as "Ø")
+    // since the last call, which resets the count: the screen beeps for
+    // them rather than drop them silently.
+    int takeUnmapped() { return std::exchange(unmapped_, 0); }
 
   private:
     enum class State { ground, esc, csi, ss3, linuxF, skip, x10 };
@@ -98,6 +103,7 @@ class TTerminalInput {
     std::string params_; // of the sequence being read (the bytes of an old-style mouse report)
     bool pasting_ = false;
     bool pastedCr_ = false;
+    int unmapped_ = 0;
     uchar held_ = 0; // mouse buttons held (mbLeftButton, ...)
     long long lastPressMs_ = 0;
     TPoint lastPressAt_{-1, -1};

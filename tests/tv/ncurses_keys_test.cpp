@@ -33,6 +33,17 @@ std::vector<ushort> keysOf(std::u32string_view text) {
     return keys;
 }
 
+// A character code page 437 has no byte for gives no key, and is counted
+// once for the screen's beep, typed or pasted; one it holds is no cause.
+TEST(TerminalKeys, CharactersWithoutACp437FormAreCountedForTheBeep) {
+    TTerminalInput in;
+    EXPECT_EQ(decode(in, U"\u00D8a\u00E9").size(), 2U) << "a and \u00E9 only";
+    EXPECT_EQ(in.takeUnmapped(), 1);
+    EXPECT_EQ(in.takeUnmapped(), 0);
+    EXPECT_EQ(decode(in, U"\x1b[200~\u0152\u00D8x\x1b[201~").size(), 1U);
+    EXPECT_EQ(in.takeUnmapped(), 2);
+}
+
 TEST(TerminalKeys, SequencesAndCharactersBecomePcKeyCodes) {
     struct Case {
         std::u32string text;
