@@ -25,11 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/pipe_read.h"
 #include "store/categories_file.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
 
 namespace {
+
+using bench_support::readAll;
 
 constexpr int voters = 16;
 constexpr int votesEach = 250;
@@ -141,17 +144,6 @@ bool sendReport(int fd, const VoterReport& report) {
     const auto bytes = static_cast<ssize_t>(report.micros.size() * sizeof(std::int32_t));
     return write(fd, head, sizeof head) == sizeof head &&
            write(fd, report.micros.data(), static_cast<std::size_t>(bytes)) == bytes;
-}
-
-bool readAll(int fd, void* into, std::size_t length) {
-    auto* at = static_cast<char*>(into);
-    while (length > 0) {
-        const ssize_t n = read(fd, at, length);
-        if (n <= 0) return false;
-        at += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 VoterReport receiveReport(int fd) {

@@ -26,11 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/pipe_read.h"
 #include "store/categories_file.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
 
 namespace {
+
+using bench_support::readAll;
 
 constexpr int halves = 2;
 constexpr int votersPerHalf = 4;
@@ -153,17 +156,6 @@ bool sendReport(int fd, const VoterReport& report) {
            write(fd, report.calls.data(), sizeof report.calls) ==
                static_cast<ssize_t>(sizeof report.calls) &&
            write(fd, report.micros.data(), static_cast<std::size_t>(bytes)) == bytes;
-}
-
-bool readAll(int fd, void* into, std::size_t length) {
-    auto* at = static_cast<char*>(into);
-    while (length > 0) {
-        const ssize_t n = read(fd, at, length);
-        if (n <= 0) return false;
-        at += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 VoterReport receiveReport(int fd) {
