@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                "issue 12's extensions: record 14 is already in category 1's list"},
         Damage{"EntriesBeyondChain", [](Bytes& b) { setU16At(b, at(12, 24), 200); }, none,
                "issue 12 has entryCount 200 but 2 of its 3 extension records"},
+        // 8 entries in the issue and 64 in each extension: 129 past the
+        // first 8 need a third, rounded up.
+        Damage{"EntriesOnePastTwoExtensions", [](Bytes& b) { setU16At(b, at(12, 24), 137); }, none,
+               "issue 12 has entryCount 137 but 2 of its 3 extension records"},
         Damage{"CategoryCountBeyond64", [](Bytes& b) { setU16At(b, categoryCountAt, 65); }, none,
                "categoryCount 65 beyond 64"},
         Damage{"CategoryCountAboveFile", [](Bytes& b) { setU16At(b, categoryCountAt, 4); }, none,
@@ -116,6 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CategoryRecord", none, [](Bytes& b) { b[59] = 'x'; },
                "bl_cats.dat: record 1 is not category 1's list text"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Fewer entries than the chain holds room for are sound: 73 need two
+// extensions, the second holding one.
+TEST_F(ElectCheckTest, AnEntryCountThatEndsInTheLastExtensionIsSound) {
+    Bytes elect = readBytes(dir.electPath());
+    setU16At(elect, at(12, 24), 73);
+    writeBytes(dir.electPath(), elect);
+    EXPECT_TRUE(check().sound()) << ::testing::PrintToString(check().faults);
+}
 
 TEST(ElectCheck, AMissingElectFileCannotBeChecked) {
     DataDir dir;

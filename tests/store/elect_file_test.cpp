@@ -346,6 +346,9 @@ TEST_F(ElectFileTest, AChangeCannotTouchLinksEntriesOrSettlement) {
         fresh.entries[0].account = 9;
         fresh.issueNumber = 9;
         store::setIssueState(fresh, store::stateSettled);
+        fresh.verdict = store::verdictAyes;
+        fresh.firstExtension = 9;
+        fresh.category = 3;
         fresh.referee = 5;
     });
     Bytes expected = before;

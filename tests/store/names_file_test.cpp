@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/faulty_sys_calls.h"
 #include "platform/file_error.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
@@ -293,6 +294,28 @@ TEST_F(NamesFileTest, EveryWalkAndAppendSeesAccountsOfOtherWorkstations) {
     EXPECT_EQ(mine.accountCount(), 3);
     EXPECT_EQ(names(theirs.readAllAccounts()),
               (std::vector<std::string>{"Theirs", "Theirs too", "Mine"}));
+}
+
+// The record goes to disk before the count that covers it: an append that
+// fails at any of its writes and flushes leaves a count that covers only
+// whole records (the old accounts, or the new one as well), never a count
+// over a slot that was not written.
+TEST_F(NamesFileTest, AnAppendCutShortAnywhereLeavesACountOverWholeRecords) {
+    for (long point = 1; point <= 4; ++point) {
+        SCOPED_TRACE(point);
+        store_test::writeBytes(path, namesFile(2, {account("Ada"), account("Bob")}));
+        platform::FaultySysCalls sys;
+        NamesFile f;
+        f.openNamesFile(path, store::FileOptions{.sys = &sys});
+        sys.arm(platform::Fault::error, point);
+        EXPECT_THROW(f.appendAccount(account("Cy")), store::NamesFileError);
+        NamesFile after = opened();
+        const std::vector<std::string> present = names(after.readAllAccounts());
+        EXPECT_FALSE(after.damaged());
+        EXPECT_TRUE(present == (std::vector<std::string>{"Ada", "Bob"}) ||
+                    present == (std::vector<std::string>{"Ada", "Bob", "Cy"}))
+            << present.size();
+    }
 }
 
 TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
