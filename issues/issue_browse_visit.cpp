@@ -105,7 +105,6 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
     try {
         IssueShowing shown;
         const ushort command = showUntilLeft(app, ws, place, e, shown);
-        ws.tally.leaveIssue();
         if (command == cmCancel) return {VisitEnd::stop};
         if (command == cmVoteCast) recordVote(app, ws, e, shown.castValue);
         const VisitResult result = nextAfter(ws, place, e);
