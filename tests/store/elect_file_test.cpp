@@ -905,3 +905,28 @@ TEST(ElectFileReads, AVoteReadsEachRecordOnceUnderTheHeaderLock) {
 }
 
 } // namespace
+
+namespace {
+
+// A category index beyond the 64 lists is refused before anything is read
+// or written, where an issue is linked and where it is settled (a damaged
+// record's category must not index past the lists).
+TEST_F(ElectFileTest, ACategoryBeyondTheListsIsRefusedWhereIssuesAreLinkedAndSettled) {
+    const std::uint16_t n = newIssue(elect, 0);
+    const Bytes before = bytes();
+    for (const std::uint16_t category : {std::uint16_t{64}, std::uint16_t{65535}}) {
+        SCOPED_TRACE(category);
+        prepareIssue(elect, category, "Beyond");
+        EXPECT_ANY_THROW(elect.linkNewIssue());
+        EXPECT_EQ(bytes(), before);
+
+        Bytes damaged = before;
+        setU16At(damaged, at(n, 10), category);
+        writeBytes(dir.electPath(), damaged);
+        EXPECT_THROW(elect.settleIssue(n, store::verdictAyes, 1), store::LinkError);
+        EXPECT_EQ(bytes(), damaged);
+        writeBytes(dir.electPath(), before);
+    }
+}
+
+} // namespace
