@@ -55,6 +55,28 @@ TEST_F(MenuStatusTest, MovingThroughSystemShowsItsHints) {
     }
 }
 
+TEST_F(MenuStatusTest, MovingThroughIssuesShowsItsHints) {
+    const std::vector<const char*> hints{
+        "Scan all issues",
+        "Scan all issues on which you have voted",
+        "Scan all issues now open for voting",
+        "Scan all issues NOT now open for voting",
+        "Scan all settled issues (while they last)",
+        "Scan all issues you have authored",
+        "Scan all elections for which you are the referee",
+        "Create a new issue",
+    };
+    for (std::size_t down = 0; down < hints.size(); ++down) {
+        app.reset();
+        start();
+        screen.key(kbAltI);
+        for (std::size_t i = 0; i < down; ++i)
+            screen.key(kbDown);
+        runUntilInputEnds();
+        EXPECT_EQ(shownHint(), hints[down]) << down;
+    }
+}
+
 TEST_F(MenuStatusTest, EachMenuOpensByItsKeyWithItsFirstHint) {
     struct Case {
         std::vector<ushort> keys;
