@@ -11,6 +11,7 @@
 #include "issues/issue_window.h"
 #include "issues/pool_size_dialog.h"
 #include "program/workstation.h"
+#include "store/categories_file.h"
 #include "store/elect_file.h"
 #include "store/note_record.h"
 #include "store/voter_line.h"
@@ -25,7 +26,7 @@ constexpr std::uint16_t previewScanKind = 0;
 // What the form shows for a category this workstation has no text for.
 std::string categoryHeading(const std::string& listText, std::uint16_t category) {
     if (!listText.empty()) return listText;
-    return "category #" + std::to_string(category);
+    return store::unknownCategoryName(category);
 }
 
 IssueFormData formOf(const store::IssueRecord& issue) {

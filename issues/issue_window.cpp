@@ -9,6 +9,7 @@
 #include "program/commands.h"
 #include "program/dialog_build.h"
 #include "program/workstation.h"
+#include "store/categories_file.h"
 #include "store/elect_file.h"
 #include "store/vote_rules.h"
 #include "tv/button.h"
@@ -101,7 +102,7 @@ std::string categoryShown(const Workstation& ws, std::size_t index) {
         std::string name = issue_texts::categoryName(*ws.categoryTexts[index]);
         if (!name.empty()) return name;
     }
-    return "category #" + std::to_string(index);
+    return store::unknownCategoryName(index);
 }
 
 // The header rows, the question and its state, the counts.

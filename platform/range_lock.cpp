@@ -114,14 +114,20 @@ bool identify(const SharedFile& file, FileIdentity& id) {
     return true;
 }
 
-// One fcntl lock call, EINTR retried. Answers 0 or the errno.
-int setLock(SysCalls& sys, int fd, short type, ByteRange range) {
+// The fcntl request for range.
+struct flock lockRequest(short type, ByteRange range) {
     struct flock request {};
     request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = static_cast<off_t>(range.start);
     request.l_len = static_cast<off_t>(range.end - range.start);
     request.l_pid = 0; // must be 0 for open-file-description locks
+    return request;
+}
+
+// One fcntl lock call, EINTR retried. Answers 0 or the errno.
+int setLock(SysCalls& sys, int fd, short type, ByteRange range) {
+    struct flock request = lockRequest(type, range);
     while (sys.fcntlLock(fd, setLockCommand, &request) != 0) {
         if (errno != EINTR) return errno;
     }
@@ -131,12 +137,7 @@ int setLock(SysCalls& sys, int fd, short type, ByteRange range) {
 #ifdef BALLORUM_KERNEL_WAIT
 // One blocking request; a signal ends it with EINTR. Answers 0 or the errno.
 int waitForLock(SysCalls& sys, int fd, short type, ByteRange range) {
-    struct flock request {};
-    request.l_type = type;
-    request.l_whence = SEEK_SET;
-    request.l_start = static_cast<off_t>(range.start);
-    request.l_len = static_cast<off_t>(range.end - range.start);
-    request.l_pid = 0;
+    struct flock request = lockRequest(type, range);
     return sys.fcntlLock(fd, F_OFD_SETLKW, &request) == 0 ? 0 : errno;
 }
 

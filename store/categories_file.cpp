@@ -42,6 +42,10 @@ std::string categoryListText(std::string_view name, std::size_t index) {
     return text + number;
 }
 
+std::string unknownCategoryName(std::size_t index) {
+    return "category #" + std::to_string(index);
+}
+
 int categoryIndexOf(std::string_view listText) {
     if (listText.size() < listTextLength) return -1;
     const std::string_view digits = listText.substr(categoryNameWidth, 2);

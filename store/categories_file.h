@@ -45,6 +45,9 @@ using CategoryTexts = std::array<std::optional<std::string>, maxCategories>;
 // The list text of a category: name padded with blanks to 26 columns (cut to
 // 25 characters), then the index in the form "%2d".
 std::string categoryListText(std::string_view name, std::size_t index);
+// What stands for a category whose text is not known here (a damaged record,
+// or a category created elsewhere since the log-in): "category #n".
+std::string unknownCategoryName(std::size_t index);
 // The number at position 26 of a list text: the category index, -1 for the
 // dialogs' special entries, or -1 when there is no number.
 int categoryIndexOf(std::string_view listText);

@@ -48,6 +48,9 @@
 
 namespace {
 
+// Why the program ends when its terminal goes away or hangs up.
+constexpr const char* terminalClosed = "the terminal was closed";
+
 constexpr int minColumns = 80;
 constexpr int minRows = 24;
 // How long the rest of an escape sequence (or the key after an Esc) may take.
@@ -404,7 +407,7 @@ void TNcursesScreen::Impl::handlePending(bool mayEnd) {
     if (signals.takeResized()) followSize();
     if (mayEnd && signals.endSignal() != 0) {
         const int sig = signals.endSignal();
-        throw TTerminalLost(sig == SIGHUP   ? "the terminal was closed"
+        throw TTerminalLost(sig == SIGHUP   ? terminalClosed
                             : sig == SIGINT ? "interrupted"
                                             : "terminated");
     }
@@ -664,22 +667,9 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
     const long long deadline = nowMs() + std::max(timeoutMs, 0);
     for (;;) {
         const int left = static_cast<int>(std::max<long long>(deadline - nowMs(), 0));
-        const bool blocked = impl_->noticeShown || Impl::tooSmall();
-        if (!impl_->nextEvent(event, left)) {
-            // An Esc typed under the notice may still wait to be told from
-            // the start of a sequence when the terminal grows: it goes too.
-            if (blocked) discardTypedAhead();
-            return false;
-        }
+        if (!impl_->nextEvent(event, left)) return false;
         const bool input = (event.what & (evKeyboard | evMouse)) != 0;
         if (!input || !(impl_->noticeShown || Impl::tooSmall())) return true;
-    }
-}
-
-void TNcursesScreen::discardTypedAhead() {
-    impl_->input.expire();
-    TEvent dropped;
-    while (impl_->input.next(dropped)) {
     }
 }
 
@@ -707,7 +697,7 @@ bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
             // Readable but nothing came: pause briefly rather than spin, and
             // give up on a terminal that keeps doing this (end of input).
             if (++s.emptyReads > 200) {
-                throw TTerminalLost("the terminal was closed");
+                throw TTerminalLost(terminalClosed);
             }
             ::poll(nullptr, 0, 10);
         } else if (units > 0) {
@@ -746,7 +736,7 @@ bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
             continue;
         }
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            throw TTerminalLost("the terminal was closed");
+            throw TTerminalLost(terminalClosed);
         }
         readable = (fds[0].revents & POLLIN) != 0;
     }

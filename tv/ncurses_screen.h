@@ -41,7 +41,5 @@ class TNcursesScreen : public TScreen {
     struct Impl;
 
   private:
-    // Drops what the decoder still holds of input typed under the notice.
-    void discardTypedAhead();
     std::unique_ptr<Impl> impl_;
 };

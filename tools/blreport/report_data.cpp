@@ -67,7 +67,7 @@ std::string ReportData::categoryOf(std::uint16_t category) const {
             text.remove_suffix(1);
         return utf8Of(text);
     }
-    return "category #" + std::to_string(category);
+    return store::unknownCategoryName(category);
 }
 
 ReportData readReportData(const store::DataPaths& paths) {
