@@ -5,98 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "tests/e2e/tmux_session.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/e2e/two_workstations.h"
 
 namespace {
 
-class WholeVoteInTmux : public ::testing::Test {
-  protected:
-    test_support::ScratchDir dir;
-
-    // One workstation: ballorum on the shared directory; the pane stays a
-    // while after it ends (a server left behind by a crashed test ends by
-    // itself).
-    std::unique_ptr<e2e::TmuxSession> startWorkstation(const std::string& name) {
-        const std::string command =
-            std::string("'") + BALLORUM_BIN + "'; echo \"exit status $?\"; exec sleep 300";
-        return std::make_unique<e2e::TmuxSession>(
-            std::filesystem::path(dir.path()).filename().string() + "-" + name, command,
-            std::vector<std::string>{"BALLORUM=" + dir.path(), "TERM=xterm-256color"});
-    }
-
-    static void openAccount(const e2e::TmuxSession& t, const std::string& name,
-                            const std::string& password, const std::string& question) {
-        ASSERT_TRUE(t.waitFor("Enter your full name:")) << t.screen();
-        t.type(name);
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitFor(question)) << t.screen();
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitFor("Please enter a password:")) << t.screen();
-        t.type(password);
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitFor("RE-ENTER TO CONFIRM")) << t.screen();
-        t.type(password);
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitForGone("RE-ENTER TO CONFIRM")) << t.screen();
-    }
-
-    // System / Log in again: the lists of voters and categories are read at
-    // a log-in.
-    static void logInAgain(const e2e::TmuxSession& t, const std::string& name,
-                           const std::string& password) {
-        t.keys({"M-s"});
-        t.keys({"l"});
-        ASSERT_TRUE(t.waitFor("Enter your full name:")) << t.screen();
-        t.type(name);
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitFor("Please enter your password:")) << t.screen();
-        t.type(password);
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitForGone("Please enter your password:")) << t.screen();
-    }
-
-    // A browse over all categories, stopped at its first issue.
-    static void browseAll(const e2e::TmuxSession& t, const std::vector<std::string>& command) {
-        t.keys(command);
-        ASSERT_TRUE(t.waitFor("** Scan All Categories **")) << t.screen();
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitFor("Display an Issue")) << t.screen();
-    }
-    static void closeEndMessage(const e2e::TmuxSession& t) {
-        ASSERT_TRUE(t.waitFor("No more issues in this category.")) << t.screen();
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitForGone("No more issues in this category.")) << t.screen();
-    }
-    // Esc ends a browse at once.
-    static void leaveBrowse(const e2e::TmuxSession& t) {
-        t.keys({"Escape"});
-        ASSERT_TRUE(t.waitForGone("Display an Issue")) << t.screen();
-    }
-
-    // The local date-hour a day from now.
-    static std::string tomorrow() {
-        const std::time_t then = std::time(nullptr) + 24 * 60 * 60;
-        std::tm local{};
-        localtime_r(&then, &local);
-        char text[16];
-        std::strftime(text, sizeof text, "%Y/%m/%d-%H", &local);
-        return text;
-    }
-
-    std::string run(const std::vector<std::string>& argv) const {
-        int status = -1;
-        const std::string out = e2e::runAndRead(argv, &status);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0];
-        return out;
-    }
-};
+using WholeVoteInTmux = e2e::TwoWorkstations;
 
 TEST_F(WholeVoteInTmux, CreateInviteNotifyVoteTallySettleAndCheck) {
     auto ann = startWorkstation("ann");
