@@ -134,18 +134,22 @@ TEST_F(CategorySelectTest, TheChosenEntryGivesItsIndexNotItsPlace) {
 }
 
 // A categories file whose text carries a number beyond the categories
-// (damage): choosing it chooses no category in either mode.
+// (damage): choosing it chooses no category in either mode, from the first
+// number past the last category (the category count itself) on.
 TEST_F(CategorySelectTest, AnEntryNumberedBeyondTheCategoriesChoosesNone) {
-    addCategory(*ws, "Roads");
-    {
-        std::fstream cats(ws->paths.catsPath, std::ios::in | std::ios::out | std::ios::binary);
-        cats.seekp(26);
-        cats.write("99", 2);
-    }
-    logInFiles(*ws);
-    for (CategoryMode mode : {CategoryMode::browse, CategoryMode::create}) {
-        screen.key(kbDown).key(kbEnter);
-        EXPECT_EQ(select(mode), 0);
+    addCategory(*ws, "Roads"); // the category count is 1
+    for (const char* number : {"99", " 1"}) {
+        SCOPED_TRACE(number);
+        {
+            std::fstream cats(ws->paths.catsPath, std::ios::in | std::ios::out | std::ios::binary);
+            cats.seekp(26);
+            cats.write(number, 2);
+        }
+        logInFiles(*ws);
+        for (CategoryMode mode : {CategoryMode::browse, CategoryMode::create}) {
+            screen.key(kbDown).key(kbEnter);
+            EXPECT_EQ(select(mode), 0);
+        }
     }
 }
 
