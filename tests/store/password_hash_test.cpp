@@ -120,6 +120,10 @@ TEST(PasswordHash, SaltIsFreshAndNeverAllZero) {
 TEST(PasswordHash, PasswordTextIsNowhereInTheStoredRecord) {
     for (const std::string password : {"secretpw", "SECRETPW", "aaaaaaaaaaaa"}) {
         AccountRecord r = hashedRecord(password);
+        // A name that fills the field: the NUL padding of a short name turns
+        // into a run of one repeated random byte in the stored form, which
+        // could read as "AAAA" and make this test fail by chance.
+        r.setName("Joan Margaret Smithfield");
         const auto plain = platform::bytesOf(r);
         const std::string plainText(reinterpret_cast<const char*>(plain.data()), plain.size());
         AccountRecord stored = r;
