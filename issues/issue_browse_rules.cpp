@@ -16,6 +16,8 @@ bool scanPicks(ScanKind kind, const store::IssueRecord& issue, std::uint16_t cat
         return issue.author == account;
     case ScanKind::referee:
         return account == 0 || issue.referee == account;
+    case ScanKind::preview:
+        return false;
     }
     return false;
 }

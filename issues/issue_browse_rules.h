@@ -7,8 +7,10 @@
 
 #include "store/elect_records.h"
 
-// The seven browses of the Issues menu, as the issue window knows them too.
+// The seven browses of the Issues menu, as the issue window knows them too,
+// and the issue window's preview of a new issue, which browses nothing.
 enum class ScanKind : std::uint16_t {
+    preview = 0,
     all = 1,
     open = 2,
     closed = 3,

@@ -56,7 +56,7 @@ std::optional<bool> walkEntries(TProgram& app, Workstation& ws) {
 ushort showUntilLeft(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
                      IssueShowing& shown) {
     for (;;) {
-        const ushort command = displayIssue(app, ws, static_cast<std::uint16_t>(place.kind), shown);
+        const ushort command = displayIssue(app, ws, place.kind, shown);
         if (command == cmIssueTally) {
             showTally(app, ws);
         } else if (command == cmIssueEdit) {

@@ -21,8 +21,6 @@ namespace {
 
 enum class ChainMode { create, edit };
 
-constexpr std::uint16_t previewScanKind = 0;
-
 // What the form shows for a category this workstation has no text for.
 std::string categoryHeading(const std::string& listText, std::uint16_t category) {
     if (!listText.empty()) return listText;
@@ -114,7 +112,7 @@ std::optional<store::IssueRecord> previewAndStore(TProgram& app, Workstation& ws
     for (;;) {
         ws.elect.ElectBuffer = draft;
         IssueShowing shown;
-        if (displayIssue(app, ws, previewScanKind, shown) != cmOK) return std::nullopt;
+        if (displayIssue(app, ws, ScanKind::preview, shown) != cmOK) return std::nullopt;
         const std::optional<store::ElectChange> linked =
             electStep(app, [&] { return ws.elect.linkNewIssue(&hold); });
         if (!linked) return std::nullopt;

@@ -24,10 +24,6 @@
 
 namespace {
 
-constexpr std::uint16_t scanPreview = 0;
-constexpr std::uint16_t scanSettled = 4;
-constexpr std::uint16_t scanReferee = 7;
-
 bool isSelection(const store::IssueRecord& issue) {
     return issue.kind == store::kindSelection;
 }
@@ -47,7 +43,7 @@ bool followHour(store::IssueRecord& issue, const std::string& now) {
 struct Showing {
     const store::IssueRecord& issue;
     const IssueTally& tally;
-    std::uint16_t scanKind;
+    ScanKind scanKind;
     bool votingOpen;
     bool selection;
     bool listBuilt;   // the outcome list: to vote for an outcome, or to pick the winner
@@ -55,10 +51,10 @@ struct Showing {
     bool tallyOffered;
 };
 
-Showing decide(const store::IssueRecord& issue, const IssueTally& tally, std::uint16_t scanKind,
+Showing decide(const store::IssueRecord& issue, const IssueTally& tally, ScanKind scanKind,
                bool votingOpen, std::int32_t account) {
     Showing s{issue, tally, scanKind, votingOpen, isSelection(issue), false, false, false};
-    const bool referee = scanKind == scanReferee;
+    const bool referee = scanKind == ScanKind::referee;
     s.listBuilt = s.selection && (votingOpen || referee);
     s.radiosShown =
         referee || (votingOpen && !s.selection && tally.myVotes == 0 && tally.myNays == 0);
@@ -157,7 +153,7 @@ void addControls(IssueWindow& w, const Showing& s, int r) {
             TRect(63, 16, 76, 20), std::vector<std::string>{"~S~kip", "~Y~es", "~N~o", "~C~ancel"}),
         s.radiosShown);
     if (s.radiosShown)
-        addText(d, TRect(68, 15, 77, 16), s.scanKind == scanReferee ? "Settle" : "Vote");
+        addText(d, TRect(68, 15, 77, 16), s.scanKind == ScanKind::referee ? "Settle" : "Vote");
 
     if (s.selection)
         addText(d, TRect(4, r, 34, r + 1), issue_texts::remainingLine(s.issue, s.tally.myVotes));
@@ -166,9 +162,9 @@ void addControls(IssueWindow& w, const Showing& s, int r) {
     if (!s.selection && s.tally.myNays != 0)
         addView<TLabel>(d, TRect(3, r + 2, 34, r + 3), "You have voted `Nay'.", w.choices);
 
-    if (s.scanKind == scanReferee)
+    if (s.scanKind == ScanKind::referee)
         addView<TButton>(d, TRect(67, 13, 76, 15), "~E~dit", cmIssueEdit, bfNormal);
-    if (s.scanKind == scanPreview)
+    if (s.scanKind == ScanKind::preview)
         addView<TButton>(d, TRect(67, 13, 76, 15), "~C~ancel", cmCancel, bfNormal);
     if (s.tallyOffered) addView<TButton>(d, TRect(67, 7, 76, 9), "~T~ally", cmIssueTally, bfNormal);
     auto* next = addView<TButton>(d, TRect(67, 10, 76, 12), "~N~ext", cmOK, bfDefault);
@@ -207,15 +203,16 @@ void takeControls(IssueWindow& w, IssueDisplayData& data) {
 
 } // namespace
 
-ushort displayIssue(TProgram& app, Workstation& ws, std::uint16_t scanKind, IssueShowing& shown) {
+ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, IssueShowing& shown) {
     store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
     IssueDisplayData& data = shown.data;
     data = IssueDisplayData{};
     bool votingOpen = followHour(issue, store::currentDateHour(ws.clock));
-    if (scanKind == scanPreview) {
+    if (scanKind == ScanKind::preview) {
         ws.tally.myVotes = ws.tally.myNays = ws.tally.pendingCount = 0;
     }
-    if (scanKind == scanPreview || scanKind == scanSettled || scanKind == scanReferee)
+    if (scanKind == ScanKind::preview || scanKind == ScanKind::settled ||
+        scanKind == ScanKind::referee)
         votingOpen = false;
 
     const Showing s = decide(issue, ws.tally, scanKind, votingOpen, ws.currentUser.accountNumber);

@@ -15,11 +15,12 @@
 // hour (low four bits only; a settled issue keeps its state), and for an
 // accepted vote castCount (an aye, a selection vote) or nayCount (a nay) one
 // higher. The caller writes the record back if it keeps these. ws.tally and
-// ElectSaveBuffer are not touched, except that the preview (ScanKind 0)
-// zeroes myVotes, myNays and pendingCount.
+// ElectSaveBuffer are not touched, except that the preview
+// (ScanKind::preview) zeroes myVotes, myNays and pendingCount.
 
 #include <cstdint>
 
+#include "issues/issue_browse_rules.h"
 #include "tv/collections.h"
 #include "tv/types.h"
 
@@ -47,14 +48,14 @@ struct IssueShowing {
     std::int16_t castValue = 0;
 };
 
-// Shows the issue in ElectBuffer for the browse's ScanKind (1 all, 2 open,
-// 3 closed, 4 settled, 5 current, 6 yours, 7 referee) or 0 for the preview
-// of a new issue. Answers the command that ended it: cmOK (Next, no vote),
-// cmCancel (Esc, the close box, the preview's Cancel), 12 (Tally), 13 (Edit,
-// referee only) or cmVoteCast. A refused selection vote ("Sorry, you've no
-// more votes.") shows the window again with the user's choice kept.
-// A window that cannot be built ends the program with exit code 254.
-ushort displayIssue(TProgram& app, Workstation& ws, std::uint16_t scanKind, IssueShowing& shown);
+// Shows the issue in ElectBuffer for the browse's kind, or for
+// ScanKind::preview the preview of a new issue. Answers the command that
+// ended it: cmOK (Next, no vote), cmCancel (Esc, the close box, the
+// preview's Cancel), 12 (Tally), 13 (Edit, referee only) or cmVoteCast. A
+// refused selection vote ("Sorry, you've no more votes.") shows the window
+// again with the user's choice kept. A window that cannot be built ends the
+// program with exit code 254.
+ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, IssueShowing& shown);
 
 // The commands of the Tally and Edit buttons.
 inline constexpr ushort cmIssueTally = 12;

@@ -12,7 +12,9 @@ namespace {
 
 class IssueWindowTest : public issues_test::IssueWindowFixture {
   protected:
-    ushort show(std::uint16_t kind) { return displayIssue(app, *ws, kind, shown); }
+    ushort show(std::uint16_t kind) {
+        return displayIssue(app, *ws, static_cast<ScanKind>(kind), shown);
+    }
     void showUntilInputEnds(std::uint16_t kind) {
         runUntilInputEnds([&] { show(kind); });
     }
