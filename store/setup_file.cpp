@@ -56,8 +56,29 @@ void writeSetup(SharedFile& file, const SetupRecord& record) {
     file.flush();
 }
 
+// The lock of the record, within the bounded wait.
+RangeLock lockRecord(const SharedFile& file, LockKind kind, const FileOptions& options) {
+    return RangeLock::wait(file, recordOffset, setupRecordSize, kind, options.lockWait);
+}
+
 SaveStatus lockFailure(const RangeLock& lock) {
     return lock.result().status == LockStatus::busy ? SaveStatus::busy : SaveStatus::failed;
+}
+
+// Opens the file (creating it if missing) and runs write(file) with the
+// record's lock held exclusively. Answers busy or failed, with nothing
+// written, when the lock or the file cannot be had.
+template <class Write>
+SaveStatus writeLocked(const std::string& path, const FileOptions& options, Write write) {
+    try {
+        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
+        RangeLock lock = lockRecord(file, LockKind::exclusive, options);
+        if (!lock.held()) return lockFailure(lock);
+        write(file);
+        return SaveStatus::saved;
+    } catch (const platform::FileError&) {
+        return SaveStatus::failed;
+    }
 }
 
 enum class Creation { created, exists, failed };
@@ -71,8 +92,7 @@ Creation createWithDefaults(const std::string& path, const FileOptions& options)
     sys.close(fd);
     try {
         SharedFile file = SharedFile::open(path, OpenMode::existing, sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
-                                         options.lockWait);
+        RangeLock lock = lockRecord(file, LockKind::exclusive, options);
         if (lock.held() && file.size() == 0) writeSetup(file, SetupRecord::defaults());
     } catch (const platform::FileError&) {
         // The defaults hold in memory; the next save writes the file.
@@ -91,8 +111,7 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
             try {
                 // Unlocked when another workstation holds the record through
                 // the whole wait: a possibly torn read beats no settings.
-                RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize,
-                                                 LockKind::shared, options.lockWait);
+                RangeLock lock = lockRecord(file, LockKind::shared, options);
                 return readSetup(file);
             } catch (const platform::FileError&) {
                 return SetupRecord::defaults();
@@ -109,40 +128,23 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
 
 SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
                      const FileOptions& options) {
-    try {
-        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
-                                         options.lockWait);
-        if (!lock.held()) return lockFailure(lock);
-        writeSetup(file, record);
-        return SaveStatus::saved;
-    } catch (const platform::FileError&) {
-        return SaveStatus::failed;
-    }
+    return writeLocked(path, options, [&](SharedFile& file) { writeSetup(file, record); });
 }
 
 SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
                        SetupRecord* written, const FileOptions& options) {
-    try {
-        SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
-                                         options.lockWait);
-        if (!lock.held()) return lockFailure(lock);
+    return writeLocked(path, options, [&](SharedFile& file) {
         SetupRecord record = readSetup(file);
         change(record);
         writeSetup(file, record);
         if (written != nullptr) *written = record;
-        return SaveStatus::saved;
-    } catch (const platform::FileError&) {
-        return SaveStatus::failed;
-    }
+    });
 }
 
 PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options) {
     try {
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
-        RangeLock lock = RangeLock::wait(file, recordOffset, setupRecordSize, LockKind::exclusive,
-                                         options.lockWait);
+        RangeLock lock = lockRecord(file, LockKind::exclusive, options);
         SetupRecord record = readSetup(file);
         PrivilegeClaim claim{record.newAccountPrivileges, SaveStatus::saved};
         if (!lock.held()) {
