@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree, unpacks it into a scratch
 # directory and runs each unpacked program's --version; checks that the
-# manual pages and the README are in it and that the dependencies name the
-# packages of the shared libraries the programs link.
-#   deb_package_test.sh CPACK BUILD_DIR VERSION
+# manual pages, the README, the copyright file and the Debian changelog are
+# in it and that the dependencies name the packages of the shared libraries
+# the programs link, and that a plain `cmake --install` leaves those two
+# Debian files out.
+#   deb_package_test.sh CPACK BUILD_DIR VERSION PACKAGE_VERSION
 set -euo pipefail
-cpack=$1 build=$2 version=$3
+cpack=$1 build=$2 version=$3 package_version=$4
 programs=(ballorum blalarm blcheck blreport)
 pages=(ballorum.1.gz blalarm.1.gz blcheck.1.gz blreport.1.gz)
 
@@ -18,7 +20,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 debs=("$scratch"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
 deb=${debs[0]}
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$package_version" ] || fail "package version is not $package_version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libncursesw libssl; do
@@ -36,5 +38,18 @@ done
 for page in "${pages[@]}"; do
   [ -s "$scratch/root/usr/share/man/man1/$page" ] || fail "no manual page $page"
 done
-[ -s "$scratch/root/usr/share/doc/ballorum/README.md" ] || fail "no README"
+doc=$scratch/root/usr/share/doc/ballorum
+[ -s "$doc/README.md" ] || fail "no README"
+contents=$(dpkg-deb -c "$deb")
+for file in copyright changelog.Debian.gz; do
+  grep -q "^-rw-r--r-- root/root .* \./usr/share/doc/ballorum/$file\$" <<<"$contents" ||
+    fail "no $file (mode 644, root) in the package"
+done
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "copyright file lacks the machine-readable Format line"
+[ "$(gzip -dc "$doc/changelog.Debian.gz" | head -n 1)" = "ballorum ($package_version) unstable; urgency=medium" ] ||
+  fail "changelog does not open with version $package_version"
+"$(dirname "$cpack")/cmake" --install "$build" --prefix "$scratch/plain" >/dev/null
+[ -s "$scratch/plain/share/doc/ballorum/README.md" ] || fail "cmake --install put no README"
+[ ! -e "$scratch/plain/share/doc/ballorum/copyright" ] || fail "cmake --install put the Debian copyright file"
 echo "ok: $(basename "$deb"): ${programs[*]} run; Depends: $depends"
