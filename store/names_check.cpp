@@ -1,17 +1,13 @@
 #include "store/names_check.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
 #include "store/elect_check.h"
-#include "store/little_endian.h"
 #include "store/names_file.h"
-#include "store/scramble.h"
 #include "store/setup_record.h"
 
 namespace store {
@@ -25,21 +21,12 @@ template <class... Parts> std::string line(const Parts&... parts) {
     return text.str();
 }
 
-// Every record the count covers that is present: a name without its NUL
-// shows as garbage wherever the account is named, a password length past
-// the field compares bytes that are not the password's.
-void checkRecords(const platform::SharedFile& file, std::int64_t count, std::uint64_t whole,
-                  NamesFindings& findings) {
-    const auto records = static_cast<std::size_t>(std::min<std::uint64_t>(
-        whole, static_cast<std::uint64_t>(std::max<std::int64_t>(count, 0))));
-    const std::size_t bytes = records * accountRecordSize;
-    auto stored = std::make_unique_for_overwrite<std::byte[]>(bytes);
-    const std::size_t got =
-        file.readAt(accountCountSize, std::span<std::byte>(stored.get(), bytes));
-    for (std::size_t n = 0; n < got / accountRecordSize; ++n) {
-        AccountRecord record;
-        std::memcpy(&record, stored.get() + n * accountRecordSize, accountRecordSize);
-        unscrambleRecord(platform::bytesOf(record));
+// Every account present: a name without its NUL shows as garbage wherever
+// the account is named, a password length past the field compares bytes
+// that are not the password's.
+void checkRecords(const std::vector<AccountRecord>& accounts, NamesFindings& findings) {
+    for (std::size_t n = 0; n < accounts.size(); ++n) {
+        const AccountRecord& record = accounts[n];
         if (std::memchr(record.name, 0, accountNameSize) == nullptr)
             findings.faults.push_back(line("account ", n, ": the name has no end"));
         if (record.passwordLength > passwordMaxLength)
@@ -64,13 +51,13 @@ NamesFindings checkNamesFile(const std::string& path, const FileOptions& options
     const platform::SharedFile file = openIfPresent(path, options);
     if (!file.isOpen()) return findings;
     const std::uint64_t size = file.size();
-    sle16 stored;
-    if (size < accountCountSize || file.readAt(0, platform::bytesOf(stored)) < accountCountSize) {
+    if (size < accountCountSize) {
         if (size > 0)
             findings.notes.push_back(line("a count cut short; the next log-in writes it"));
         return findings;
     }
-    const std::int64_t count = stored;
+    const NamesSnapshot snapshot = readNamesSnapshot(file);
+    const std::int64_t count = snapshot.count;
     const std::uint64_t whole = (size - accountCountSize) / accountRecordSize;
     const std::uint64_t part = (size - accountCountSize) % accountRecordSize;
     if (count < 0) {
@@ -86,7 +73,7 @@ NamesFindings checkNamesFile(const std::string& path, const FileOptions& options
         findings.faults.push_back(line("the count is ", count, " but the file holds ", whole,
                                        part != 0 ? " whole records and a part" : " records"));
     }
-    checkRecords(file, count, whole, findings);
+    checkRecords(snapshot.accounts, findings);
     return findings;
 } catch (const platform::FileError& error) {
     throw NamesFileError(error.what(), error.error());

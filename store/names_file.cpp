@@ -189,8 +189,13 @@ NamesFile::updateAccountExclusively(std::int32_t n,
 }
 
 NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options) try {
-    const platform::SharedFile file =
-        platform::SharedFile::open(path, platform::OpenMode::readOnly, *options.sys);
+    return readNamesSnapshot(
+        platform::SharedFile::open(path, platform::OpenMode::readOnly, *options.sys));
+} catch (const platform::FileError& error) {
+    failed(error);
+}
+
+NamesSnapshot readNamesSnapshot(const platform::SharedFile& file) try {
     const std::uint64_t wanted = std::min(file.size(), largestFile);
     auto bytes = std::make_unique_for_overwrite<std::byte[]>(wanted);
     const std::size_t got = file.readAt(0, std::span<std::byte>(bytes.get(), wanted));

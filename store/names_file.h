@@ -151,5 +151,7 @@ struct NamesSnapshot {
 
 // Throws NamesFileError, also when the file is missing.
 NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& options = {});
+// The same from the file already open. Throws NamesFileError.
+NamesSnapshot readNamesSnapshot(const platform::SharedFile& file);
 
 } // namespace store
