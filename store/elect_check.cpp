@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
@@ -25,6 +26,17 @@ std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t
     return records;
 }
 
+// Each line of the check begins with the name of the file it speaks of.
+constexpr std::string_view electsName = "bl_elects.dat: ";
+constexpr std::string_view catsName = "bl_cats.dat: ";
+constexpr std::string_view journalName = "bl_elects.jnl: ";
+
+template <class... Parts> std::string line(const Parts&... parts) {
+    std::ostringstream text;
+    (text << ... << parts);
+    return text.str();
+}
+
 // Checks one snapshot; each record is claimed by at most one list or chain.
 class Checker {
   public:
@@ -33,7 +45,7 @@ class Checker {
 
     CheckResult run() {
         if (s_.records.empty()) {
-            fault("bl_elects.dat: no header record");
+            electFault("no header record");
             return std::move(result_);
         }
         const ElectHeader& h = s_.records[0].header();
@@ -54,15 +66,16 @@ class Checker {
 
   private:
     template <class... Parts> void fault(const Parts&... parts) {
-        std::ostringstream line;
-        (line << ... << parts);
-        result_.faults.push_back(line.str());
+        result_.faults.push_back(line(parts...));
+    }
+
+    // Most faults are the elect file's.
+    template <class... Parts> void electFault(const Parts&... parts) {
+        fault(electsName, parts...);
     }
 
     template <class... Parts> void note(const Parts&... parts) {
-        std::ostringstream line;
-        (line << ... << parts);
-        result_.notes.push_back(line.str());
+        result_.notes.push_back(line(parts...));
     }
 
     bool valid(std::uint16_t r) const { return r >= 1 && r <= lastRecord_ && r < owner_.size(); }
@@ -72,15 +85,13 @@ class Checker {
     bool claim(std::uint16_t r, const std::string& owner) {
         if (!valid(r)) {
             if (r >= 1 && r <= lastRecord_)
-                fault("bl_elects.dat: ", owner, ": link to record ", r,
-                      " beyond the end of the file");
+                electFault(owner, ": link to record ", r, " beyond the end of the file");
             else
-                fault("bl_elects.dat: ", owner, ": link to record ", r, " outside records 1 to ",
-                      lastRecord_);
+                electFault(owner, ": link to record ", r, " outside records 1 to ", lastRecord_);
             return false;
         }
         if (!owner_[r].empty()) {
-            fault("bl_elects.dat: ", owner, ": record ", r, " is already in ", owner_[r]);
+            electFault(owner, ": record ", r, " is already in ", owner_[r]);
             return false;
         }
         owner_[r] = owner;
@@ -89,53 +100,46 @@ class Checker {
 
     void checkLength() {
         if (s_.electSize % electRecordSize != 0)
-            fault("bl_elects.dat: length ", s_.electSize, " is not a whole number of records");
+            electFault("length ", s_.electSize, " is not a whole number of records");
         const std::size_t present = s_.records.size();
         // A change cut short after its header but before a new record: the
         // next allocation writes past the end, and nothing links there.
         if (present < std::size_t{lastRecord_} + 1)
-            note("bl_elects.dat: lastRecord is ", lastRecord_, " but the file holds ", present,
+            note(electsName, "lastRecord is ", lastRecord_, " but the file holds ", present,
                  " records");
         else if (present > std::size_t{lastRecord_} + 1)
-            fault("bl_elects.dat: the file holds ", present, " records, beyond lastRecord ",
-                  lastRecord_);
+            electFault("the file holds ", present, " records, beyond lastRecord ", lastRecord_);
     }
 
     void checkCategoryLists(const ElectHeader& h) {
         if (h.categoryCount > maxCategories)
-            fault("bl_elects.dat: categoryCount ", h.categoryCount, " beyond 64");
+            electFault("categoryCount ", h.categoryCount, " beyond 64");
         std::size_t total = 0;
         for (std::size_t c = 0; c < maxCategories; ++c) {
             const std::string owner = "category " + std::to_string(c) + "'s list";
             const std::uint16_t head = h.listHead[c], tail = h.listTail[c];
             if (c >= h.categoryCount && (head != 0 || tail != 0))
-                fault("bl_elects.dat: ", owner, " is not empty but categoryCount is ",
-                      h.categoryCount);
+                electFault(owner, " is not empty but categoryCount is ", h.categoryCount);
             std::uint16_t prev = 0;
             for (std::uint16_t r = head; r != 0 && claim(r, owner);) {
                 const IssueRecord& issue = s_.records[r].issue();
                 if (issue.issueNumber != r)
-                    fault("bl_elects.dat: record ", r, " in ", owner, " has issueNumber ",
-                          issue.issueNumber);
+                    electFault("record ", r, " in ", owner, " has issueNumber ", issue.issueNumber);
                 if (issue.category != c)
-                    fault("bl_elects.dat: issue ", r, " in ", owner, " has category ",
-                          issue.category);
-                if (isSettled(issue))
-                    fault("bl_elects.dat: issue ", r, " in ", owner, " is settled");
+                    electFault("issue ", r, " in ", owner, " has category ", issue.category);
+                if (isSettled(issue)) electFault("issue ", r, " in ", owner, " is settled");
                 if (issue.prev != prev)
-                    fault("bl_elects.dat: issue ", r, " in ", owner, " has prev ", issue.prev,
-                          ", not ", prev);
+                    electFault("issue ", r, " in ", owner, " has prev ", issue.prev, ", not ",
+                               prev);
                 result_.activeIssues.push_back(r);
                 ++total;
                 prev = r;
                 r = issue.next;
             }
-            if (prev != tail)
-                fault("bl_elects.dat: ", owner, " ends at ", prev, " but listTail is ", tail);
+            if (prev != tail) electFault(owner, " ends at ", prev, " but listTail is ", tail);
         }
         if (total != h.activeCount)
-            fault("bl_elects.dat: activeCount is ", h.activeCount, " but the lists hold ", total,
-                  " issues");
+            electFault("activeCount is ", h.activeCount, " but the lists hold ", total, " issues");
     }
 
     void checkSettledList(const ElectHeader& h) {
@@ -144,20 +148,17 @@ class Checker {
         for (std::uint16_t r = h.settledHead; r != 0 && claim(r, owner);) {
             const IssueRecord& issue = s_.records[r].issue();
             if (issue.issueNumber != r)
-                fault("bl_elects.dat: record ", r, " in ", owner, " has issueNumber ",
-                      issue.issueNumber);
-            if (!isSettled(issue))
-                fault("bl_elects.dat: issue ", r, " in ", owner, " is not settled");
+                electFault("record ", r, " in ", owner, " has issueNumber ", issue.issueNumber);
+            if (!isSettled(issue)) electFault("issue ", r, " in ", owner, " is not settled");
             result_.settledIssues.push_back(r);
             last = r;
             r = issue.next;
         }
         if (last != h.settledTail)
-            fault("bl_elects.dat: ", owner, " ends at ", last, " but settledTail is ",
-                  h.settledTail);
+            electFault(owner, " ends at ", last, " but settledTail is ", h.settledTail);
         if (result_.settledIssues.size() != h.settledCount)
-            fault("bl_elects.dat: settledCount is ", h.settledCount, " but the settled list holds ",
-                  result_.settledIssues.size(), " issues");
+            electFault("settledCount is ", h.settledCount, " but the settled list holds ",
+                       result_.settledIssues.size(), " issues");
     }
 
     // The extensions that hold entries 8 and beyond must all be there, each
@@ -175,16 +176,16 @@ class Checker {
         for (std::uint16_t r = issue.firstExtension; r != 0 && claim(r, owner); ++found) {
             const ExtensionRecord& extension = s_.records[r].extension();
             if (extension.prev != holder) {
-                fault("bl_elects.dat: extension ", r, " of issue ", n, " has prev ", extension.prev,
-                      ", not ", holder);
+                electFault("extension ", r, " of issue ", n, " has prev ", extension.prev, ", not ",
+                           holder);
             }
             ++result_.extensions;
             holder = r;
             r = extension.next;
         }
         if (found < needed)
-            fault("bl_elects.dat: issue ", n, " has entryCount ", count, " but ", found, " of its ",
-                  needed, " extension records");
+            electFault("issue ", n, " has entryCount ", count, " but ", found, " of its ", needed,
+                       " extension records");
     }
 
     void checkCategoriesFile(std::uint16_t categoryCount) {
@@ -194,23 +195,23 @@ class Checker {
         // records is damage.
         if (s_.catsSize % sizeof(CategoryRecord) != 0) {
             if (s_.categories.size() >= categoryCount)
-                note("bl_cats.dat: a record cut short past categoryCount ", categoryCount,
+                note(catsName, "a record cut short past categoryCount ", categoryCount,
                      "; it is not a category");
             else
-                fault("bl_cats.dat: length ", s_.catsSize, " is not a whole number of records");
+                fault(catsName, "length ", s_.catsSize, " is not a whole number of records");
         }
         if (s_.categories.size() > categoryCount)
-            note("bl_cats.dat: holds ", s_.categories.size(), " records but categoryCount is ",
+            note(catsName, "holds ", s_.categories.size(), " records but categoryCount is ",
                  categoryCount, "; the records past it are not categories");
         else if (s_.categories.size() < categoryCount)
-            fault("bl_cats.dat: holds ", s_.categories.size(), " categories but categoryCount is ",
+            fault(catsName, "holds ", s_.categories.size(), " categories but categoryCount is ",
                   categoryCount);
         for (std::size_t i = 0; i < s_.categories.size() && i < categoryCount; ++i) {
             const CategoryRecord& record = s_.categories[i];
             const std::string text(record.name.data(), categoryNameWidth + 2);
             if (categoryIndexOf(text) != static_cast<int>(i) || record.nul != '\0' ||
                 record.lineFeed != '\n' || record.name[0] == ' ') {
-                fault("bl_cats.dat: record ", i, " is not category ", i, "'s list text");
+                fault(catsName, "record ", i, " is not category ", i, "'s list text");
             }
         }
     }
@@ -221,16 +222,16 @@ class Checker {
             return;
         case JournalState::live:
             if (s_.journalFits)
-                note("bl_elects.jnl: a change of ", s_.journal.image.records.size(),
+                note(journalName, "a change of ", s_.journal.image.records.size(),
                      " records was cut short; the next change of the file completes it, and it "
                      "is checked as completed");
             else
-                note("bl_elects.jnl: a journal that does not fit bl_elects.dat; the next change "
-                     "of the file clears it");
+                note(journalName, "a journal that does not fit bl_elects.dat; the next change "
+                                  "of the file clears it");
             return;
         case JournalState::damaged:
-            note("bl_elects.jnl: a journal cut short while it was written (its change never "
-                 "reached bl_elects.dat); the next change of the file clears it");
+            note(journalName, "a journal cut short while it was written (its change never "
+                              "reached bl_elects.dat); the next change of the file clears it");
             return;
         }
     }
