@@ -13,7 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION "Ballorum is a full-screen text-mode voting progra
 computers share one data directory, with no server: every workstation runs\n\
 its own ballorum on the same data files, coordinating through byte-range\n\
 locks. blalarm tells an account of its notices from a log-in script,\n\
-blcheck checks a data directory and blreport exports its results.")
+blcheck checks a data directory, blreport exports its results and bldemo\n\
+makes a demo group to try the program on.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

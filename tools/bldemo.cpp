@@ -1,10 +1,12 @@
-// bldemo DATADIR: fills an empty data directory with a demo group: accounts
+// bldemo DATADIR: fills a new data directory with a demo group: accounts
 // with their passwords, categories, and issues in every state (upcoming,
 // open, closed, settled with each verdict; private, secret, selection; one
 // with more than eight entries) with their votes and pending notes. All of
 // it is made through the store's own operations, as the program makes it,
 // with the hours counted from now. Prints the accounts and their passwords.
-// Exit status: 0 made, 1 the directory is not empty of data or a file
+// A missing DATADIR is created; one that holds any data file of a group is
+// left untouched.
+// Exit status: 0 made, 1 the directory holds data, cannot be made or a file
 // failed, 2 a wrong command line.
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,6 +25,7 @@
 #include "store/categories_file.h"
 #include "store/data_paths.h"
 #include "store/elect_file.h"
+#include "store/elect_journal.h"
 #include "store/names_file.h"
 #include "store/note_file.h"
 #include "store/password_hash.h"
@@ -34,6 +38,15 @@ using namespace store;
 
 constexpr std::string_view program = "bldemo";
 constexpr std::string_view usageLine = "Usage:  bldemo DATADIR";
+constexpr std::string_view helpText =
+    "Fills the data directory DATADIR (created when missing) with a demo\n"
+    "group: accounts, categories, issues in every state, votes and notes,\n"
+    "and prints the accounts and their passwords. Then try it with\n"
+    "BALLORUM=DATADIR ballorum. A directory that holds any data file of a\n"
+    "group is left untouched.\n"
+    "Exit status: 0 made, 1 the directory holds data or cannot be written,\n"
+    "2 a wrong command line.\n"
+    "See bldemo(1).\n";
 
 struct DemoAccount {
     const char* name;
@@ -369,20 +382,45 @@ void printAccounts() {
                     account.role);
 }
 
+// The directory to fill: made when missing; an empty text when it is
+// ready, else why not.
+std::string makeDirectory(const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(dataDir, error)) return {};
+    if (fs::exists(fs::symlink_status(dataDir, error))) return "not a directory";
+    fs::create_directories(dataDir, error);
+    if (error) return "cannot make the directory: " + error.message();
+    return {};
+}
+
 // Demo data goes only where there is none: a directory of a real group is
-// never touched.
-bool holdsData(const DataPaths& paths) {
-    for (const std::string* path :
-         {&paths.setupPath, &paths.namesPath, &paths.electsPath, &paths.catsPath, &paths.notePath})
-        if (std::filesystem::exists(*path)) return true;
-    return false;
+// never touched. The name of the first data file found (a link counts, even
+// a broken one), or an empty text; a file that cannot be looked at counts
+// as found.
+std::string dataFileIn(const DataPaths& paths) {
+    const std::string journalPath = journalPathFor(paths.electsPath);
+    for (const std::string* path : {&paths.setupPath, &paths.namesPath, &paths.electsPath,
+                                    &journalPath, &paths.catsPath, &paths.notePath}) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(*path, error);
+        if (status.type() != std::filesystem::file_type::not_found)
+            return std::filesystem::path(*path).filename().string();
+    }
+    return {};
 }
 
 int make(const std::string& dataDir) {
+    if (const std::string fault = makeDirectory(dataDir); !fault.empty()) {
+        std::fprintf(stderr, "bldemo: %s: %s\n", dataDir.c_str(), fault.c_str());
+        return 1;
+    }
     const DataPaths paths = DataPaths::fromDataDir(dataDir);
-    if (holdsData(paths)) {
-        std::fprintf(stderr, "bldemo: %s already holds data files: give an empty directory\n",
-                     dataDir.c_str());
+    if (const std::string found = dataFileIn(paths); !found.empty()) {
+        std::fprintf(stderr,
+                     "bldemo: %s already holds data files (%s): give a new directory or one "
+                     "without them\n",
+                     dataDir.c_str(), found.c_str());
         return 1;
     }
     try {
@@ -405,10 +443,8 @@ int main(int argc, char** argv) {
     const platform::OptionScan scan = platform::scanOptions(args);
     switch (scan.option) {
     case platform::ConventionalOption::help:
-        std::printf("%.*s\nFills the empty data directory DATADIR with a demo group: accounts,\n"
-                    "categories, issues in every state, votes and notes. Prints the accounts\n"
-                    "and their passwords.\n",
-                    static_cast<int>(usageLine.size()), usageLine.data());
+        std::printf("%.*s\n%.*s", static_cast<int>(usageLine.size()), usageLine.data(),
+                    static_cast<int>(helpText.size()), helpText.data());
         return 0;
     case platform::ConventionalOption::version:
         std::printf("%s\n", platform::versionLine(program).c_str());

@@ -8,8 +8,8 @@
 #   deb_package_test.sh CPACK BUILD_DIR VERSION PACKAGE_VERSION
 set -euo pipefail
 cpack=$1 build=$2 version=$3 package_version=$4
-programs=(ballorum blalarm blcheck blreport)
-pages=(ballorum.1.gz blalarm.1.gz blcheck.1.gz blreport.1.gz)
+programs=(ballorum blalarm blcheck bldemo blreport)
+pages=(ballorum.1.gz blalarm.1.gz blcheck.1.gz bldemo.1.gz blreport.1.gz)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

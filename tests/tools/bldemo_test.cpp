@@ -1,6 +1,7 @@
 // The demo directory, made by the real bldemo: sound, and holding what a
 // newcomer should see (every state of an issue, the kinds, pending notes),
-// and never made over a directory that holds data.
+// in a directory made when missing and never over one that holds data; and
+// its command line.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "platform/version.h"
 #include "store/data_paths.h"
 #include "store/elect_check.h"
 #include "store/names_file.h"
@@ -72,14 +75,81 @@ TEST(Bldemo, MakesASoundDirectoryWithIssuesInEveryState) {
     EXPECT_EQ(names.readAccount(3)->nameText(), "Dan Member");
 }
 
-TEST(Bldemo, LeavesADirectoryThatHoldsDataAlone) {
+TEST(Bldemo, HelpVersionAndWrongCommandLines) {
     test_support::ScratchDir dir;
-    test_support::writeBytes(dir.file("bl_names.dat"), {0, 0});
-    const ProgramRun demo = runProgram(BLDEMO_BIN, {dir.path()});
-    EXPECT_EQ(demo.status, 1);
-    EXPECT_NE(demo.err.find("already holds data files"), std::string::npos) << demo.err;
-    EXPECT_EQ(test_support::readBytes(dir.file("bl_names.dat")), (test_support::Bytes{0, 0}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    const std::string usage = "Usage:  bldemo DATADIR\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // how standard output begins
+        std::string err; // standard error whole
+    } cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{dir.path(), "--version"}, 0, "bldemo " + std::string(platform::systemVersion) + "\n", ""},
+        {{"-x", dir.path()},
+         2,
+         "",
+         "bldemo: unknown option '-x' (bldemo --help lists the options)\n"},
+        {{}, 2, "", usage},
+        {{""}, 2, "", usage},
+        {{dir.path(), dir.path()}, 2, "", usage},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(BLDEMO_BIN, c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_TRUE(run.out.starts_with(c.out)) << what << run.out;
+        if (c.out.empty()) {
+            EXPECT_EQ(run.out, "") << what;
+        }
+        EXPECT_EQ(run.err, c.err) << what;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
+// Any one data file of a group, even the journal alone or a link to
+// nowhere, keeps the demo out, and nothing in the directory changes.
+TEST(Bldemo, LeavesADirectoryThatHoldsDataAlone) {
+    for (const char* name : {"bl_setup.dat", "bl_names.dat", "bl_elects.dat", "bl_elects.jnl",
+                             "bl_cats.dat", "bl_note.dat"}) {
+        for (const bool link : {false, true}) {
+            test_support::ScratchDir dir;
+            if (link)
+                std::filesystem::create_symlink(dir.file("gone"), dir.file(name));
+            else
+                test_support::writeBytes(dir.file(name), {0, 0});
+            const ProgramRun demo = runProgram(BLDEMO_BIN, {dir.path()});
+            EXPECT_EQ(demo.status, 1) << name;
+            EXPECT_EQ(demo.err, "bldemo: " + dir.path() + " already holds data files (" + name +
+                                    "): give a new directory or one without them\n");
+            EXPECT_EQ(demo.out, "") << name;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+                << name;
+            if (!link) {
+                EXPECT_EQ(test_support::readBytes(dir.file(name)), (test_support::Bytes{0, 0}));
+            }
+        }
+    }
+}
+
+// A missing directory is made (with its parents); a path that is not a
+// directory is refused with its reason.
+TEST(Bldemo, MakesAMissingDirectoryAndRefusesAFile) {
+    test_support::ScratchDir dir;
+    const ProgramRun made = runProgram(BLDEMO_BIN, {dir.file("group/vote")});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("group/vote/bl_elects.dat")));
+
+    test_support::writeBytes(dir.file("plain"), {1});
+    const ProgramRun file = runProgram(BLDEMO_BIN, {dir.file("plain")});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, "bldemo: " + dir.file("plain") + ": not a directory\n");
+    const ProgramRun under = runProgram(BLDEMO_BIN, {dir.file("plain/vote")});
+    EXPECT_EQ(under.status, 1);
+    EXPECT_TRUE(under.err.starts_with("bldemo: " + dir.file("plain/vote") +
+                                      ": cannot make the directory: "))
+        << under.err;
+    EXPECT_EQ(test_support::readBytes(dir.file("plain")), (test_support::Bytes{1}));
 }
 
 } // namespace
