@@ -7,6 +7,7 @@
 
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
+#include "store/check_line.h"
 
 namespace store {
 
@@ -30,12 +31,6 @@ std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t
 constexpr std::string_view electsName = "bl_elects.dat: ";
 constexpr std::string_view catsName = "bl_cats.dat: ";
 constexpr std::string_view journalName = "bl_elects.jnl: ";
-
-template <class... Parts> std::string line(const Parts&... parts) {
-    std::ostringstream text;
-    (text << ... << parts);
-    return text.str();
-}
 
 // Checks one snapshot; each record is claimed by at most one list or chain.
 class Checker {
@@ -66,7 +61,7 @@ class Checker {
 
   private:
     template <class... Parts> void fault(const Parts&... parts) {
-        result_.faults.push_back(line(parts...));
+        result_.faults.push_back(checkLine(parts...));
     }
 
     // Most faults are the elect file's.
@@ -75,7 +70,7 @@ class Checker {
     }
 
     template <class... Parts> void note(const Parts&... parts) {
-        result_.notes.push_back(line(parts...));
+        result_.notes.push_back(checkLine(parts...));
     }
 
     bool valid(std::uint16_t r) const { return r >= 1 && r <= lastRecord_ && r < owner_.size(); }

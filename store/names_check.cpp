@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
+#include "store/check_line.h"
 #include "store/elect_check.h"
 #include "store/names_file.h"
 #include "store/setup_record.h"
@@ -15,10 +15,7 @@ namespace store {
 namespace {
 
 template <class... Parts> std::string line(const Parts&... parts) {
-    std::ostringstream text;
-    text << "bl_names.dat: ";
-    (text << ... << parts);
-    return text.str();
+    return checkLine("bl_names.dat: ", parts...);
 }
 
 // Every account present: a name without its NUL shows as garbage wherever
