@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint64_t maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 // One transfer never asks for more than this, so its result fits ssize_t.
 constexpr std::size_t maxChunk = std::size_t{1} << 30;
+// Opens retried after a create lost its race with another machine's.
+constexpr int maxCreateRaces = 8;
 
 int openFlags(OpenMode mode) {
     switch (mode) {
@@ -83,10 +85,18 @@ SharedFile SharedFile::open(const std::string& path, OpenMode mode, SysCalls& sy
 }
 
 SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls& sys) noexcept {
+    const int flags = openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    // Without O_EXCL a create never refuses an existing file, yet a network
+    // client whose lookup missed a file another machine was creating that
+    // instant gets EEXIST back from the server. Opened again, the lookup
+    // finds it; the bound keeps a file system that always answers so from
+    // holding us.
     int fd;
+    int createRaces = 0;
     do {
-        fd = sys.open(path.c_str(), openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
-    } while (fd < 0 && errno == EINTR);
+        fd = sys.open(path.c_str(), flags, 0666);
+    } while (fd < 0 && (errno == EINTR || (errno == EEXIST && (flags & O_CREAT) != 0 &&
+                                           ++createRaces <= maxCreateRaces)));
     if (fd < 0) {
         // O_NOFOLLOW answers ELOOP for a final symbolic link, a write open
         // EISDIR for a directory and ENXIO for a FIFO nobody reads.

@@ -172,6 +172,44 @@ TEST(SharedFileOpen, RefusesWhatIsNotARegularFileWithoutHangingOrFollowingLinks)
     EXPECT_NE(stat(dir.file("missing").c_str(), &info), 0);
 }
 
+// A network client racing another machine's create: the file appears, yet
+// the create answers EEXIST, `races` times.
+class CreateRaceSysCalls : public platform::SysCalls {
+  public:
+    int races = 0;
+    int opens = 0;
+    int open(const char* path, int flags, mode_t mode) override {
+        ++opens;
+        if ((flags & O_CREAT) != 0 && races > 0) {
+            --races;
+            writeFile(path, "theirs");
+            errno = EEXIST;
+            return -1;
+        }
+        return SysCalls::open(path, flags, mode);
+    }
+};
+
+TEST(SharedFileOpen, ACreateThatLostItsRaceToAnotherMachineOpensTheirFile) {
+    ScratchDir dir;
+    for (OpenMode mode : {OpenMode::createIfMissing, OpenMode::appendOnly}) {
+        const std::string path = dir.file("race" + std::to_string(static_cast<int>(mode)));
+        CreateRaceSysCalls sys;
+        sys.races = 2;
+        SharedFile file = SharedFile::tryOpen(path, mode, sys);
+        ASSERT_TRUE(file.isOpen()) << std::strerror(errno);
+        EXPECT_EQ(sys.opens, 3);
+        EXPECT_EQ(contentsOf(path), "theirs");
+    }
+    // A file system that always answers so ends the open with its error.
+    CreateRaceSysCalls always;
+    always.races = 1000;
+    EXPECT_EQ(
+        errorOf([&] { SharedFile::open(dir.file("never"), OpenMode::createIfMissing, always); }),
+        EEXIST);
+    EXPECT_LT(always.opens, 20);
+}
+
 TEST(SharedFileIo, ReadsAndWritesAtOffsetsBeyondSixteenAndThirtyTwoBits) {
     ScratchDir dir;
     SharedFile file = SharedFile::open(dir.file("sparse"), OpenMode::createIfMissing);
