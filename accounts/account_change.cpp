@@ -33,7 +33,7 @@ std::optional<ChosenAccount> readChosenAccount(TProgram& app, Workstation& ws) {
 
 bool saveAccountChange(TProgram& app, Workstation& ws, std::int32_t n,
                        const std::function<void(store::AccountRecord&)>& change, SaveScope scope) {
-    store::RewriteStatus status;
+    store::Outcome status;
     try {
         status = scope == SaveScope::allNames ? ws.names.updateAccountExclusively(n, change)
                                               : ws.names.updateAccount(n, change);
@@ -42,12 +42,12 @@ bool saveAccountChange(TProgram& app, Workstation& ws, std::int32_t n,
         return false;
     }
     switch (status) {
-    case store::RewriteStatus::rewritten:
+    case store::Outcome::done:
         return true;
-    case store::RewriteStatus::busy:
+    case store::Outcome::busy:
         tell(app, "The names file is busy. Nothing was saved; please try again.");
         return false;
-    case store::RewriteStatus::noSuchAccount:
+    default: // noSuchAccount
         break;
     }
     tell(app, "This account is no longer in the names file. Nothing was saved.");

@@ -9,13 +9,13 @@
 // refused.
 
 #include <cstdint>
-#include <optional>
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
 #include "accounts/name_match.h"
 #include "program/workstation.h"
 #include "store/names_file.h"
+#include "store/outcome_text.h"
 #include "store/password_hash.h"
 #include "store/privileges.h"
 #include "store/setup_file.h"
@@ -27,7 +27,7 @@ namespace {
 struct Declined {
     bool nameTaken = false;
     bool disallowed = false;
-    std::optional<store::SaveStatus> claimRefused;
+    bool setupBusy = false; // the setup file's lock stayed busy
 };
 
 // Runs under the names file's count lock: the log-in's own rule, that a
@@ -43,8 +43,8 @@ bool nameStillFree(Workstation& ws, const std::string& typedName) {
 bool claimPrivileges(Workstation& ws, store::AccountRecord& record, Declined& declined) {
     const store::PrivilegeClaim claim =
         store::claimNewAccountPrivileges(ws.paths.setupPath, ws.fileOptions);
-    if (claim.status != store::SaveStatus::saved) {
-        declined.claimRefused = claim.status;
+    if (claim.status == store::Outcome::busy) {
+        declined.setupBusy = true;
         return false;
     }
     if (claim.disallowed) {
@@ -59,9 +59,7 @@ bool claimPrivileges(Workstation& ws, store::AccountRecord& record, Declined& de
     return true;
 }
 
-[[noreturn]] void refuseClaim(TProgram& app, store::SaveStatus status) {
-    if (status == store::SaveStatus::busy)
-        refuseLogIn(app, "The setup file is busy. No account was created; please try again.");
+[[noreturn]] void refuseUnwrittenClaim(TProgram& app) {
     // Without the claim written, every later account would receive the
     // manager bits as well.
     refuseLogIn(app, "The setup file cannot be written. No account was created.");
@@ -72,7 +70,9 @@ bool claimPrivileges(Workstation& ws, store::AccountRecord& record, Declined& de
     if (declined.nameTaken)
         refuseLogIn(app, "Another workstation has just opened this name. No account was created.");
     if (declined.disallowed) showNoAccountNotice(app, typedName, ws.accountLine(0));
-    refuseClaim(app, declined.claimRefused.value_or(store::SaveStatus::failed));
+    if (declined.setupBusy)
+        refuseLogIn(app, "The setup file is busy. No account was created; please try again.");
+    refuseUnwrittenClaim(app);
 }
 
 // Stores record, completed with its privileges; answers its number.
@@ -92,20 +92,21 @@ std::int16_t appendRecord(TProgram& app, Workstation& ws, const std::string& typ
         });
     } catch (const store::NamesFileError&) {
         failNamesFile(app);
+    } catch (const store::SetupWriteError&) {
+        refuseUnwrittenClaim(app);
     }
     switch (result.status) {
-    case store::AppendStatus::appended:
-        break;
-    case store::AppendStatus::busy:
+    case store::Outcome::done:
+        return result.accountNumber;
+    case store::Outcome::busy:
         refuseLogIn(app, "The names file is busy. No account was created; please try again.");
-    case store::AppendStatus::full:
-        refuseLogIn(app, "No more accounts can be opened.");
-    case store::AppendStatus::damaged:
+    case store::Outcome::damaged:
         refuseDamagedNames(app);
-    case store::AppendStatus::abandoned:
+    case store::Outcome::declined:
         refuseDeclined(app, ws, typedName, declined);
+    default: // accountsFull
+        refuseLogIn(app, store::outcomeText(result.status));
     }
-    return result.accountNumber;
 }
 
 } // namespace

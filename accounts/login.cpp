@@ -13,6 +13,7 @@
 #include "program/elect_failure_box.h"
 #include "program/exit_codes.h"
 #include "program/workstation.h"
+#include "store/outcome_text.h"
 #include "store/privileges.h"
 #include "store/setup_file.h"
 #include "store/voter_line.h"
@@ -62,8 +63,8 @@ void openIssueFiles(TProgram& app, Workstation& ws) {
     try {
         const store::ElectCounts counts =
             ws.elect.openElectFile(ws.paths.electsPath, ws.fileOptions);
-        if (counts.status == store::ElectStatus::busy)
-            refuseLogIn(app, store::electStatusText(counts.status));
+        if (counts.status == store::Outcome::busy)
+            refuseLogIn(app, store::outcomeText(counts.status));
         ws.issueCountText = std::to_string(counts.activeCount);
         ws.setCategoryTexts(ws.categories.loadCategories(ws.paths.catsPath,
                                                          ws.elect.categoryCount(), ws.fileOptions));

@@ -117,13 +117,13 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
                 ++report.gaveUp;
                 continue;
             }
-            if (elect.readElectRecord(n) != store::ElectStatus::done) return {};
+            if (elect.readElectRecord(n) != store::Outcome::done) return {};
         }
         const store::ElectChange added =
             elect.addVoterEntry(n, value, account, [value](store::IssueRecord& fresh) {
                 store::countVote(fresh, value);
             });
-        if (added.status == store::ElectStatus::busy) {
+        if (added.status == store::Outcome::busy) {
             ++report.gaveUp;
             continue;
         }

@@ -102,14 +102,14 @@ struct Visit {
         for (std::uint16_t n = 0; n < accounts; ++n)
             records[n].setName("Voter number " + std::to_string(n));
         ws.rebuildVoterLines(records);
-        if (ws.elect.readElectRecord(1) != store::ElectStatus::done) std::abort();
+        if (ws.elect.readElectRecord(1) != store::Outcome::done) std::abort();
     }
     void walk() {
         ws.tally.resetCounts();
         ws.tally.leaveIssue();
-        const store::ElectStatus walked = ws.elect.forEachVoterEntry(
+        const store::Outcome walked = ws.elect.forEachVoterEntry(
             [&](std::size_t i, const store::VoterEntry& e) { tallyEntry(ws, e, i); });
-        if (walked != store::ElectStatus::done) std::abort();
+        if (walked != store::Outcome::done) std::abort();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "program/elect_failure_box.h"
 #include "store/elect_errors.h"
 #include "store/elect_file.h"
+#include "store/outcome_text.h"
 #include "tv/msgbox.h"
 
 class TProgram;
@@ -18,7 +19,7 @@ class TProgram;
 template <class Step> std::optional<store::ElectChange> electStep(TProgram& app, Step step) {
     try {
         const store::ElectChange change = step();
-        if (const auto text = store::electStatusText(change.status); !text.empty())
+        if (const auto text = store::outcomeText(change.status); !text.empty())
             messageBox(app, text, mfWarning | mfOKButton);
         return change;
     } catch (const store::ElectFailure& e) {

@@ -8,6 +8,7 @@
 #include "program/elect_failure_box.h"
 #include "program/workstation.h"
 #include "store/elect_file.h"
+#include "store/outcome_text.h"
 #include "tv/msgbox.h"
 
 namespace {
@@ -68,7 +69,7 @@ class ListWalk {
     std::optional<store::ElectHeader> readHeader() {
         std::optional<store::ElectHeader> header = ws_.elect.readElectHeader();
         if (!header)
-            messageBox(app_, store::electStatusText(store::ElectStatus::busy),
+            messageBox(app_, store::outcomeText(store::Outcome::busy),
                        mfError | mfOKButton);
         return header;
     }

@@ -8,16 +8,17 @@
 #include "issues/issue_window.h"
 #include "program/workstation.h"
 #include "store/elect_file.h"
+#include "store/outcome_text.h"
 #include "store/vote_rules.h"
 #include "tv/commands.h"
 #include "tv/msgbox.h"
 
 namespace {
 
-std::string_view voteRefusal(store::ElectStatus status) {
-    if (status == store::ElectStatus::settledMeanwhile)
+std::string_view voteRefusal(store::Outcome status) {
+    if (status == store::Outcome::settledMeanwhile)
         return "The issue has been settled meanwhile.";
-    return store::electStatusText(status);
+    return store::outcomeText(status);
 }
 
 std::string issueTold(std::uint16_t e, std::string_view what) {
@@ -59,20 +60,20 @@ void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDis
     }
     const store::ElectChange change = ws.elect.settleIssue(e, data.choice, data.outcomeFocus);
     switch (change.status) {
-    case store::ElectStatus::done:
+    case store::Outcome::done:
         ws.issueCountText = std::to_string(change.activeCount);
         ws.redrawInfoPanel();
         return;
-    case store::ElectStatus::settledMeanwhile:
+    case store::Outcome::settledMeanwhile:
         messageBox(app, issueTold(e, "was settled meanwhile at another workstation."),
                    mfWarning | mfOKButton);
         return;
-    case store::ElectStatus::unchanged:
+    case store::Outcome::unchanged:
         return;
     default:
         messageBox(app,
                    issueTold(e, "was not settled. ") +
-                       std::string(store::electStatusText(change.status)),
+                       std::string(store::outcomeText(change.status)),
                    mfError | mfOKButton);
     }
 }
@@ -86,9 +87,9 @@ bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e) {
     const store::ElectChange change =
         ws.elect.updateIssueFields(e, edited, store::IssueFields::settings);
     switch (change.status) {
-    case store::ElectStatus::done:
+    case store::Outcome::done:
         return true; // ElectBuffer: the issue as stored, with the edit
-    case store::ElectStatus::settledMeanwhile:
+    case store::Outcome::settledMeanwhile:
         messageBox(app,
                    issueTold(e, "was settled meanwhile at another workstation: the edit "
                                 "was not stored."),
@@ -96,7 +97,7 @@ bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e) {
         return false;
     default:
         messageBox(app,
-                   "The edit was not stored. " + std::string(store::electStatusText(change.status)),
+                   "The edit was not stored. " + std::string(store::outcomeText(change.status)),
                    mfError | mfOKButton);
         ws.elect.ElectBuffer.issue() = shown;
         return true;

@@ -14,6 +14,7 @@
 #include "program/commands.h"
 #include "program/workstation.h"
 #include "store/elect_file.h"
+#include "store/outcome_text.h"
 #include "tv/msgbox.h"
 #include "tv/program.h"
 
@@ -34,13 +35,13 @@ std::optional<bool> walkEntries(TProgram& app, Workstation& ws) {
     const std::int32_t account = ws.currentUser.accountNumber;
     bool holdsEntry = false;
     try {
-        const store::ElectStatus status =
+        const store::Outcome status =
             ws.elect.forEachVoterEntry([&](std::size_t i, const store::VoterEntry& entry) {
                 tallyEntry(ws, entry, i);
                 if (entry.account == account) holdsEntry = true;
             });
-        if (status != store::ElectStatus::done) {
-            messageBox(app, store::electStatusText(status), mfError | mfOKButton);
+        if (status != store::Outcome::done) {
+            messageBox(app, store::outcomeText(status), mfError | mfOKButton);
             return std::nullopt;
         }
     } catch (const store::LinkError& e) {
@@ -70,7 +71,7 @@ ushort showUntilLeft(TProgram& app, Workstation& ws, const VisitPlace& place, st
 // The link to follow from record e once the user has left it: read again,
 // so that an issue appended behind it meanwhile is found too.
 VisitResult nextAfter(Workstation& ws, const VisitPlace& place, std::uint16_t e) {
-    if (ws.elect.readElectRecord(e) != store::ElectStatus::done) return {VisitEnd::strayed};
+    if (ws.elect.readElectRecord(e) != store::Outcome::done) return {VisitEnd::strayed};
     const store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
     if (!belongs(issue, e, place)) return {VisitEnd::strayed};
     return {VisitEnd::next, issue.next};
@@ -81,7 +82,7 @@ VisitResult nextAfter(Workstation& ws, const VisitPlace& place, std::uint16_t e)
 VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
                        bool seen) {
     store::RecordLock mark = ws.elect.markVisit(e);
-    if (ws.elect.readElectRecord(e) != store::ElectStatus::done) return {VisitEnd::strayed};
+    if (ws.elect.readElectRecord(e) != store::Outcome::done) return {VisitEnd::strayed};
     const store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
     if (!belongs(issue, e, place)) return {VisitEnd::strayed};
     const std::int32_t account = ws.currentUser.accountNumber;

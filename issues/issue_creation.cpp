@@ -121,7 +121,7 @@ std::optional<store::IssueRecord> previewAndStore(TProgram& app, Workstation& ws
             ws.redrawInfoPanel();
             return ws.elect.ElectBuffer.issue();
         }
-        if (linked->status != store::ElectStatus::busy) return std::nullopt;
+        if (linked->status != store::Outcome::busy) return std::nullopt;
     }
 }
 

@@ -14,9 +14,13 @@
 
 bool notifyAccount(TProgram& app, Workstation& ws, const store::DateHourField& hour,
                    std::uint16_t account, char code) {
-    const store::NoteFileResult result = store::appendNote(
-        ws.paths.notePath, store::dateHourOf(hour), account, code, ws.fileOptions);
-    if (result.ok()) return true;
+    try {
+        if (store::appendNote(ws.paths.notePath, store::dateHourOf(hour), account, code,
+                              ws.fileOptions) == store::Outcome::done)
+            return true;
+    } catch (const store::NoteFileError&) {
+        // Told as a busy note lock is: the invitation stands, the note is missing.
+    }
     messageBox(app,
                ws.accountName(account) + " was not notified: the note file could not be written.",
                mfError | mfOKButton);
@@ -33,7 +37,7 @@ void sendInvitations(TProgram& app, Workstation& ws, const store::IssueRecord& s
         const std::optional<store::ElectChange> entry =
             electStep(app, [&] { return ws.elect.addVoterEntry(n, 0, invited); });
         if (!entry) continue;
-        if (entry->status == store::ElectStatus::settledMeanwhile) {
+        if (entry->status == store::Outcome::settledMeanwhile) {
             messageBox(app, "The issue has been settled meanwhile: no more invitations are sent.",
                        mfWarning | mfOKButton);
             return;

@@ -6,6 +6,7 @@
 #include "program/elect_failure_box.h"
 #include "program/workstation.h"
 #include "store/categories_file.h"
+#include "store/outcome_text.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
 #include "tv/input_line.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int nameCapacity = 26; // 25 characters and the terminator
-constexpr const char* duplicateText = "Duplicate name...";
 
 struct NewCategoryDialog {
     std::unique_ptr<TDialog> dialog;
@@ -38,22 +38,11 @@ NewCategoryDialog buildNewCategoryDialog() {
 int appendCategory(TProgram& app, Workstation& ws, const std::string& name) {
     try {
         const store::AppendedCategory added = ws.appendCategory(name);
-        // (The status type is named by the categories file.)
-        using Status = decltype(added.status);
-        switch (added.status) {
-        case Status::created:
-            return added.index + 1;
-        case Status::duplicate:
-            messageBox(app, duplicateText, mfError | mfOKButton);
-            return 0;
-        case Status::full:
-            messageBox(app, store::categoryLimitMessage, mfWarning | mfOKButton);
-            return 0;
-        case Status::busy:
-            messageBox(app, store::electStatusText(store::ElectStatus::busy),
-                       mfWarning | mfOKButton);
-            return 0;
-        }
+        if (added.status == store::Outcome::done) return added.index + 1;
+        if (added.status == store::Outcome::duplicate)
+            messageBox(app, store::outcomeText(store::Outcome::duplicate), mfError | mfOKButton);
+        else // categoriesFull or busy
+            messageBox(app, store::outcomeText(added.status), mfWarning | mfOKButton);
         return 0;
     } catch (const store::ElectFailure& e) {
         failElect(app, e);
@@ -82,7 +71,7 @@ int createCategory(TProgram& app, Workstation& ws) {
     const std::string name = trimCategoryName(d.name->text());
     if (name.empty()) return 0;
     if (store::isDuplicateCategory(ws.categoryTexts, name)) {
-        messageBox(app, duplicateText, mfError | mfOKButton);
+        messageBox(app, store::outcomeText(store::Outcome::duplicate), mfError | mfOKButton);
         return 0;
     }
     return appendCategory(app, ws, name);

@@ -154,16 +154,16 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
     platform::SysCalls& sys = *options.sys;
     platform::SharedFile file;
     platform::RangeLock lock;
-    const store::NoteFileResult locked =
-        store::lockCurrentNoteFile(file, lock, notePath, platform::OpenMode::existing, options);
-    if (!locked.ok()) {
-        if (locked.status == store::NoteFileStatus::openFailed && locked.error == ENOENT) return {};
-        if (locked.status == store::NoteFileStatus::lockBusy) {
+    try {
+        if (store::lockCurrentNoteFile(file, lock, notePath, platform::OpenMode::existing,
+                                       options) == store::Outcome::busy) {
             return {false, "the note file stayed locked by another workstation"};
         }
-        const bool opened = locked.status != store::NoteFileStatus::openFailed;
-        return {false,
-                describe((opened ? "cannot lock " : "cannot open ") + notePath, locked.error)};
+    } catch (const store::NoteOpenError& error) {
+        if (error.error() == ENOENT) return {};
+        return {false, describe(error.what(), error.error())};
+    } catch (const store::NoteFileError& error) {
+        return {false, describe(error.what(), error.error())};
     }
 
     struct stat original {};

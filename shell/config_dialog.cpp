@@ -1,5 +1,6 @@
 #include "shell/config_dialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ std::unique_ptr<TDialog> makeConfigDialog() {
     return d;
 }
 
+// True when the change is written; busy and a failed write both leave the
+// file as it was.
+bool saveConfiguration(const Workstation& ws, const std::function<void(store::SetupRecord&)>& apply,
+                       store::SetupRecord& saved) {
+    try {
+        return store::updateSetup(ws.paths.setupPath, apply, &saved, ws.fileOptions) ==
+               store::Outcome::done;
+    } catch (const store::SetupWriteError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::uint16_t configValue(std::uint16_t newAccountPrivileges, std::uint16_t disallowNewAccounts) {
@@ -64,8 +77,7 @@ void systemConfiguration(TProgram& app, Workstation& ws) {
         setup.newAccountPrivileges = static_cast<std::uint16_t>(merged >> 1);
         setup.disallowNewAccounts = static_cast<std::uint16_t>(merged & 1);
     };
-    if (store::updateSetup(ws.paths.setupPath, apply, &saved, ws.fileOptions) !=
-        store::SaveStatus::saved) {
+    if (!saveConfiguration(ws, apply, saved)) {
         messageBox(app, "The settings could not be saved; please try again.", mfError | mfOKButton);
         return;
     }

@@ -111,17 +111,17 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     if (!file_.isOpen()) throw CategoryWriteError();
 
     ElectLock lock(elect);
-    if (!lock.held()) return AppendedCategory{CategoryAppendStatus::busy, 0, {}};
+    if (!lock.held()) return AppendedCategory{Outcome::busy, 0, {}};
     const std::uint16_t n = elect.readElectHeader().value().categoryCount;
     if (n >= maxCategories) {
         elect.setCategoryCount(n);
-        return AppendedCategory{CategoryAppendStatus::full, 0, {}};
+        return AppendedCategory{Outcome::categoriesFull, 0, {}};
     }
     // Other workstations may have created categories since our log-in.
     texts = readTexts(n);
     elect.setCategoryCount(n);
     if (isDuplicateCategory(texts, name))
-        return AppendedCategory{CategoryAppendStatus::duplicate, 0, {}};
+        return AppendedCategory{Outcome::duplicate, 0, {}};
 
     const std::string text = categoryListText(name, n);
     const CategoryRecord record = recordOf(text);
@@ -138,7 +138,7 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
 
     texts[n] = text;
     elect.setCategoryCount(count);
-    return AppendedCategory{CategoryAppendStatus::created, n, text};
+    return AppendedCategory{Outcome::done, n, text};
 }
 
 } // namespace store

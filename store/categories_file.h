@@ -57,24 +57,16 @@ bool isDuplicateCategory(const CategoryTexts& texts, std::string_view name);
 // The loaded texts in the order the category lists show them (byte-wise).
 std::vector<std::string> categoryList(const CategoryTexts& texts);
 
-inline constexpr std::string_view categoryLimitMessage =
-    "No more than 64 categories can be created.";
-
 // A category record could not be written: the category was not created.
 class CategoryWriteError : public StoreError {
   public:
     CategoryWriteError() : StoreError("Unable to write categories file.") {}
 };
 
-enum class CategoryAppendStatus {
-    created,
-    duplicate, // another workstation has created the name meanwhile
-    full,      // 64 categories exist: categoryLimitMessage
-    busy,      // the elect file's header lock stayed busy (electStatusText)
-};
-
 struct AppendedCategory {
-    CategoryAppendStatus status = CategoryAppendStatus::created;
+    // done, duplicate (another workstation has created the name meanwhile),
+    // categoriesFull or busy (the elect file's header lock stayed busy)
+    Outcome status = Outcome::done;
     std::uint16_t index = 0; // when created
     std::string text;        // its list text, when created
 };

@@ -101,10 +101,10 @@ ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uin
 ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
                                      const IssueChange& change, const EntryCheck& check) {
     ElectLock lock(*this);
-    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    if (!lock.held()) return ElectChange{Outcome::busy};
     const ElectHeader header = lockedHeader();
     IssueRecord issue = readIssue(n, header.lastRecord);
-    if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
+    if (isSettled(issue)) return ElectChange{Outcome::settledMeanwhile};
 
     const VoterEntry entry{account, value};
     const std::size_t count = issue.entryCount;
@@ -139,14 +139,14 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
             });
     }
     if (check) {
-        const ElectStatus admitted = check(issue, mine);
-        if (admitted != ElectStatus::done) {
+        const Outcome admitted = check(issue, mine);
+        if (admitted != Outcome::done) {
             ElectBuffer.issue() = issue;
             return ElectChange{admitted};
         }
     }
 
-    if (target == count && count >= maxEntries) return ElectChange{ElectStatus::issueFull};
+    if (target == count && count >= maxEntries) return ElectChange{Outcome::issueFull};
 
     const std::size_t k = target < inlineEntries ? 0 : (target - inlineEntries) % extensionEntries;
     bool linkedFromIssue = false;
@@ -163,7 +163,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
         // before the count was written, or damage) is not followed: the
         // record it names cannot be known to be ours, so it is replaced.
         const std::optional<std::uint16_t> allocated = allocateElectRecord();
-        if (!allocated) return ElectChange{ElectStatus::fileFull};
+        if (!allocated) return ElectChange{Outcome::fileFull};
         const std::uint16_t r = *allocated;
         ElectBuffer.clear();
         ElectBuffer.extension().prev = end.holder;
@@ -189,20 +189,20 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     else
         writeRecord(n);
     flush();
-    return ElectChange{ElectStatus::done, n};
+    return ElectChange{Outcome::done, n};
 }
 
 ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
     ElectLock lock(*this);
-    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    if (!lock.held()) return ElectChange{Outcome::busy};
     const ElectHeader header = lockedHeader();
     IssueRecord issue = readIssue(n, header.lastRecord);
-    if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
+    if (isSettled(issue)) return ElectChange{Outcome::settledMeanwhile};
     applyChange(issue, change);
     ElectBuffer.issue() = issue;
     writeRecord(n);
     flush();
-    return ElectChange{ElectStatus::done, n};
+    return ElectChange{Outcome::done, n};
 }
 
 ElectChange ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited,
@@ -210,7 +210,7 @@ ElectChange ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edi
     return updateIssue(n, [&](IssueRecord& fresh) { copyIssueFields(fresh, edited, fields); });
 }
 
-ElectStatus ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
+Outcome ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
     ElectSaveBuffer = ElectBuffer;
     struct Restore {
         ElectFile& file;
@@ -224,12 +224,12 @@ ElectStatus ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
     std::uint16_t lastRecord = 0;
     if (count > inlineEntries) {
         const std::optional<ElectHeader> header = readElectHeader();
-        if (!header) return ElectStatus::busy;
+        if (!header) return Outcome::busy;
         lastRecord = header->lastRecord;
     }
     for (std::size_t i = 0; i < std::min(count, inlineEntries); ++i)
         visit(i, issue.entries[i]);
-    if (count <= inlineEntries) return ElectStatus::done;
+    if (count <= inlineEntries) return Outcome::done;
     walkExtensions(issue, lastRecord,
                    [&](std::uint16_t, const ExtensionRecord& extension, std::size_t first) {
                        const std::size_t held = std::min(extensionEntries, count - first);
@@ -237,7 +237,7 @@ ElectStatus ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
                            visit(first + k, extension.entries[k]);
                        return true;
                    });
-    return ElectStatus::done;
+    return Outcome::done;
 }
 
 } // namespace store

@@ -3,12 +3,12 @@
 // (ElectFailure) and a damaged link (LinkError) are thrown: each one's what()
 // is the text of the box the user is shown. What other workstations may
 // cause at any time (the header lock busy through the whole wait, an issue
-// settled meanwhile) and the file's limits are the ElectStatus an operation
+// settled meanwhile) and the file's limits are the Outcome an operation
 // answers; nothing has been written then.
 
 #include <string>
-#include <string_view>
 
+#include "store/outcome.h"
 #include "store/store_error.h"
 
 namespace store {
@@ -54,25 +54,5 @@ class LinkError : public StoreError {
   public:
     LinkError() : StoreError("Link Error") {}
 };
-
-enum class ElectStatus {
-    done,
-    busy,             // another workstation held the header lock for the whole wait
-    settledMeanwhile, // another workstation settled the issue
-    unchanged,        // nothing asked for a change (a verdict of 0)
-    fileFull,         // no record is left: record numbers end at 65,535
-    issueFull,        // the issue holds 65,535 voter entries
-    // A vote refused on the issue as it is now:
-    votingClosed, // the hour lies outside the voting period
-    alreadyVoted, // the account's aye or nay is in a yes/no issue already
-    noVotesLeft,  // the account has cast all its votes of a selection issue
-    // A settlement of a selection issue that names no outcome of it:
-    noOutcomeChosen,
-};
-
-// The text the user is shown for an outcome that is not done; empty for
-// done, unchanged and settledMeanwhile (which each change tells in its own
-// words).
-std::string_view electStatusText(ElectStatus status) noexcept;
 
 } // namespace store

@@ -28,7 +28,7 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
     // Two workstations may create the file at once: only the one that finds
     // it still empty under the lock writes the first header.
     ElectLock lock(*this);
-    if (!lock.held()) return ElectCounts{ElectStatus::busy};
+    if (!lock.held()) return ElectCounts{Outcome::busy};
     std::uint64_t length = 0;
     try {
         length = file_.size();
@@ -42,34 +42,34 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
     }
     const ElectHeader header = lockedHeader();
     setCategoryCount(header.categoryCount);
-    return ElectCounts{ElectStatus::done, header.activeCount, categoryCount_};
+    return ElectCounts{Outcome::done, header.activeCount, categoryCount_};
 }
 
-ElectStatus ElectFile::readElectRecord(std::uint16_t n) {
+Outcome ElectFile::readElectRecord(std::uint16_t n) {
     if (n != 0 || holdsHeader()) {
         readRecord(n);
-        return ElectStatus::done;
+        return Outcome::done;
     }
     if (journal_.looksLive()) {
         // A change was cut short: the header lock puts it right first.
         ElectLock lock(*this);
-        if (!lock.held()) return ElectStatus::busy;
+        if (!lock.held()) return Outcome::busy;
         readRecord(0);
-        return ElectStatus::done;
+        return Outcome::done;
     }
     // The header is written whole under the exclusive header lock; a shared
     // hold for the read keeps us from seeing it half-written.
     platform::RangeLock shared =
         platform::RangeLock::wait(file_, electRecordOffset(0), electRecordSize,
                                   platform::LockKind::shared, options_.lockWait);
-    if (shared.result().status == platform::LockStatus::busy) return ElectStatus::busy;
+    if (shared.result().status == platform::LockStatus::busy) return Outcome::busy;
     if (!shared.held()) throw ElectLockError(shared.result().error);
     readRecord(0);
-    return ElectStatus::done;
+    return Outcome::done;
 }
 
 std::optional<ElectHeader> ElectFile::readElectHeader() {
-    if (readElectRecord(0) != ElectStatus::done) return std::nullopt;
+    if (readElectRecord(0) != Outcome::done) return std::nullopt;
     return ElectBuffer.header();
 }
 
@@ -79,17 +79,17 @@ const ElectHeader& ElectFile::lockedHeader() {
     return ElectBuffer.header();
 }
 
-ElectStatus ElectFile::writeElectRecord(std::uint16_t n) {
+Outcome ElectFile::writeElectRecord(std::uint16_t n) {
     if (n == 0) throw LinkError();
     ElectLock lock(*this);
-    if (!lock.held()) return ElectStatus::busy;
+    if (!lock.held()) return Outcome::busy;
     const ElectRecordBuffer record = ElectBuffer;
     const std::uint16_t lastRecord = lockedHeader().lastRecord;
     ElectBuffer = record;
     if (n > lastRecord) throw LinkError();
     writeRecord(n);
     flush();
-    return ElectStatus::done;
+    return Outcome::done;
 }
 
 void ElectFile::storeCategoryCount(std::uint16_t count) {

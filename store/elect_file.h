@@ -40,17 +40,17 @@
 namespace store {
 
 struct ElectCounts {
-    ElectStatus status = ElectStatus::done; // done or busy
+    Outcome status = Outcome::done; // done or busy
     std::uint16_t activeCount = 0;
     std::uint16_t categoryCount = 0;
 };
 
 // What a change of the file came to; nothing was written unless done.
 struct ElectChange {
-    ElectStatus status = ElectStatus::done;
+    Outcome status = Outcome::done;
     std::uint16_t issueNumber = 0; // linkNewIssue: the new issue's record
     std::uint16_t activeCount = 0; // linkNewIssue, settleIssue: for the information panel
-    bool done() const noexcept { return status == ElectStatus::done; }
+    bool done() const noexcept { return status == Outcome::done; }
     explicit operator bool() const noexcept { return done(); }
 };
 
@@ -82,7 +82,7 @@ using VoterEntryVisitor = std::function<void(std::size_t index, const VoterEntry
 
 // Whether an entry may go onto the issue as re-read under the header lock,
 // given what the account holds in it: done, or why not.
-using EntryCheck = std::function<ElectStatus(const IssueRecord& fresh, AccountVotes mine)>;
+using EntryCheck = std::function<Outcome(const IssueRecord& fresh, AccountVotes mine)>;
 
 class ElectLock;
 class RecordLock;
@@ -129,14 +129,14 @@ class ElectFile {
     // is read under a shared lock, so it is never seen half-written; busy
     // when that lock stayed busy. Throws ElectReadError (also beyond the end
     // of the file).
-    [[nodiscard]] ElectStatus readElectRecord(std::uint16_t n);
+    [[nodiscard]] Outcome readElectRecord(std::uint16_t n);
     // readElectRecord(0), answering a copy of the header; none when busy.
     std::optional<ElectHeader> readElectHeader();
     // Writes ElectBuffer as record n, 1 <= n <= lastRecord, under the header
     // lock (taken here if not held), and flushes it. A held copy of an issue
     // is written with updateIssue instead. Throws LinkError (record 0 or
     // beyond lastRecord), ElectWriteError.
-    [[nodiscard]] ElectStatus writeElectRecord(std::uint16_t n);
+    [[nodiscard]] Outcome writeElectRecord(std::uint16_t n);
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held. ElectBuffer: the header.
     void storeCategoryCount(std::uint16_t count);
@@ -191,7 +191,7 @@ class ElectFile {
     // reading its extensions; busy (nothing visited) when the header could
     // not be read for them. ElectBuffer: the issue again (also after an
     // error). Throws LinkError on a broken chain, ElectReadError.
-    [[nodiscard]] ElectStatus forEachVoterEntry(const VoterEntryVisitor& visit);
+    [[nodiscard]] Outcome forEachVoterEntry(const VoterEntryVisitor& visit);
 
     // Tries the visit lock of issue record n (n >= 1), waiting as policy says.
     // The answer holds the record, or says that another workstation does.

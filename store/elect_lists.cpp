@@ -50,7 +50,7 @@ ElectChange ElectFile::linkNewIssue(RecordLock* authorHold) {
     if (c >= maxCategories) throw std::invalid_argument("issue category beyond 63");
 
     ElectLock lock(*this);
-    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    if (!lock.held()) return ElectChange{Outcome::busy};
     const ElectHeader header = lockedHeader();
     const std::uint16_t t = header.listTail[c];
     if (t == 0) {
@@ -61,7 +61,7 @@ ElectChange ElectFile::linkNewIssue(RecordLock* authorHold) {
     }
 
     const std::optional<std::uint16_t> allocated = allocateElectRecord();
-    if (!allocated) return ElectChange{ElectStatus::fileFull};
+    if (!allocated) return ElectChange{Outcome::fileFull};
     const std::uint16_t n = *allocated;
     if (authorHold != nullptr) *authorHold = tryVisitLock(n);
 
@@ -91,23 +91,23 @@ ElectChange ElectFile::linkNewIssue(RecordLock* authorHold) {
     flush();
 
     ElectBuffer = ElectSaveBuffer;
-    return ElectChange{ElectStatus::done, n, activeCount};
+    return ElectChange{Outcome::done, n, activeCount};
 }
 
 ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
                                    std::uint16_t winningOutcome) {
-    if (verdict == 0) return ElectChange{ElectStatus::unchanged};
+    if (verdict == 0) return ElectChange{Outcome::unchanged};
 
     ElectLock lock(*this);
-    if (!lock.held()) return ElectChange{ElectStatus::busy};
+    if (!lock.held()) return ElectChange{Outcome::busy};
     ElectHeader header = lockedHeader();
     IssueRecord issue = readIssue(n, header.lastRecord);
     // Another workstation may have settled it while it was shown here.
-    if (isSettled(issue)) return ElectChange{ElectStatus::settledMeanwhile};
+    if (isSettled(issue)) return ElectChange{Outcome::settledMeanwhile};
     // Settled for an outcome, a selection issue needs one of its outcomes:
     // with the list left on " NO VOTE" it would be stored as "Settled #0".
     if (issue.kind == kindSelection && verdict != verdictCanceled && winningOutcome == 0)
-        return ElectChange{ElectStatus::noOutcomeChosen};
+        return ElectChange{Outcome::noOutcomeChosen};
 
     const std::uint16_t p = issue.prev, x = issue.next, c = issue.category;
     const std::uint16_t t = header.settledTail;
@@ -165,7 +165,7 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
         writeNeighbour(t);
     }
     flush();
-    return ElectChange{ElectStatus::done, n, header.activeCount};
+    return ElectChange{Outcome::done, n, header.activeCount};
 }
 
 } // namespace store

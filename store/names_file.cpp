@@ -140,14 +140,14 @@ std::vector<AccountRecord> NamesFile::readAllAccounts() try {
 AppendResult NamesFile::appendAccount(const AccountRecord& record, const Completion& complete) try {
     requireOpen();
     RangeLock lock = lockRange(countOffset, accountCountSize);
-    if (!lock.held()) return {AppendStatus::busy};
+    if (!lock.held()) return {Outcome::busy};
 
     const std::int16_t count = readCount();
-    if (!countFitsSize(count, file_.size())) return {AppendStatus::damaged};
-    if (count >= maxAccounts) return {AppendStatus::full};
+    if (!countFitsSize(count, file_.size())) return {Outcome::damaged};
+    if (count >= maxAccounts) return {Outcome::accountsFull};
 
     AccountRecord completed = record;
-    if (complete && !complete(completed)) return {AppendStatus::abandoned};
+    if (complete && !complete(completed)) return {Outcome::declined};
     // The record first: until the raised count is written it lies beyond
     // the accounts, so a failure here leaves the file as it was.
     writeRecord(count, completed);
@@ -155,34 +155,34 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record, const Complet
     file_.writeAt(countOffset, platform::bytesOf(raised));
     file_.flush();
     accountCount_ = count + 1;
-    return {AppendStatus::appended, count};
+    return {Outcome::done, count};
 } catch (const platform::FileError& error) {
     failed(error);
 }
 
-RewriteStatus NamesFile::updateAccount(std::int32_t n,
+Outcome NamesFile::updateAccount(std::int32_t n,
                                        const std::function<void(AccountRecord&)>& change) try {
     requireOpen();
-    if (n < 0 || n >= maxAccounts) return RewriteStatus::noSuchAccount;
+    if (n < 0 || n >= maxAccounts) return Outcome::noSuchAccount;
     RangeLock lock = lockRange(accountOffset(n), accountRecordSize);
-    if (!lock.held()) return RewriteStatus::busy;
+    if (!lock.held()) return Outcome::busy;
 
     std::optional<AccountRecord> record = readAccount(n);
-    if (!record) return RewriteStatus::noSuchAccount;
+    if (!record) return Outcome::noSuchAccount;
     change(*record);
     writeRecord(n, *record);
-    return RewriteStatus::rewritten;
+    return Outcome::done;
 } catch (const platform::FileError& error) {
     failed(error);
 }
 
-RewriteStatus
+Outcome
 NamesFile::updateAccountExclusively(std::int32_t n,
                                     const std::function<void(AccountRecord&)>& change) try {
     requireOpen();
-    if (n < 0 || n >= maxAccounts) return RewriteStatus::noSuchAccount;
+    if (n < 0 || n >= maxAccounts) return Outcome::noSuchAccount;
     RangeLock countLock = lockRange(countOffset, accountCountSize);
-    if (!countLock.held()) return RewriteStatus::busy;
+    if (!countLock.held()) return Outcome::busy;
     return updateAccount(n, change);
 } catch (const platform::FileError& error) {
     failed(error);

@@ -22,6 +22,7 @@
 #include "platform/shared_file.h"
 #include "store/account_record.h"
 #include "store/file_options.h"
+#include "store/outcome.h"
 #include "store/store_error.h"
 
 namespace store {
@@ -52,24 +53,13 @@ class NamesFileError : public StoreError {
 // it names may hold an account.
 bool countFitsSize(std::int16_t count, std::uint64_t fileBytes) noexcept;
 
-enum class AppendStatus {
-    appended,
-    busy,      // another workstation held the count through the whole wait
-    full,      // the file already holds maxAccounts accounts
-    damaged,   // the count does not fit the file's size: no slot can be trusted
-    abandoned, // the caller's completion declined, nothing was written
-};
-
 struct AppendResult {
-    AppendStatus status;
-    std::int16_t accountNumber = -1; // the new account's number when appended
-    bool appended() const noexcept { return status == AppendStatus::appended; }
-};
-
-enum class RewriteStatus {
-    rewritten,
-    busy,          // another workstation held the record through the whole wait
-    noSuchAccount, // n is not an account of the file
+    // done, busy (another workstation held the count through the whole
+    // wait), accountsFull, damaged (the count does not fit the file's size)
+    // or declined (the caller's completion declined)
+    Outcome status;
+    std::int16_t accountNumber = -1; // the new account's number when done
+    bool done() const noexcept { return status == Outcome::done; }
 };
 
 class NamesFile {
@@ -97,7 +87,7 @@ class NamesFile {
     // (damaged), writes the record at that slot, then the raised count,
     // flushing each. complete, when given, runs under the same lock
     // once the slot is known to be free, and finishes the record; when it
-    // answers false nothing is written (abandoned). So whatever complete
+    // answers false nothing is written (declined). So whatever complete
     // decides happens in the order of the account numbers. Throws
     // NamesFileError on I/O and lock errors, and what complete throws.
     using Completion = std::function<bool(AccountRecord&)>;
@@ -105,17 +95,19 @@ class NamesFile {
 
     // Reads account n under the lock of its 50 bytes, applies change and
     // writes it back, flushed, before unlocking: fields that change does not
-    // touch keep what other workstations wrote. If change throws, nothing
-    // is written. Throws NamesFileError.
-    RewriteStatus updateAccount(std::int32_t n, const std::function<void(AccountRecord&)>& change);
+    // touch keep what other workstations wrote. Answers done, busy (another
+    // workstation held the record through the whole wait) or noSuchAccount
+    // (n is not an account of the file). If change throws, nothing is
+    // written. Throws NamesFileError.
+    Outcome updateAccount(std::int32_t n, const std::function<void(AccountRecord&)>& change);
 
     // As updateAccount, with the count's lock (bytes 0..1) held around it
     // too: no account is appended meanwhile, nor changed by another caller
     // of this, so what change reads of the other accounts (a name it must
     // not repeat) stays true until the write. Busy when either lock is.
     // Locks are taken in the order the count, then the record.
-    RewriteStatus updateAccountExclusively(std::int32_t n,
-                                           const std::function<void(AccountRecord&)>& change);
+    Outcome updateAccountExclusively(std::int32_t n,
+                                     const std::function<void(AccountRecord&)>& change);
 
     // The workstation's account count: the accounts found by the last open
     // or readAllAccounts, raised by this workstation's appends.

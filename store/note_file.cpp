@@ -21,42 +21,37 @@ bool truncateTo(platform::SharedFile& file, std::uint64_t length) {
 // Needs the note lock held. A file whose length is not a whole number of
 // records ends in the fragment of a torn write; appending after it would put
 // every later note out of step, so the fragment is dropped first.
-NoteFileResult appendLocked(platform::SharedFile& file, const NoteRecord& note) {
+void appendLocked(platform::SharedFile& file, const std::string& path, const NoteRecord& note) {
     std::uint64_t length = 0;
     try {
         length = file.size();
     } catch (const platform::FileError& error) {
-        return {NoteFileStatus::writeFailed, error.error()};
+        throw NoteWriteError(path, error.error());
     }
     const std::uint64_t whole = length - length % noteRecordSize;
-    if (whole != length && !truncateTo(file, whole)) {
-        return {NoteFileStatus::writeFailed, errno};
-    }
+    if (whole != length && !truncateTo(file, whole)) throw NoteWriteError(path, errno);
     try {
         file.append(platform::bytesOf(note));
         file.flush();
     } catch (const platform::FileError& error) {
         // Leave no half record behind (a short write before ENOSPC, say).
         truncateTo(file, whole);
-        return {NoteFileStatus::writeFailed, error.error()};
+        throw NoteWriteError(path, error.error());
     }
-    return {};
 }
 
 } // namespace
 
-NoteFileResult appendNote(const std::string& notePath, std::string_view dueHour,
-                          std::uint16_t account, char code, const FileOptions& options) {
+Outcome appendNote(const std::string& notePath, std::string_view dueHour, std::uint16_t account,
+                   char code, const FileOptions& options) {
     const NoteRecord note = makeNote(dueHour, account, code);
     platform::SharedFile file;
     platform::RangeLock lock;
-    NoteFileResult result =
+    const Outcome locked =
         lockCurrentNoteFile(file, lock, notePath, platform::OpenMode::appendOnly, options);
-    if (!result.ok()) return result;
-    result = appendLocked(file, note);
-    lock.release();
-    file.close();
-    return result;
+    if (locked != Outcome::done) return locked;
+    appendLocked(file, notePath, note);
+    return Outcome::done;
 }
 
 } // namespace store

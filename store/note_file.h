@@ -15,10 +15,11 @@ namespace store {
 // Appends one note for account, due from dueHour, about code, to the note file
 // at notePath (created if missing). Waits a bounded time for the note lock and
 // follows a compaction that replaced the file meanwhile. The record goes out
-// in one write and is flushed before the lock is released; when anything
-// fails, the file is left as it was and the result says why, so that the
-// caller can tell the user the note was not written.
-NoteFileResult appendNote(const std::string& notePath, std::string_view dueHour,
-                          std::uint16_t account, char code, const FileOptions& options = {});
+// in one write and is flushed before the lock is released. Answers done, or
+// busy when the note lock stayed busy; throws NoteFileError when the file
+// cannot be opened, locked or written. Unless done, the file is left as it
+// was.
+Outcome appendNote(const std::string& notePath, std::string_view dueHour, std::uint16_t account,
+                   char code, const FileOptions& options = {});
 
 } // namespace store

@@ -25,14 +25,14 @@ platform::WaitPolicy remainingWait(const platform::WaitPolicy& policy,
 
 } // namespace
 
-NoteFileResult lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLock& lock,
-                                   const std::string& path, platform::OpenMode mode,
-                                   const FileOptions& options) {
+Outcome lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLock& lock,
+                            const std::string& path, platform::OpenMode mode,
+                            const FileOptions& options) {
     const auto deadline = steady_clock::now() + options.lockWait.total;
     for (int pass = 0; pass < maxReopenings; ++pass) {
         lock.release();
         file = platform::SharedFile::tryOpen(path, mode, *options.sys);
-        if (!file.isOpen()) return {NoteFileStatus::openFailed, errno};
+        if (!file.isOpen()) throw NoteOpenError(path, errno);
 
         lock = platform::RangeLock::wait(file, noteLockOffset, noteLockLength,
                                          platform::LockKind::exclusive,
@@ -41,14 +41,14 @@ NoteFileResult lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLo
         if (result.status == platform::LockStatus::busy) break;
         if (!result.acquired()) {
             file.close();
-            return {NoteFileStatus::lockFailed, result.error};
+            throw NoteLockError(path, result.error);
         }
-        if (file.isSameFileAs(path)) return {};
+        if (file.isSameFileAs(path)) return Outcome::done;
         // Replaced while we waited: what we locked has no name any more.
     }
     lock.release();
     file.close();
-    return {NoteFileStatus::lockBusy, 0};
+    return Outcome::busy;
 }
 
 } // namespace store

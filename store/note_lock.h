@@ -15,32 +15,51 @@
 #include "platform/shared_file.h"
 #include "platform/sys_calls.h"
 #include "store/file_options.h"
+#include "store/outcome.h"
+#include "store/store_error.h"
 
 namespace store {
 
 inline constexpr std::uint64_t noteLockOffset = 0;
 inline constexpr std::uint64_t noteLockLength = 18;
 
-enum class NoteFileStatus {
-    ok,
-    openFailed,  // the file could not be opened (error holds errno)
-    lockBusy,    // the lock stayed busy for the whole wait
-    lockFailed,  // the lock could not be taken at all (ENOLCK, ...)
-    writeFailed, // the note could not be written or flushed; nothing was added
+// The note file could not be opened, locked or written. what() names the
+// step and the file ("cannot open PATH"); error() is errno.
+class NoteFileError : public StoreError {
+  public:
+    NoteFileError(const std::string& message, int error) : StoreError(message), error_(error) {}
+    int error() const noexcept { return error_; }
+
+  private:
+    int error_;
 };
 
-struct NoteFileResult {
-    NoteFileStatus status = NoteFileStatus::ok;
-    int error = 0; // errno, where there is one
-    bool ok() const noexcept { return status == NoteFileStatus::ok; }
+class NoteOpenError : public NoteFileError {
+  public:
+    NoteOpenError(const std::string& path, int error) : NoteFileError("cannot open " + path, error) {}
 };
 
-// Opens path (mode) into file and takes the note lock into lock. On success
-// the lock is held on the file that path names now. On failure neither is
-// held. The lock wait of options covers all reopenings. file and lock keep their addresses, so lock
-// stays valid; release lock before file is closed.
-NoteFileResult lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLock& lock,
-                                   const std::string& path, platform::OpenMode mode,
-                                   const FileOptions& options = {});
+// The lock call itself failed (ENOLCK, ...).
+class NoteLockError : public NoteFileError {
+  public:
+    NoteLockError(const std::string& path, int error) : NoteFileError("cannot lock " + path, error) {}
+};
+
+// The note could not be written or flushed; nothing was added.
+class NoteWriteError : public NoteFileError {
+  public:
+    NoteWriteError(const std::string& path, int error)
+        : NoteFileError("cannot write " + path, error) {}
+};
+
+// Opens path (mode) into file and takes the note lock into lock: done with
+// the lock held on the file that path names now, or busy when the lock
+// stayed busy for the whole wait (the lock wait of options covers all
+// reopenings). Throws NoteOpenError or NoteLockError. Unless done, neither
+// is held. file and lock keep their addresses, so lock stays valid; release
+// lock before file is closed.
+Outcome lockCurrentNoteFile(platform::SharedFile& file, platform::RangeLock& lock,
+                            const std::string& path, platform::OpenMode mode,
+                            const FileOptions& options = {});
 
 } // namespace store

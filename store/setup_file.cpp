@@ -61,23 +61,28 @@ RangeLock lockRecord(const SharedFile& file, LockKind kind, const FileOptions& o
     return RangeLock::wait(file, recordOffset, setupRecordSize, kind, options.lockWait);
 }
 
-SaveStatus lockFailure(const RangeLock& lock) {
-    return lock.result().status == LockStatus::busy ? SaveStatus::busy : SaveStatus::failed;
+// The answer for a lock not held: busy when another workstation held it
+// through the whole wait; a lock call that failed throws.
+Outcome refusedLock(const RangeLock& lock) {
+    const platform::LockResult result = lock.result();
+    if (result.status == LockStatus::busy) return Outcome::busy;
+    throw SetupWriteError(result.error);
 }
 
 // Opens the file (creating it if missing) and runs write(file) with the
-// record's lock held exclusively. Answers busy or failed, with nothing
-// written, when the lock or the file cannot be had.
+// record's lock held exclusively. Answers busy, with nothing written, when
+// another workstation holds the lock; throws SetupWriteError when the lock
+// or the file cannot be had.
 template <class Write>
-SaveStatus writeLocked(const std::string& path, const FileOptions& options, Write write) {
+Outcome writeLocked(const std::string& path, const FileOptions& options, Write write) {
     try {
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
         RangeLock lock = lockRecord(file, LockKind::exclusive, options);
-        if (!lock.held()) return lockFailure(lock);
+        if (!lock.held()) return refusedLock(lock);
         write(file);
-        return SaveStatus::saved;
-    } catch (const platform::FileError&) {
-        return SaveStatus::failed;
+        return Outcome::done;
+    } catch (const platform::FileError& error) {
+        throw SetupWriteError(error.error());
     }
 }
 
@@ -126,12 +131,12 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
     return SetupRecord::defaults();
 }
 
-SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
+Outcome saveSetup(const std::string& path, const SetupRecord& record,
                      const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) { writeSetup(file, record); });
 }
 
-SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
+Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
                        SetupRecord* written, const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) {
         SetupRecord record = readSetup(file);
@@ -146,9 +151,9 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOpti
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
         RangeLock lock = lockRecord(file, LockKind::exclusive, options);
         SetupRecord record = readSetup(file);
-        PrivilegeClaim claim{record.newAccountPrivileges, SaveStatus::saved};
+        PrivilegeClaim claim{record.newAccountPrivileges, Outcome::done};
         if (!lock.held()) {
-            claim.status = lockFailure(lock);
+            claim.status = refusedLock(lock);
             return claim;
         }
         // A manager may have disallowed new accounts while the user typed.
@@ -160,8 +165,8 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOpti
             static_cast<std::uint16_t>(claim.privileges & managerBitsCleared);
         writeSetup(file, record);
         return claim;
-    } catch (const platform::FileError&) {
-        return PrivilegeClaim{loadSetup(path, options).newAccountPrivileges, SaveStatus::failed};
+    } catch (const platform::FileError& error) {
+        throw SetupWriteError(error.error());
     }
 }
 

@@ -9,14 +9,20 @@
 #include <string>
 
 #include "store/file_options.h"
+#include "store/outcome.h"
 #include "store/setup_record.h"
+#include "store/store_error.h"
 
 namespace store {
 
-enum class SaveStatus {
-    saved,  // written and flushed
-    busy,   // another workstation held the lock for the whole wait
-    failed, // the file could not be opened, locked or written
+// The file could not be opened, locked or written: nothing was saved.
+class SetupWriteError : public StoreError {
+  public:
+    explicit SetupWriteError(int error) : StoreError("Unable to write setup file."), error_(error) {}
+    int error() const noexcept { return error_; } // errno, 0 for a short write
+
+  private:
+    int error_;
 };
 
 // The settings as the file holds them now. A missing file is created with
@@ -27,8 +33,10 @@ enum class SaveStatus {
 SetupRecord loadSetup(const std::string& path, const FileOptions& options = {});
 
 // Writes record (creating the file if it is missing) under the lock of
-// bytes 0..27 and flushes before unlocking.
-SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
+// bytes 0..27 and flushes before unlocking. Answers done, or busy when
+// another workstation held the lock for the whole wait. Throws
+// SetupWriteError.
+Outcome saveSetup(const std::string& path, const SetupRecord& record,
                      const FileOptions& options = {});
 
 // Changes the settings in place: under the lock of bytes 0..27, held
@@ -37,19 +45,20 @@ SaveStatus saveSetup(const std::string& path, const SetupRecord& record,
 // dialog goes over the file as it is by then, and what other workstations
 // saved meanwhile in the fields change leaves alone survives. A missing
 // file is created (change then applies to the defaults). Answers the record
-// as written in *written when saved.
-SaveStatus updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
+// as written in *written when done. Answers and throws as saveSetup.
+Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
                        SetupRecord* written = nullptr, const FileOptions& options = {});
 
 // What a new account receives: newAccountPrivileges as the file holds it.
 // The manager bits are then cleared in the file (AND 0xFFE7) within the
 // same hold of the lock, so two accounts created at once cannot both
 // receive them. privileges is valid whatever status says; when status is
-// not saved the file is unchanged. When the record read under the lock
+// busy the file is unchanged. When the record read under the lock
 // disallows new accounts, nothing is claimed or written (disallowed).
+// Throws SetupWriteError.
 struct PrivilegeClaim {
     std::uint16_t privileges;
-    SaveStatus status;
+    Outcome status;
     bool disallowed = false;
 };
 PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options = {});

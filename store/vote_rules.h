@@ -28,7 +28,7 @@ bool inVotingPeriod(const IssueRecord& issue, std::string_view now);
 // [startHour, endHour)), alreadyVoted (a yes/no issue holding the account's
 // aye or nay) or noVotesLeft (a selection issue holding votesPerVoter votes
 // of the account, or a value that names no outcome).
-ElectStatus admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t value,
+Outcome admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t value,
                       std::string_view now);
 
 } // namespace store

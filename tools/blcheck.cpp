@@ -22,6 +22,7 @@
 #include "store/elect_check.h"
 #include "store/elect_file.h"
 #include "store/names_check.h"
+#include "store/outcome_text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool recover(const char* dataDir, const store::DataPaths& paths) {
         const std::optional<store::Recovery> done = elect.recoverElectFile(paths.electsPath);
         if (!done) {
             std::fprintf(stderr, "blcheck: %s: %s\n", paths.electsPath.c_str(),
-                         std::string(store::electStatusText(store::ElectStatus::busy)).c_str());
+                         std::string(store::outcomeText(store::Outcome::busy)).c_str());
             return false;
         }
         std::printf("blcheck: %s: %s\n", dataDir, recoveryText(*done));

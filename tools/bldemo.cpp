@@ -28,6 +28,7 @@
 #include "store/elect_journal.h"
 #include "store/names_file.h"
 #include "store/note_file.h"
+#include "store/outcome_text.h"
 #include "store/password_hash.h"
 #include "store/privileges.h"
 #include "store/setup_file.h"
@@ -285,12 +286,11 @@ class DemoMaker {
                 // As a log-in opens an account: the claim clears the manager
                 // bits in the setup file, so that an account opened later in
                 // the demo gets the privileges of a new member.
-                if (claimNewAccountPrivileges(paths_.setupPath).status != SaveStatus::saved)
-                    return false;
+                if (!claimed(paths_.setupPath)) return false;
                 held.privileges = account.privileges;
                 return true;
             });
-            if (!appended.appended()) throw std::runtime_error("cannot append an account");
+            if (!appended.done()) throw std::runtime_error("cannot append an account");
         }
     }
 
@@ -298,7 +298,7 @@ class DemoMaker {
         done(ElectChange{elect_.openElectFile(paths_.electsPath).status});
         CategoryTexts texts = cats_.loadCategories(paths_.catsPath, elect_.categoryCount());
         for (const char* name : categories)
-            if (cats_.appendCategory(elect_, texts, name).status != CategoryAppendStatus::created)
+            if (cats_.appendCategory(elect_, texts, name).status != Outcome::done)
                 throw std::runtime_error(std::string("cannot create the category ") + name);
     }
 
@@ -313,8 +313,11 @@ class DemoMaker {
     }
 
     void note(std::string_view dueHour, std::uint16_t account, char code) {
-        if (!appendNote(paths_.notePath, dueHour, account, code).ok())
-            throw std::runtime_error("cannot append a note");
+        try {
+            if (appendNote(paths_.notePath, dueHour, account, code) == Outcome::done) return;
+        } catch (const NoteFileError&) {
+        }
+        throw std::runtime_error("cannot append a note");
     }
 
     // As the issue form fills it, with the state a visit at its start hour
@@ -337,10 +340,19 @@ class DemoMaker {
         setIssueState(issue, demo.startHours <= 0 ? stateOpen : stateNotOpen);
     }
 
+    // The claim a log-in makes for a new account, written.
+    static bool claimed(const std::string& setupPath) {
+        try {
+            return claimNewAccountPrivileges(setupPath).status == Outcome::done;
+        } catch (const SetupWriteError&) {
+            return false;
+        }
+    }
+
     // The header lock busy through its wait, or a full file, ends the demo
     // with its message.
     static ElectChange done(const ElectChange& change) {
-        const std::string_view text = electStatusText(change.status);
+        const std::string_view text = outcomeText(change.status);
         if (!text.empty()) throw std::runtime_error(std::string(text));
         return change;
     }

@@ -49,6 +49,7 @@
 #include "store/data_paths.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
+#include "store/outcome_text.h"
 
 namespace {
 
@@ -175,8 +176,8 @@ class Worker {
             if (cats_
                     .appendCategory(elect_, texts,
                                     "Stress " + run_ + " " + std::to_string(process_))
-                    .status == store::CategoryAppendStatus::busy)
-                failUnlessDone(store::ElectStatus::busy);
+                    .status == store::Outcome::busy)
+                failUnlessDone(store::Outcome::busy);
             ended();
             for (long i = 0; i < operations; ++i)
                 step();
@@ -193,16 +194,16 @@ class Worker {
 
   private:
     // A busy header lock abandons the step, as it would a workstation's.
-    bool busy(store::ElectStatus status) {
-        if (status != store::ElectStatus::busy) return false;
+    bool busy(store::Outcome status) {
+        if (status != store::Outcome::busy) return false;
         ended();
         report("B");
         return true;
     }
     // Where nothing but done may follow, anything else is the worker's failure.
-    static void failUnlessDone(store::ElectStatus status) {
-        if (status != store::ElectStatus::done)
-            throw std::runtime_error(std::string(store::electStatusText(status)));
+    static void failUnlessDone(store::Outcome status) {
+        if (status != store::Outcome::done)
+            throw std::runtime_error(std::string(store::outcomeText(status)));
     }
 
     int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
@@ -253,7 +254,7 @@ class Worker {
         std::vector<KnownIssue> found;
         {
             store::ElectLock lock(elect_);
-            if (busy(lock.held() ? store::ElectStatus::done : store::ElectStatus::busy)) return;
+            if (busy(lock.held() ? store::Outcome::done : store::Outcome::busy)) return;
             const store::ElectHeader header = elect_.readElectHeader().value();
             const std::uint16_t c =
                 static_cast<std::uint16_t>(below(std::min<int>(2, elect_.categoryCount())));
@@ -323,8 +324,8 @@ class Worker {
                 store::countVote(fresh, value);
             });
         if (busy(recorded.status)) return;
-        if (recorded.status == store::ElectStatus::issueFull ||
-            recorded.status == store::ElectStatus::fileFull)
+        if (recorded.status == store::Outcome::issueFull ||
+            recorded.status == store::Outcome::fileFull)
             failUnlessDone(recorded.status);
         if (recorded) report(line);
         ended();

@@ -232,7 +232,7 @@ TEST_F(LoginTest, AccountZeroIsAlwaysTheManager) {
 TEST_F(LoginTest, AnElectFileBusyThroughTheWaitRefusesTheLogIn) {
     addAccount("Boss", "root", 0);
     store::ElectFile other;
-    ASSERT_TRUE(other.openElectFile(ws->paths.electsPath).status == store::ElectStatus::done);
+    ASSERT_TRUE(other.openElectFile(ws->paths.electsPath).status == store::Outcome::done);
     store::ElectLock held(other);
     typeLogIn("Boss", "root");
     logInUntilInputEnds();

@@ -83,7 +83,7 @@ class IssueBrowseFixture : public IssueWindowFixture {
     }
 
     store::IssueRecord stored(std::uint16_t n) {
-        EXPECT_EQ(ws->elect.readElectRecord(n), store::ElectStatus::done);
+        EXPECT_EQ(ws->elect.readElectRecord(n), store::Outcome::done);
         return ws->elect.ElectBuffer.issue();
     }
     store::ElectHeader header() { return ws->elect.readElectHeader().value(); }

@@ -16,6 +16,7 @@
 #include "accounts/login.h"
 #include "platform/sys_calls.h"
 #include "store/note_record.h"
+#include "store/outcome_text.h"
 #include "store/privileges.h"
 #include "tests/issues/issue_window_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -406,7 +407,7 @@ TEST_F(IssueCreationTest, ABusyHeaderLockIsToldAndThePreviewOfferedAgain) {
         if (dismissed == 1) screen.key(kbEnter);
         createUntilInputEnds();
         if (dismissed == 0)
-            EXPECT_EQ(boxText(), store::electStatusText(store::ElectStatus::busy));
+            EXPECT_EQ(boxText(), store::outcomeText(store::Outcome::busy));
         else
             EXPECT_TRUE(shows("Display an Issue"));
     }

@@ -15,6 +15,7 @@
 
 #include "elect_test_support.h"
 #include "store/elect_check.h"
+#include "store/outcome_text.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(ElectFileTest, RecordsBeyondThe16BitByteRangeLieAtTheirTrueOffsets) {
     ASSERT_EQ(b.size(), 97u * 344u);
     EXPECT_EQ(u16At(b, 33024 + 12), 96);
     EXPECT_EQ(u16At(b, 33024 + 0), 95);
-    ASSERT_EQ(elect.readElectRecord(96), store::ElectStatus::done);
+    ASSERT_EQ(elect.readElectRecord(96), store::Outcome::done);
     EXPECT_EQ(store::issueText(elect.ElectBuffer.issue()), "Issue 96");
 }
 
@@ -161,12 +162,12 @@ TEST_F(ElectFileTest, EntriesGrowIntoExtensionsAtTheNinthAndSeventyThird) {
     EXPECT_EQ(u16At(b, lastRecordAt), 3);
 
     // The entries walk sees them all in order and leaves the issue in the buffer.
-    ASSERT_EQ(elect.readElectRecord(n), store::ElectStatus::done);
+    ASSERT_EQ(elect.readElectRecord(n), store::Outcome::done);
     std::vector<std::uint16_t> accounts;
     ASSERT_EQ(elect.forEachVoterEntry([&](std::size_t, const store::VoterEntry& entry) {
         accounts.push_back(entry.account);
     }),
-              store::ElectStatus::done);
+              store::Outcome::done);
     ASSERT_EQ(accounts.size(), 73u);
     for (std::size_t i = 0; i < accounts.size(); ++i)
         EXPECT_EQ(accounts[i], 100 + i);
@@ -281,7 +282,7 @@ TEST_F(ElectFileTest, ASelectionIssueIsSettledForAnOutcomeOrCanceled) {
     const std::uint16_t pick = elect.linkNewIssue().issueNumber;
     const Bytes before = bytes();
     for (const std::uint16_t verdict : {store::verdictAyes, store::verdictNays}) {
-        EXPECT_EQ(elect.settleIssue(pick, verdict, 0).status, store::ElectStatus::noOutcomeChosen);
+        EXPECT_EQ(elect.settleIssue(pick, verdict, 0).status, store::Outcome::noOutcomeChosen);
         EXPECT_EQ(bytes(), before);
     }
     EXPECT_TRUE(elect.settleIssue(pick, store::verdictCanceled, 0).done());
@@ -292,13 +293,13 @@ TEST_F(ElectFileTest, SkipOrASecondSettlementChangesNothing) {
     newIssue(elect, 0);
     newIssue(elect, 0);
     const Bytes before = bytes();
-    EXPECT_EQ(elect.settleIssue(1, 0, 1).status, store::ElectStatus::unchanged);
+    EXPECT_EQ(elect.settleIssue(1, 0, 1).status, store::Outcome::unchanged);
     EXPECT_EQ(bytes(), before);
 
     elect.settleIssue(1, store::verdictAyes, 1);
     const Bytes settled = bytes();
     EXPECT_EQ(elect.settleIssue(1, store::verdictNays, 1).status,
-              store::ElectStatus::settledMeanwhile);
+              store::Outcome::settledMeanwhile);
     EXPECT_EQ(bytes(), settled);
 }
 
@@ -306,7 +307,7 @@ TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
     const std::uint16_t n = newIssue(elect, 0, "Old text");
     // This workstation shows the issue and its user edits it...
     store::RecordLock visit = elect.tryVisitLock(n);
-    ASSERT_EQ(elect.readElectRecord(n), store::ElectStatus::done);
+    ASSERT_EQ(elect.readElectRecord(n), store::Outcome::done);
     store::IssueRecord shown = elect.ElectBuffer.issue();
 
     // ...while another workstation invites and votes on it.
@@ -436,7 +437,7 @@ TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
     const Bytes before = bytes();
 
     prepareIssue(elect, 0, "x");
-    const store::ElectStatus busy = store::ElectStatus::busy;
+    const store::Outcome busy = store::Outcome::busy;
     EXPECT_EQ(elect.linkNewIssue().status, busy);
     EXPECT_EQ(elect.addVoterEntry(n, 1, 1).status, busy);
     EXPECT_EQ(elect.settleIssue(n, 1, 1).status, busy);
@@ -445,7 +446,7 @@ TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
     // A lockless read of the header waits for the writer's hold, too.
     EXPECT_EQ(elect.readElectRecord(0), busy);
     EXPECT_FALSE(elect.readElectHeader().has_value());
-    EXPECT_EQ(store::electStatusText(busy),
+    EXPECT_EQ(store::outcomeText(busy),
               "Another workstation is changing the elect file. Please try again.");
     EXPECT_EQ(bytes(), before);
 }
@@ -526,9 +527,9 @@ TEST_F(ElectFileTest, AnEntryCheckSeesTheAccountsEntriesAndItsRefusalWritesNothi
     const auto refuse = [&](const store::IssueRecord& fresh, store::AccountVotes mine) {
         EXPECT_EQ(fresh.issueNumber, n);
         seen = mine;
-        return store::ElectStatus::alreadyVoted;
+        return store::Outcome::alreadyVoted;
     };
-    EXPECT_EQ(elect.addVoterEntry(n, 1, 7, {}, refuse).status, store::ElectStatus::alreadyVoted);
+    EXPECT_EQ(elect.addVoterEntry(n, 1, 7, {}, refuse).status, store::Outcome::alreadyVoted);
     EXPECT_EQ(seen.votes, 1);
     EXPECT_EQ(seen.nays, 1);
     EXPECT_EQ(bytes(), before);
@@ -536,7 +537,7 @@ TEST_F(ElectFileTest, AnEntryCheckSeesTheAccountsEntriesAndItsRefusalWritesNothi
 
     // Admitted, the entry fills the invitation found on the way.
     const auto admit = [](const store::IssueRecord&, store::AccountVotes) {
-        return store::ElectStatus::done;
+        return store::Outcome::done;
     };
     ASSERT_TRUE(elect.addVoterEntry(n, 1, 7, {}, admit).done());
     EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 75);
@@ -545,7 +546,7 @@ TEST_F(ElectFileTest, AnEntryCheckSeesTheAccountsEntriesAndItsRefusalWritesNothi
 TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
     newIssue(elect, 0);
     const Bytes before = bytes();
-    ASSERT_EQ(elect.readElectRecord(1), store::ElectStatus::done);
+    ASSERT_EQ(elect.readElectRecord(1), store::Outcome::done);
     EXPECT_THROW((void)elect.writeElectRecord(0), store::LinkError);
     EXPECT_THROW((void)elect.writeElectRecord(2), store::LinkError);
     EXPECT_EQ(bytes(), before);
@@ -556,7 +557,7 @@ TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
 struct DamageCase {
     const char* name;
     void (*damage)(Bytes&); // on the fixture: issue 1 with 80 entries (extensions 2, 3), issue 4
-    store::ElectStatus (*act)(ElectFile&);
+    store::Outcome (*act)(ElectFile&);
     enum { link, read, full } error;
 };
 
@@ -611,21 +612,21 @@ void twoRecordLoop(Bytes& b) {
     setU16At(b, at(1, 0), 4);
 }
 
-store::ElectStatus addEntry(ElectFile& e) {
+store::Outcome addEntry(ElectFile& e) {
     return e.addVoterEntry(1, 1, 500).status;
 }
-store::ElectStatus link(ElectFile& e) {
+store::Outcome link(ElectFile& e) {
     prepareIssue(e, 0, "Question");
     return e.linkNewIssue().status;
 }
-store::ElectStatus settleLast(ElectFile& e) {
+store::Outcome settleLast(ElectFile& e) {
     return e.settleIssue(4, 1, 1).status;
 }
-store::ElectStatus readLast(ElectFile& e) {
+store::Outcome readLast(ElectFile& e) {
     return e.readElectRecord(4);
 }
-store::ElectStatus walkEntries(ElectFile& e) {
-    EXPECT_EQ(e.readElectRecord(1), store::ElectStatus::done);
+store::Outcome walkEntries(ElectFile& e) {
+    EXPECT_EQ(e.readElectRecord(1), store::Outcome::done);
     try {
         return e.forEachVoterEntry([](std::size_t, const store::VoterEntry&) {});
     } catch (...) {
@@ -654,8 +655,8 @@ TEST_P(DamageTest, StopsWithAnErrorAndWritesNothing) {
         EXPECT_THROW(GetParam().act(elect), store::ElectReadError);
         break;
     case DamageCase::full:
-        EXPECT_EQ(GetParam().act(elect), store::ElectStatus::fileFull);
-        EXPECT_EQ(store::electStatusText(store::ElectStatus::fileFull), "The elect file is full.");
+        EXPECT_EQ(GetParam().act(elect), store::Outcome::fileFull);
+        EXPECT_EQ(store::outcomeText(store::Outcome::fileFull), "The elect file is full.");
         break;
     }
     EXPECT_EQ(bytes(), damaged);
@@ -735,7 +736,7 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     sys.failWrite = 0;
     sys.failRead = EIO;
     try {
-        ASSERT_EQ(elect.readElectRecord(0), store::ElectStatus::done);
+        ASSERT_EQ(elect.readElectRecord(0), store::Outcome::done);
         FAIL() << "the read failure was not reported";
     } catch (const store::ElectReadError& e) {
         EXPECT_STREQ(e.what(), "Unable to read elect file.");
@@ -841,8 +842,8 @@ TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
          }},
         {"record written back",
          [&] {
-             ASSERT_EQ(elect.readElectRecord(2), store::ElectStatus::done);
-             EXPECT_EQ(elect.writeElectRecord(2), store::ElectStatus::done);
+             ASSERT_EQ(elect.readElectRecord(2), store::Outcome::done);
+             EXPECT_EQ(elect.writeElectRecord(2), store::Outcome::done);
          }},
         {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
     };
@@ -900,7 +901,7 @@ TEST(ElectFileReads, AVoteReadsEachRecordOnceUnderTheHeaderLock) {
     }
     // What the vote wrote is read back from the file in the next change.
     sys.reads.clear();
-    ASSERT_EQ(elect.readElectRecord(n), store::ElectStatus::done);
+    ASSERT_EQ(elect.readElectRecord(n), store::Outcome::done);
     EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 21);
 }
 

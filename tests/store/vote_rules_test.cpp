@@ -8,7 +8,7 @@
 
 namespace {
 
-using store::ElectStatus;
+using store::Outcome;
 
 store::IssueRecord issueOf(std::uint16_t kind, std::uint16_t votesPerVoter = 0) {
     store::IssueRecord issue{};
@@ -28,22 +28,22 @@ TEST(VoteRules, AVoteIsAdmittedOnlyAsTheIssueStandsNow) {
         store::AccountVotes mine;
         std::int16_t value;
         const char* now;
-        ElectStatus expected;
+        Outcome expected;
     };
     const std::uint16_t yesNo = store::kindYesNo, selection = store::kindSelection;
     const Case cases[] = {
-        {yesNo, 0, {0, 0}, 1, "2026/03/10-14", ElectStatus::done},
-        {yesNo, 0, {0, 0}, -1, "2026/03/10-10", ElectStatus::done},
-        {yesNo, 0, {1, 0}, -1, "2026/03/10-14", ElectStatus::alreadyVoted},
-        {yesNo, 0, {0, 1}, 1, "2026/03/10-14", ElectStatus::alreadyVoted},
-        {yesNo, 0, {0, 0}, 2, "2026/03/10-14", ElectStatus::alreadyVoted},
-        {yesNo, 0, {0, 0}, 1, "2026/03/10-09", ElectStatus::votingClosed},
-        {yesNo, 0, {0, 0}, 1, "2026/03/10-18", ElectStatus::votingClosed},
-        {selection, 2, {1, 0}, 3, "2026/03/10-14", ElectStatus::done},
-        {selection, 2, {2, 0}, 3, "2026/03/10-14", ElectStatus::noVotesLeft},
-        {selection, 0, {0, 0}, 3, "2026/03/10-14", ElectStatus::noVotesLeft},
-        {selection, 2, {0, 0}, 5, "2026/03/10-14", ElectStatus::noVotesLeft},
-        {selection, 2, {0, 0}, 0, "2026/03/10-14", ElectStatus::noVotesLeft},
+        {yesNo, 0, {0, 0}, 1, "2026/03/10-14", Outcome::done},
+        {yesNo, 0, {0, 0}, -1, "2026/03/10-10", Outcome::done},
+        {yesNo, 0, {1, 0}, -1, "2026/03/10-14", Outcome::alreadyVoted},
+        {yesNo, 0, {0, 1}, 1, "2026/03/10-14", Outcome::alreadyVoted},
+        {yesNo, 0, {0, 0}, 2, "2026/03/10-14", Outcome::alreadyVoted},
+        {yesNo, 0, {0, 0}, 1, "2026/03/10-09", Outcome::votingClosed},
+        {yesNo, 0, {0, 0}, 1, "2026/03/10-18", Outcome::votingClosed},
+        {selection, 2, {1, 0}, 3, "2026/03/10-14", Outcome::done},
+        {selection, 2, {2, 0}, 3, "2026/03/10-14", Outcome::noVotesLeft},
+        {selection, 0, {0, 0}, 3, "2026/03/10-14", Outcome::noVotesLeft},
+        {selection, 2, {0, 0}, 5, "2026/03/10-14", Outcome::noVotesLeft},
+        {selection, 2, {0, 0}, 0, "2026/03/10-14", Outcome::noVotesLeft},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(store::admitVote(issueOf(c.kind, c.votesPerVoter), c.mine, c.value, c.now),
@@ -52,7 +52,7 @@ TEST(VoteRules, AVoteIsAdmittedOnlyAsTheIssueStandsNow) {
     }
     store::IssueRecord settled = issueOf(yesNo);
     store::setIssueState(settled, store::stateSettled);
-    EXPECT_EQ(store::admitVote(settled, {}, 1, "2026/03/10-14"), ElectStatus::settledMeanwhile);
+    EXPECT_EQ(store::admitVote(settled, {}, 1, "2026/03/10-14"), Outcome::settledMeanwhile);
 }
 
 } // namespace
