@@ -69,8 +69,7 @@ class ListWalk {
     std::optional<store::ElectHeader> readHeader() {
         std::optional<store::ElectHeader> header = ws_.elect.readElectHeader();
         if (!header)
-            messageBox(app_, store::outcomeText(store::Outcome::busy),
-                       mfError | mfOKButton);
+            messageBox(app_, store::outcomeText(store::Outcome::busy), mfError | mfOKButton);
         return header;
     }
 

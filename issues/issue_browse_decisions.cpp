@@ -16,8 +16,7 @@
 namespace {
 
 std::string_view voteRefusal(store::Outcome status) {
-    if (status == store::Outcome::settledMeanwhile)
-        return "The issue has been settled meanwhile.";
+    if (status == store::Outcome::settledMeanwhile) return "The issue has been settled meanwhile.";
     return store::outcomeText(status);
 }
 
@@ -71,10 +70,9 @@ void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDis
     case store::Outcome::unchanged:
         return;
     default:
-        messageBox(app,
-                   issueTold(e, "was not settled. ") +
-                       std::string(store::outcomeText(change.status)),
-                   mfError | mfOKButton);
+        messageBox(
+            app, issueTold(e, "was not settled. ") + std::string(store::outcomeText(change.status)),
+            mfError | mfOKButton);
     }
 }
 

@@ -120,8 +120,7 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     // Other workstations may have created categories since our log-in.
     texts = readTexts(n);
     elect.setCategoryCount(n);
-    if (isDuplicateCategory(texts, name))
-        return AppendedCategory{Outcome::duplicate, 0, {}};
+    if (isDuplicateCategory(texts, name)) return AppendedCategory{Outcome::duplicate, 0, {}};
 
     const std::string text = categoryListText(name, n);
     const CategoryRecord record = recordOf(text);

@@ -161,7 +161,7 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record, const Complet
 }
 
 Outcome NamesFile::updateAccount(std::int32_t n,
-                                       const std::function<void(AccountRecord&)>& change) try {
+                                 const std::function<void(AccountRecord&)>& change) try {
     requireOpen();
     if (n < 0 || n >= maxAccounts) return Outcome::noSuchAccount;
     RangeLock lock = lockRange(accountOffset(n), accountRecordSize);
@@ -176,9 +176,8 @@ Outcome NamesFile::updateAccount(std::int32_t n,
     failed(error);
 }
 
-Outcome
-NamesFile::updateAccountExclusively(std::int32_t n,
-                                    const std::function<void(AccountRecord&)>& change) try {
+Outcome NamesFile::updateAccountExclusively(std::int32_t n,
+                                            const std::function<void(AccountRecord&)>& change) try {
     requireOpen();
     if (n < 0 || n >= maxAccounts) return Outcome::noSuchAccount;
     RangeLock countLock = lockRange(countOffset, accountCountSize);

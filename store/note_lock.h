@@ -36,13 +36,15 @@ class NoteFileError : public StoreError {
 
 class NoteOpenError : public NoteFileError {
   public:
-    NoteOpenError(const std::string& path, int error) : NoteFileError("cannot open " + path, error) {}
+    NoteOpenError(const std::string& path, int error)
+        : NoteFileError("cannot open " + path, error) {}
 };
 
 // The lock call itself failed (ENOLCK, ...).
 class NoteLockError : public NoteFileError {
   public:
-    NoteLockError(const std::string& path, int error) : NoteFileError("cannot lock " + path, error) {}
+    NoteLockError(const std::string& path, int error)
+        : NoteFileError("cannot lock " + path, error) {}
 };
 
 // The note could not be written or flushed; nothing was added.

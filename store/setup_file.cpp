@@ -131,13 +131,12 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
     return SetupRecord::defaults();
 }
 
-Outcome saveSetup(const std::string& path, const SetupRecord& record,
-                     const FileOptions& options) {
+Outcome saveSetup(const std::string& path, const SetupRecord& record, const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) { writeSetup(file, record); });
 }
 
 Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
-                       SetupRecord* written, const FileOptions& options) {
+                    SetupRecord* written, const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) {
         SetupRecord record = readSetup(file);
         change(record);

@@ -18,7 +18,8 @@ namespace store {
 // The file could not be opened, locked or written: nothing was saved.
 class SetupWriteError : public StoreError {
   public:
-    explicit SetupWriteError(int error) : StoreError("Unable to write setup file."), error_(error) {}
+    explicit SetupWriteError(int error)
+        : StoreError("Unable to write setup file."), error_(error) {}
     int error() const noexcept { return error_; } // errno, 0 for a short write
 
   private:
@@ -37,7 +38,7 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options = {});
 // another workstation held the lock for the whole wait. Throws
 // SetupWriteError.
 Outcome saveSetup(const std::string& path, const SetupRecord& record,
-                     const FileOptions& options = {});
+                  const FileOptions& options = {});
 
 // Changes the settings in place: under the lock of bytes 0..27, held
 // exclusively, reads the record the file holds now, applies change and
@@ -47,7 +48,7 @@ Outcome saveSetup(const std::string& path, const SetupRecord& record,
 // file is created (change then applies to the defaults). Answers the record
 // as written in *written when done. Answers and throws as saveSetup.
 Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
-                       SetupRecord* written = nullptr, const FileOptions& options = {});
+                    SetupRecord* written = nullptr, const FileOptions& options = {});
 
 // What a new account receives: newAccountPrivileges as the file holds it.
 // The manager bits are then cleared in the file (AND 0xFFE7) within the

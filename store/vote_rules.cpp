@@ -9,7 +9,7 @@ bool inVotingPeriod(const IssueRecord& issue, std::string_view now) {
 }
 
 Outcome admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t value,
-                      std::string_view now) {
+                  std::string_view now) {
     if (isSettled(issue)) return Outcome::settledMeanwhile;
     if (!inVotingPeriod(issue, now)) return Outcome::votingClosed;
     if (issue.kind == kindSelection) {

@@ -29,6 +29,6 @@ bool inVotingPeriod(const IssueRecord& issue, std::string_view now);
 // aye or nay) or noVotesLeft (a selection issue holding votesPerVoter votes
 // of the account, or a value that names no outcome).
 Outcome admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t value,
-                      std::string_view now);
+                  std::string_view now);
 
 } // namespace store

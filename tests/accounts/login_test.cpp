@@ -546,6 +546,52 @@ TEST_F(LoginTest, RefusedCreationChangesNeitherFile) {
     }
 }
 
+// A lock manager that refuses every lock of the setup file (ENOLCK).
+class NoSetupLocks : public platform::SysCalls {
+  public:
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (std::string_view(path).ends_with("bl_setup.dat")) setupFds.insert(fd);
+        return fd;
+    }
+    int close(int fd) override {
+        setupFds.erase(fd);
+        return SysCalls::close(fd);
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (setupFds.contains(fd) && lock->l_type != F_UNLCK) return errno = ENOLCK, -1;
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+
+  private:
+    std::set<int> setupFds;
+};
+
+// Without the claim written every later account would get the manager bits,
+// so a setup file that cannot be locked opens no account.
+TEST_F(LoginTest, AnUnwritableSetupFileOpensNoAccount) {
+    setSetup(store::allPrivileges, 0);
+    const std::string setup = test_support::readText(ws->paths.setupPath);
+    NoSetupLocks sys;
+    Workstation w(ws->paths, clock, store::FileOptions{.sys = &sys});
+    w.passwordCost = test_support::cheapCost;
+    typeNewAccount("Zed", "rose", "rose");
+    runUntilInputEnds([&] { logIn(app, w); });
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║   The setup file cannot be written.  ║
+║        No account was created.       ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝
+)");
+    EXPECT_TRUE(storedAccounts().empty());
+    EXPECT_EQ(test_support::readText(ws->paths.setupPath), setup);
+}
+
 // A count that does not fit the file's size is told once, right after the
 // name: a newcomer gets no account (its slot may hold one) and nothing is
 // written, while an account that is present still logs in.

@@ -104,7 +104,7 @@ TEST_F(VoterEditTest, OnlyAProgramManagerGivesOrTakesTheProgramManagerBox) {
         ASSERT_EQ(
             ws->names.updateAccount(
                 c.n, [&](AccountRecord& r) { r.privileges = c.n == 0 ? allPrivileges : 0xA5E5; }),
-            RewriteStatus::rewritten);
+            Outcome::done);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(VoterEditTest, UncheckingEveryBoxKeepsBits5To15AndTheRestOfTheRecord) {
 TEST_F(VoterEditTest, ANameOf24CharactersIsStoredWholeAndByte25KeepsItsValue) {
     logInAs(0, allPrivileges);
     ASSERT_EQ(ws->names.updateAccount(1, [](AccountRecord& r) { r.name[25] = 'Q'; }),
-              RewriteStatus::rewritten);
+              Outcome::done);
     const std::string before = storedBytes(1);
     chooseInList("Bob");
     screen.text("Roberta Bartholomew-Baker and more").key(kbEnter); // 34 typed, 24 kept

@@ -28,7 +28,7 @@ class CategorySelectTest : public test_support::WorkstationFixture {
     }
     static void addCategory(Workstation& w, const std::string& name) {
         const auto added = w.appendCategory(name);
-        ASSERT_EQ(added.status, decltype(added.status)::created);
+        ASSERT_EQ(added.status, store::Outcome::done);
     }
 
     int select(CategoryMode mode) { return selectCategory(app, *ws, mode); }

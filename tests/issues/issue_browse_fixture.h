@@ -32,7 +32,7 @@ class IssueBrowseFixture : public IssueWindowFixture {
         ws->rebuildVoterLines(accounts);
         for (const char* name : {"Parks", "Schools", "Roads"}) {
             const auto added = ws->appendCategory(name);
-            EXPECT_EQ(added.status, decltype(added.status)::created);
+            EXPECT_EQ(added.status, store::Outcome::done);
         }
     }
 

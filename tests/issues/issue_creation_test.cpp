@@ -38,7 +38,7 @@ class IssueCreationTest : public test_support::WorkstationFixture {
         ws->setCategoryTexts(ws->categories.loadCategories(
             ws->paths.catsPath, ws->elect.categoryCount(), ws->fileOptions));
         const auto added = ws->appendCategory("Roads");
-        EXPECT_EQ(added.status, decltype(added.status)::created);
+        EXPECT_EQ(added.status, store::Outcome::done);
         // Voter A to Voter J, accounts 0 to 9, in this order on the list too;
         // Voter B referees.
         std::vector<store::AccountRecord> accounts(10);

@@ -44,10 +44,15 @@ std::string identity(int writer, int number) {
     if (::read(startSignal, &go, 1) != 0) ::_exit(3); // EOF: the start
     for (int i = 0; i < notesEach; ++i) {
         const bool canceledVote = writer == 0;
-        const store::NoteFileResult result = store::appendNote(
-            notePath, canceledVote ? std::string(longAgo) : identity(writer, i),
-            static_cast<std::uint16_t>(canceledVote ? 0 : 100 + writer), canceledVote ? 'X' : 'C');
-        if (!result.ok()) ::_exit(2);
+        try {
+            if (store::appendNote(notePath,
+                                  canceledVote ? std::string(longAgo) : identity(writer, i),
+                                  static_cast<std::uint16_t>(canceledVote ? 0 : 100 + writer),
+                                  canceledVote ? 'X' : 'C') != store::Outcome::done)
+                ::_exit(2);
+        } catch (const store::NoteFileError&) {
+            ::_exit(2);
+        }
     }
     ::_exit(0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "tests/store/note_test_files.h"
@@ -146,6 +147,47 @@ TEST(NoteCompaction, ALockHeldElsewhereIsWaitedForThenTheFileIsLeftAlone) {
     held.release();
     EXPECT_TRUE(notifier::compactNoteFile(dir.notePath(), 0, options).replaced);
     EXPECT_EQ(readFile(dir.notePath()), "");
+}
+
+// The note file refused at its open (EACCES) or its lock call (ENOLCK).
+class RefusingSysCalls : public platform::SysCalls {
+  public:
+    int openError = 0, lockError = 0;
+    int open(const char* path, int flags, mode_t mode) override {
+        if (openError != 0) return errno = openError, -1;
+        return SysCalls::open(path, flags, mode);
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (lockError != 0 && lock->l_type != F_UNLCK) return errno = lockError, -1;
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+};
+
+// A missing note file holds no notes; one that cannot be opened or locked is
+// said with its name and why, and left alone.
+TEST(NoteCompaction, ANoteFileThatCannotBeOpenedOrLockedIsSaid) {
+    struct Case {
+        int openError, lockError;
+        const char* problem; // before the path
+    } const cases[] = {{EACCES, 0, "cannot open "}, {0, ENOLCK, "cannot lock "}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string before = noteBytes(longAgo, 5, 'D');
+        writeFile(dir.notePath(), before);
+        RefusingSysCalls sys;
+        sys.openError = c.openError;
+        sys.lockError = c.lockError;
+        const notifier::CompactionResult result =
+            notifier::compactNoteFile(dir.notePath(), 0, {.sys = &sys});
+        EXPECT_FALSE(result.replaced);
+        EXPECT_EQ(result.problem, c.problem + dir.notePath() + ": " +
+                                      platform::errorText(c.openError + c.lockError));
+        EXPECT_EQ(readFile(dir.notePath()), before);
+    }
+    TempDir empty;
+    const notifier::CompactionResult missing = notifier::compactNoteFile(empty.notePath(), 0, {});
+    EXPECT_FALSE(missing.replaced);
+    EXPECT_EQ(missing.problem, "");
 }
 
 TEST(NoteCompaction, RemovesNewFilesThatDeadCompactionsLeftOnceAMinuteOld) {

@@ -63,8 +63,8 @@ TEST_F(WorkstationTest, CategoryListFollowsTheTexts) {
     ws->elect.openElectFile(ws->paths.electsPath, ws->fileOptions);
     ws->setCategoryTexts(ws->categories.loadCategories(ws->paths.catsPath, 0, ws->fileOptions));
     EXPECT_EQ(ws->categoryList.getCount(), 0);
-    ASSERT_EQ(ws->appendCategory("Roads").status, store::CategoryAppendStatus::created);
-    ASSERT_EQ(ws->appendCategory("Parks").status, store::CategoryAppendStatus::created);
+    ASSERT_EQ(ws->appendCategory("Roads").status, store::Outcome::done);
+    ASSERT_EQ(ws->appendCategory("Parks").status, store::Outcome::done);
     ASSERT_EQ(ws->categoryList.getCount(), 2);
     EXPECT_EQ(ws->categoryList.at(0), *ws->categoryTexts[1]); // "Parks" sorts first
     EXPECT_EQ(ws->categoryList.at(1), *ws->categoryTexts[0]);

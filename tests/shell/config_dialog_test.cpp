@@ -28,7 +28,7 @@ class ConfigDialogTest : public ShellFixture {
         store::SetupRecord s;
         s.newAccountPrivileges = privileges;
         s.disallowNewAccounts = disallow;
-        ASSERT_EQ(store::saveSetup(paths().setupPath, s), store::SaveStatus::saved);
+        ASSERT_EQ(store::saveSetup(paths().setupPath, s), store::Outcome::done);
     }
 
     // System / Configure, by its hot letter.
@@ -145,7 +145,7 @@ TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
     const store::DataPaths paths = store::DataPaths::fromDataDir(dir.path());
     store::SetupRecord before;
     before.newAccountPrivileges = 0xFFE7;
-    ASSERT_EQ(store::saveSetup(paths.setupPath, before), store::SaveStatus::saved);
+    ASSERT_EQ(store::saveSetup(paths.setupPath, before), store::Outcome::done);
 
     // The second opening of the setup file is the save: the other
     // workstation's save comes just before it.
@@ -157,7 +157,7 @@ TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
                 store::SetupRecord theirs;
                 theirs.newAccountPrivileges = 0x0FE6;
                 theirs.disallowNewAccounts = 1;
-                EXPECT_EQ(store::saveSetup(setupPath, theirs), store::SaveStatus::saved);
+                EXPECT_EQ(store::saveSetup(setupPath, theirs), store::Outcome::done);
             }
             return platform::SysCalls::open(path, flags, mode);
         }

@@ -115,7 +115,7 @@ TEST_F(MenuStatusTest, WithoutPrivilegesTheManagersItemsAreGreyButKeepTheirHints
     start();
     ASSERT_EQ(store::updateSetup(paths().setupPath,
                                  [](store::SetupRecord& r) { r.newAccountPrivileges = 0; }),
-              store::SaveStatus::saved);
+              store::Outcome::done);
     screen.key(kbAltS).text("l");
     typeNewAccount("Bob Brown");
     runUntilInputEnds();

@@ -94,7 +94,7 @@ TEST_P(RandomKeys, NothingCrashesAndTheFilesStaySound) {
     const store::AccountRecord manager = *names.readAccount(0);
     while (ran < wanted) {
         ASSERT_EQ(names.updateAccount(0, [&](store::AccountRecord& r) { r = manager; }),
-                  store::RewriteStatus::rewritten);
+                  store::Outcome::done);
         // A fresh terminal each run: nothing of the last one's input is left.
         TTestScreen screen(80, 25);
         screen.text("Ada").key(kbEnter).text("ada").key(kbEnter);

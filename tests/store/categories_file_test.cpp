@@ -8,9 +8,9 @@ namespace {
 
 using namespace elect_test;
 using store::CategoriesFile;
-using store::CategoryAppendStatus;
 using store::CategoryTexts;
 using store::ElectFile;
+using store::Outcome;
 
 // One workstation: its elect file, categories file and loaded texts.
 struct Workstation {
@@ -43,7 +43,7 @@ TEST(CategoriesFile, AppendingWritesTheRecordThenTheCount) {
     DataDir dir;
     Workstation ws(dir);
     const store::AppendedCategory first = ws.append("Budget");
-    EXPECT_EQ(first.status, CategoryAppendStatus::created);
+    EXPECT_EQ(first.status, Outcome::done);
     EXPECT_EQ(first.index, 0);
     EXPECT_EQ(first.text, "Budget                     0");
     for (int i = 1; i <= 10; ++i)
@@ -81,7 +81,7 @@ TEST(CategoriesFile, ANameTakenMeanwhileOnAnotherWorkstationIsADuplicate) {
     a.append("Budget");
     const Bytes before = readBytes(dir.catsPath());
     EXPECT_FALSE(store::isDuplicateCategory(b.texts, "BUDGET")) << "b's texts are from its log-in";
-    EXPECT_EQ(b.append("BUDGET").status, CategoryAppendStatus::duplicate);
+    EXPECT_EQ(b.append("BUDGET").status, Outcome::duplicate);
     EXPECT_EQ(readBytes(dir.catsPath()), before);
     EXPECT_EQ(u16At(readBytes(dir.electPath()), categoryCountAt), 1);
 }
@@ -110,7 +110,7 @@ TEST(CategoriesFile, TheSixtyFifthCategoryIsRefused) {
     }
     const Bytes elect = readBytes(dir.electPath());
     const store::AppendedCategory refused = ws.append("One too many");
-    EXPECT_EQ(refused.status, CategoryAppendStatus::full);
+    EXPECT_EQ(refused.status, Outcome::categoriesFull);
     EXPECT_TRUE(readBytes(dir.catsPath()).empty());
     EXPECT_EQ(readBytes(dir.electPath()), elect);
     EXPECT_EQ(ws.elect.categoryCount(), 64);
@@ -120,7 +120,7 @@ TEST(CategoriesFile, ABusyHeaderCreatesNothing) {
     DataDir dir;
     Workstation a(dir), b(dir);
     store::ElectLock held(b.elect);
-    EXPECT_EQ(a.append("Budget").status, CategoryAppendStatus::busy);
+    EXPECT_EQ(a.append("Budget").status, Outcome::busy);
     EXPECT_TRUE(readBytes(dir.catsPath()).empty());
     EXPECT_EQ(a.elect.categoryCount(), 0);
 }

@@ -19,9 +19,8 @@
 namespace {
 
 using store::AccountRecord;
-using store::AppendStatus;
 using store::NamesFile;
-using store::RewriteStatus;
+using store::Outcome;
 using store_test::Bytes;
 
 const platform::WaitPolicy patient{std::chrono::milliseconds{30000}};
@@ -100,7 +99,7 @@ TEST_F(NamesFileTest, AppendsAreStoredScrambledAfterTheCount) {
                                              account("Cy", 0x0001)};
     for (std::size_t i = 0; i < written.size(); ++i) {
         const store::AppendResult r = f.appendAccount(written[i]);
-        ASSERT_TRUE(r.appended());
+        ASSERT_TRUE(r.done());
         EXPECT_EQ(r.accountNumber, static_cast<std::int16_t>(i));
     }
     EXPECT_EQ(store_test::readBytes(path), namesFile(3, written));
@@ -125,7 +124,7 @@ TEST_F(NamesFileTest, ReadAccountAnswersNoneBeyondTheAccounts) {
 TEST_F(NamesFileTest, TwentyFourCharacterNameIsStoredWhole) {
     NamesFile f = opened();
     const std::string name(24, 'N');
-    ASSERT_TRUE(f.appendAccount(account(name)).appended());
+    ASSERT_TRUE(f.appendAccount(account(name)).done());
     Bytes stored = store_test::readBytes(path);
     Bytes plain(stored.begin() + 2, stored.begin() + 52);
     store::unscrambleRecord(std::as_writable_bytes(std::span(plain)));
@@ -234,11 +233,11 @@ TEST_P(NamesFileShape, OnlyACountThatFitsTheSizeTakesANewAccount) {
     EXPECT_EQ(f.damaged(), !c.sound) << "as walked";
     const store::AppendResult r = f.appendAccount(account("New"));
     if (!c.sound) {
-        EXPECT_EQ(r.status, AppendStatus::damaged);
+        EXPECT_EQ(r.status, Outcome::damaged);
         EXPECT_EQ(store_test::readBytes(path), file) << "nothing written";
         return;
     }
-    ASSERT_TRUE(r.appended());
+    ASSERT_TRUE(r.done());
     EXPECT_EQ(r.accountNumber, c.count);
     EXPECT_EQ(f.readAccount(c.count)->nameText(), "New");
     for (std::int16_t n = 0; n < c.count; ++n)
@@ -267,13 +266,13 @@ TEST_F(NamesFileTest, TheLastPossibleAccountIsTakenAndTheNextRefused) {
     store_test::writeBytes(path, full);
     NamesFile f = opened();
     const store::AppendResult last = f.appendAccount(account("Last"));
-    ASSERT_TRUE(last.appended());
+    ASSERT_TRUE(last.done());
     EXPECT_EQ(last.accountNumber, 32766);
     EXPECT_EQ(f.readAccount(32766)->nameText(), "Last");
     EXPECT_EQ(store_test::readBytes(path).size(), store::accountOffset(32767));
 
     const Bytes before = store_test::readBytes(path);
-    EXPECT_EQ(f.appendAccount(account("One too many")).status, AppendStatus::full);
+    EXPECT_EQ(f.appendAccount(account("One too many")).status, Outcome::accountsFull);
     EXPECT_EQ(store_test::readBytes(path), before);
 }
 
@@ -282,14 +281,14 @@ TEST_F(NamesFileTest, TheLastPossibleAccountIsTakenAndTheNextRefused) {
 TEST_F(NamesFileTest, EveryWalkAndAppendSeesAccountsOfOtherWorkstations) {
     NamesFile mine = opened();
     NamesFile theirs = opened();
-    ASSERT_TRUE(theirs.appendAccount(account("Theirs")).appended());
+    ASSERT_TRUE(theirs.appendAccount(account("Theirs")).done());
 
     EXPECT_EQ(names(mine.readAllAccounts()), std::vector<std::string>{"Theirs"});
     EXPECT_EQ(mine.accountCount(), 1);
-    ASSERT_TRUE(theirs.appendAccount(account("Theirs too")).appended());
+    ASSERT_TRUE(theirs.appendAccount(account("Theirs too")).done());
 
     const store::AppendResult r = mine.appendAccount(account("Mine"));
-    ASSERT_TRUE(r.appended());
+    ASSERT_TRUE(r.done());
     EXPECT_EQ(r.accountNumber, 2);
     EXPECT_EQ(mine.accountCount(), 3);
     EXPECT_EQ(names(theirs.readAllAccounts()),
@@ -320,19 +319,19 @@ TEST_F(NamesFileTest, AnAppendCutShortAnywhereLeavesACountOverWholeRecords) {
 
 TEST_F(NamesFileTest, HeldLocksAreReportedAndNothingIsWritten) {
     NamesFile f = opened(platform::WaitPolicy::noWait());
-    ASSERT_TRUE(f.appendAccount(account("Ada")).appended());
+    ASSERT_TRUE(f.appendAccount(account("Ada")).done());
     const Bytes before = store_test::readBytes(path);
     platform::SharedFile other = platform::SharedFile::open(path, platform::OpenMode::existing);
     {
         platform::RangeLock count = platform::RangeLock::attempt(other, 0, 2);
         ASSERT_TRUE(count.held());
-        EXPECT_EQ(f.appendAccount(account("Bob")).status, AppendStatus::busy);
+        EXPECT_EQ(f.appendAccount(account("Bob")).status, Outcome::busy);
     }
     {
         platform::RangeLock record = platform::RangeLock::attempt(other, 2, 50);
         ASSERT_TRUE(record.held());
         EXPECT_EQ(f.updateAccount(0, [](AccountRecord& held) { held = account("Changed"); }),
-                  RewriteStatus::busy);
+                  Outcome::busy);
     }
     EXPECT_EQ(store_test::readBytes(path), before);
 }
@@ -363,12 +362,12 @@ TEST_F(NamesFileTest, CompletionFinishesTheRecordUnderTheCountLock) {
         held.privileges = 0x0007;
         return true;
     });
-    ASSERT_TRUE(r.appended());
+    ASSERT_TRUE(r.done());
     EXPECT_EQ(f.readAccount(0)->privileges, 0x0007);
 
     const Bytes before = store_test::readBytes(path);
     EXPECT_EQ(f.appendAccount(account("Bob"), [](AccountRecord&) { return false; }).status,
-              AppendStatus::abandoned);
+              Outcome::declined);
     EXPECT_EQ(store_test::readBytes(path), before);
     EXPECT_EQ(f.accountCount(), 1);
 }
@@ -376,15 +375,15 @@ TEST_F(NamesFileTest, CompletionFinishesTheRecordUnderTheCountLock) {
 TEST_F(NamesFileTest, UpdateReplacesOneRecordInPlace) {
     NamesFile f = opened();
     for (const char* n : {"Ada", "Bob", "Cy"})
-        ASSERT_TRUE(f.appendAccount(account(n)).appended());
+        ASSERT_TRUE(f.appendAccount(account(n)).done());
     const auto replaceWith = [](const AccountRecord& record) {
         return [record](AccountRecord& held) { held = record; };
     };
-    ASSERT_EQ(f.updateAccount(1, replaceWith(account("Robert", 0x0004))), RewriteStatus::rewritten);
+    ASSERT_EQ(f.updateAccount(1, replaceWith(account("Robert", 0x0004))), Outcome::done);
     EXPECT_EQ(store_test::readBytes(path),
               namesFile(3, {account("Ada"), account("Robert", 0x0004), account("Cy")}));
     for (std::int32_t n : {-1, 3})
-        EXPECT_EQ(f.updateAccount(n, replaceWith(account("X"))), RewriteStatus::noSuchAccount);
+        EXPECT_EQ(f.updateAccount(n, replaceWith(account("X"))), Outcome::noSuchAccount);
     EXPECT_EQ(store_test::readBytes(path).size(), 152u);
 }
 
@@ -393,12 +392,12 @@ TEST_F(NamesFileTest, UpdateReplacesOneRecordInPlace) {
 TEST_F(NamesFileTest, UpdateKeepsWhatOthersWroteMeanwhile) {
     NamesFile password = opened();
     NamesFile editor = opened();
-    ASSERT_TRUE(password.appendAccount(account("Ada", 0x0001)).appended());
+    ASSERT_TRUE(password.appendAccount(account("Ada", 0x0001)).done());
 
     ASSERT_EQ(editor.updateAccount(0, [](AccountRecord& r) { r.privileges = 0x0007; }),
-              RewriteStatus::rewritten);
+              Outcome::done);
     ASSERT_EQ(password.updateAccount(0, [](AccountRecord& r) { r.passwordLength = 5; }),
-              RewriteStatus::rewritten);
+              Outcome::done);
     const AccountRecord r = *password.readAccount(0);
     EXPECT_EQ(r.privileges, 0x0007);
     EXPECT_EQ(r.passwordLength, 5);
@@ -419,7 +418,7 @@ TEST_F(NamesFileTest, UpdateKeepsWhatOthersWroteMeanwhile) {
 TEST_F(NamesFileTest, AnExclusiveUpdateHoldsTheCountToo) {
     NamesFile f = opened();
     for (const char* name : {"Ada", "Bo", "Cy"})
-        ASSERT_TRUE(f.appendAccount(account(name)).appended());
+        ASSERT_TRUE(f.appendAccount(account(name)).done());
     {
         const auto other = platform::SharedFile::open(path, platform::OpenMode::existing);
         const auto countLock = platform::RangeLock::attempt(other, 0, 2);
@@ -428,7 +427,7 @@ TEST_F(NamesFileTest, AnExclusiveUpdateHoldsTheCountToo) {
         const platform::WaitPolicy brief{std::chrono::milliseconds{100}};
         EXPECT_EQ(
             opened(brief).updateAccountExclusively(1, [](AccountRecord& r) { r.setName("X"); }),
-            RewriteStatus::busy);
+            Outcome::busy);
         EXPECT_EQ(store_test::readBytes(path), before);
     }
 
@@ -440,7 +439,7 @@ TEST_F(NamesFileTest, AnExclusiveUpdateHoldsTheCountToo) {
                     if (other.nameText() == "Same") throw std::runtime_error("taken");
                 r.setName("Same");
             });
-            return std::string(status == RewriteStatus::rewritten ? "renamed" : "busy");
+            return std::string(status == Outcome::done ? "renamed" : "busy");
         } catch (const std::runtime_error&) {
             return std::string("refused");
         }
@@ -467,7 +466,7 @@ TEST_F(NamesFileTest, SimultaneousAppendsGetDistinctSlots) {
             for (int i = 0; i < run.appends; ++i) {
                 const store::AppendResult r =
                     f.appendAccount(account("p" + std::to_string(p) + "-" + std::to_string(i)));
-                if (!r.appended()) throw std::runtime_error("refused");
+                if (!r.done()) throw std::runtime_error("refused");
                 numbers << r.accountNumber << ' ';
             }
             return numbers.str();

@@ -41,9 +41,9 @@ TEST(NoteFile, FirstNoteCreatesTheFileAndEveryRecordIsNineteenBytes) {
                        {"short", 65535, 'C'}};
     std::string expected;
     for (const Case& c : cases) {
-        const store::NoteFileResult result =
-            store::appendNote(dir.notePath(), c.dueHour, c.account, c.code);
-        ASSERT_TRUE(result.ok()) << c.account << " errno " << result.error;
+        ASSERT_EQ(store::appendNote(dir.notePath(), c.dueHour, c.account, c.code),
+                  store::Outcome::done)
+            << c.account;
         expected += noteBytes(c.dueHour, c.account, c.code);
     }
     EXPECT_EQ(readFile(dir.notePath()), expected);
@@ -61,10 +61,14 @@ TEST(NoteFile, RecordFieldsReadBackFromTheBytes) {
 
 TEST(NoteFile, AnUnreachableFileIsReportedNotLost) {
     TempDir dir;
-    const store::NoteFileResult result =
-        store::appendNote(dir.prefix() + "missing/bl_note.dat", "2026/01/01-00", 1, 'C');
-    EXPECT_EQ(result.status, store::NoteFileStatus::openFailed);
-    EXPECT_EQ(result.error, ENOENT);
+    const std::string path = dir.prefix() + "missing/bl_note.dat";
+    try {
+        (void)store::appendNote(path, "2026/01/01-00", 1, 'C');
+        ADD_FAILURE() << "appended to a missing directory";
+    } catch (const store::NoteOpenError& error) {
+        EXPECT_EQ(error.error(), ENOENT);
+        EXPECT_EQ(std::string(error.what()), "cannot open " + path);
+    }
 }
 
 TEST(NoteFile, ABusyLockIsWaitedForABoundedTimeThenReported) {
@@ -77,13 +81,13 @@ TEST(NoteFile, ABusyLockIsWaitedForABoundedTimeThenReported) {
 
     store::FileOptions options;
     options.lockWait = briefWait();
-    const store::NoteFileResult result =
-        store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options);
-    EXPECT_EQ(result.status, store::NoteFileStatus::lockBusy);
+    EXPECT_EQ(store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options),
+              store::Outcome::busy);
     EXPECT_EQ(readFile(dir.notePath()), noteBytes("2026/01/01-00", 1, 'C'));
 
     held.release();
-    EXPECT_TRUE(store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options).ok());
+    EXPECT_EQ(store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options),
+              store::Outcome::done);
 }
 
 // Tells the test when the appender first meets the note lock.
@@ -118,7 +122,7 @@ TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
     std::future<void> waiting = sys.firstLockAttempt.get_future();
     store::FileOptions options;
     options.sys = &sys;
-    std::future<store::NoteFileResult> appended = std::async(std::launch::async, [&] {
+    std::future<store::Outcome> appended = std::async(std::launch::async, [&] {
         return store::appendNote(dir.notePath(), "2026/01/01-02", 7, 'C', options);
     });
     waiting.wait();
@@ -126,7 +130,7 @@ TEST(NoteFile, ANoteWaitingWhileTheFileIsReplacedGoesIntoTheNewFile) {
     ASSERT_EQ(std::rename((dir.prefix() + "replacement").c_str(), dir.notePath().c_str()), 0);
     ASSERT_EQ(compaction.release(0, 18), platform_test::LockHolder::released);
 
-    EXPECT_TRUE(appended.get().ok());
+    EXPECT_EQ(appended.get(), store::Outcome::done);
     EXPECT_EQ(readFile(dir.notePath()), noteBytes("2026/01/01-02", 7, 'C'));
     EXPECT_EQ(old.size(), 19u); // nothing went into the replaced file
 }
@@ -151,10 +155,12 @@ TEST(NoteFile, AFailedWriteLeavesNoHalfRecord) {
     FullDiskSysCalls sys;
     store::FileOptions options;
     options.sys = &sys;
-    const store::NoteFileResult result =
-        store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options);
-    EXPECT_EQ(result.status, store::NoteFileStatus::writeFailed);
-    EXPECT_EQ(result.error, ENOSPC);
+    try {
+        (void)store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'C', options);
+        ADD_FAILURE() << "a full disk took the note";
+    } catch (const store::NoteWriteError& error) {
+        EXPECT_EQ(error.error(), ENOSPC);
+    }
     EXPECT_EQ(readFile(dir.notePath()), before);
 }
 
@@ -162,7 +168,7 @@ TEST(NoteFile, ATornRecordAtTheEndIsDroppedBeforeAppending) {
     TempDir dir;
     const std::string whole = noteBytes("2026/01/01-00", 1, 'C');
     writeFile(dir.notePath(), whole + noteBytes("2026/01/01-09", 9, 'C').substr(0, 11));
-    ASSERT_TRUE(store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'R').ok());
+    ASSERT_EQ(store::appendNote(dir.notePath(), "2026/01/01-01", 2, 'R'), store::Outcome::done);
     EXPECT_EQ(readFile(dir.notePath()), whole + noteBytes("2026/01/01-01", 2, 'R'));
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using store::SaveStatus;
+using store::Outcome;
 using store::SetupRecord;
 using store_test::Bytes;
 
@@ -84,7 +84,7 @@ class WritesAfterCreation : public platform::SysCalls {
 
 TEST_F(SetupFile, CreatingTheFileNeverReplacesARecordWrittenMeanwhile) {
     WritesAfterCreation sys;
-    sys.meanwhile = [&] { ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved); };
+    sys.meanwhile = [&] { ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done); };
     EXPECT_EQ(plainBytes(store::loadSetup(path, {.sys = &sys})), plainBytes(sample()));
     EXPECT_EQ(sys.meanwhile, nullptr) << "the file was created by this load";
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
@@ -112,7 +112,8 @@ TEST_F(SetupFile, UnreadableFileIsNotOverwritten) {
     const SetupRecord loaded = store::loadSetup(path);
     EXPECT_EQ(plainBytes(loaded), plainBytes(SetupRecord::defaults()));
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(store::saveSetup(path, sample()), SaveStatus::failed);
+    EXPECT_THROW(store::saveSetup(path, sample()), store::SetupWriteError);
+    EXPECT_THROW(store::claimNewAccountPrivileges(path), store::SetupWriteError);
 }
 
 struct FailingReads : platform::SysCalls {
@@ -137,13 +138,13 @@ TEST_F(SetupFile, MissingDirectoryGivesTheDefaults) {
 
 TEST_F(SetupFile, SaveThenLoadRoundTrips) {
     store::loadSetup(path);
-    ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved);
+    ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
     EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(sample()));
 }
 
 TEST_F(SetupFile, SaveCreatesAMissingFile) {
-    ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved);
+    ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
 }
 
@@ -155,20 +156,20 @@ TEST_F(SetupFile, SaveReportsAHeldLockAndWritesNothing) {
     ASSERT_TRUE(held.held());
 
     EXPECT_EQ(store::saveSetup(path, sample(), {.lockWait = platform::WaitPolicy::noWait()}),
-              SaveStatus::busy);
+              Outcome::busy);
     const store::PrivilegeClaim claim =
         store::claimNewAccountPrivileges(path, {.lockWait = platform::WaitPolicy::noWait()});
-    EXPECT_EQ(claim.status, SaveStatus::busy);
+    EXPECT_EQ(claim.status, Outcome::busy);
     EXPECT_EQ(claim.privileges, 0xFFFF);
     EXPECT_EQ(store_test::readBytes(path), before);
 }
 
 TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
-    ASSERT_EQ(store::saveSetup(path, sample()), SaveStatus::saved);
+    ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
     SetupRecord written;
     ASSERT_EQ(store::updateSetup(
                   path, [](SetupRecord& r) { r.disallowNewAccounts = 0; }, &written),
-              SaveStatus::saved);
+              Outcome::done);
     SetupRecord expected = sample();
     expected.disallowNewAccounts = 0;
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(expected));
@@ -180,13 +181,13 @@ TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
     ASSERT_TRUE(held.held());
     EXPECT_EQ(store::updateSetup(path, [](SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr,
                                  {.lockWait = platform::WaitPolicy::noWait()}),
-              SaveStatus::busy);
+              Outcome::busy);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(expected));
 }
 
 TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
     const store::PrivilegeClaim first = store::claimNewAccountPrivileges(path);
-    EXPECT_EQ(first.status, SaveStatus::saved);
+    EXPECT_EQ(first.status, Outcome::done);
     EXPECT_EQ(first.privileges, 0xFFFF);
     EXPECT_EQ(store::loadSetup(path).newAccountPrivileges, 0xFFE7);
     EXPECT_EQ(store::claimNewAccountPrivileges(path).privileges, 0xFFE7);
@@ -195,7 +196,7 @@ TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
 TEST_F(SetupFile, ClaimRefusesWhenTheFileDisallowsNewAccounts) {
     SetupRecord disallowing = sample();
     disallowing.disallowNewAccounts = 1;
-    ASSERT_EQ(store::saveSetup(path, disallowing), SaveStatus::saved);
+    ASSERT_EQ(store::saveSetup(path, disallowing), Outcome::done);
     const Bytes before = store_test::readBytes(path);
     EXPECT_TRUE(store::claimNewAccountPrivileges(path).disallowed);
     EXPECT_EQ(store_test::readBytes(path), before);
@@ -217,7 +218,7 @@ TEST_F(SetupFile, SimultaneousClaimsGiveTheManagerBitsOnce) {
     const auto answers = store_test::runTogether(12, [&](int) {
         const store::PrivilegeClaim claim = store::claimNewAccountPrivileges(
             path, {.lockWait = platform::WaitPolicy{std::chrono::milliseconds{30000}}});
-        if (claim.status != SaveStatus::saved) throw std::runtime_error("not saved");
+        if (claim.status != Outcome::done) throw std::runtime_error("not saved");
         return std::to_string(claim.privileges);
     });
     std::multiset<std::string> got(answers.begin(), answers.end());

@@ -117,7 +117,7 @@ class WorkstationFixture : public UiFixture {
         record.setName(name);
         store::setPassword(record, password, cheapCost);
         record.privileges = privileges;
-        ASSERT_TRUE(names.appendAccount(record).appended());
+        ASSERT_TRUE(names.appendAccount(record).done());
     }
 
     std::vector<store::AccountRecord> storedAccounts() {
@@ -130,7 +130,7 @@ class WorkstationFixture : public UiFixture {
         store::SetupRecord setup;
         setup.newAccountPrivileges = newAccountPrivileges;
         setup.disallowNewAccounts = disallowNewAccounts;
-        ASSERT_EQ(store::saveSetup(ws->paths.setupPath, setup), store::SaveStatus::saved);
+        ASSERT_EQ(store::saveSetup(ws->paths.setupPath, setup), store::Outcome::done);
     }
 };
 

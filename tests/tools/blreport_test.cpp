@@ -30,7 +30,7 @@ class Blreport : public ::testing::Test {
         for (const char* name : {"Ada", "Andr\x82 Lef\x8Avre", "Bartholomew Longname-Smithers"}) {
             store::AccountRecord account;
             account.setName(name);
-            ASSERT_TRUE(names.appendAccount(account).appended());
+            ASSERT_TRUE(names.appendAccount(account).done());
         }
         store::ElectFile elect;
         elect.openElectFile(dir.electPath());
