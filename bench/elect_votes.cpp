@@ -54,13 +54,12 @@ class VoteDir {
         store::CategoryTexts texts = cats.loadCategories(catsPath(), 0);
         cats.appendCategory(elect, texts, "Bench");
         for (std::uint16_t i = 0; i < issueCount; ++i) {
-            elect.ElectBuffer.clear();
-            store::IssueRecord& issue = elect.ElectBuffer.issue();
+            store::IssueRecord issue{};
             issue.kind = store::kindYesNo;
             issue.outcomeCount = 1;
             issue.winningOutcome = 1;
             store::setIssueText(issue, "Issue " + std::to_string(i));
-            elect.linkNewIssue();
+            elect.linkNewIssue(issue);
         }
     }
     ~VoteDir() {
@@ -117,7 +116,7 @@ VoterReport castVotes(const std::string& path, int voter, int votes, bool visit)
                 ++report.gaveUp;
                 continue;
             }
-            if (elect.readElectRecord(n) != store::Outcome::done) return {};
+            (void)elect.readElectRecord(n);
         }
         const store::ElectChange added =
             elect.addVoterEntry(n, value, account, [value](store::IssueRecord& fresh) {

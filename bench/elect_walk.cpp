@@ -73,8 +73,7 @@ void BM_WalkWithVisitLocks(benchmark::State& state) {
         while (e != 0) {
             const store::RecordLock visit = elect.tryVisitLock(e);
             if (!visit.held()) std::abort();
-            if (elect.readElectRecord(e) != store::Outcome::done) std::abort();
-            e = elect.ElectBuffer.issue().next;
+            e = elect.readElectRecord(e).next;
             ++visited;
         }
     }
@@ -97,8 +96,7 @@ void BM_WalkWithSharedVisitMarks(benchmark::State& state) {
             const store::RecordLock theirs = other.markVisit(e);
             const store::RecordLock visit = elect.markVisit(e);
             if (!visit.held() || !theirs.held()) std::abort();
-            if (elect.readElectRecord(e) != store::Outcome::done) std::abort();
-            e = elect.ElectBuffer.issue().next;
+            e = elect.readElectRecord(e).next;
             ++visited;
         }
     }

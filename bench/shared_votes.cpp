@@ -92,13 +92,12 @@ void prepare(const std::string& dir) {
     store::CategoryTexts texts = cats.loadCategories(dir + "/bl_cats.dat", 0);
     cats.appendCategory(elect, texts, "Bench");
     for (std::uint16_t i = 0; i < issueCount; ++i) {
-        elect.ElectBuffer.clear();
-        store::IssueRecord& issue = elect.ElectBuffer.issue();
+        store::IssueRecord issue{};
         issue.kind = store::kindYesNo;
         issue.outcomeCount = 1;
         issue.winningOutcome = 1;
         store::setIssueText(issue, "Issue " + std::to_string(i));
-        elect.linkNewIssue();
+        elect.linkNewIssue(issue);
     }
 }
 
@@ -131,7 +130,7 @@ VoterReport castVotes(const std::string& dir, int voter) {
             ++report.gaveUp;
             continue;
         }
-        if (elect.readElectRecord(n) != store::Outcome::done) return {};
+        (void)elect.readElectRecord(n);
         const store::ElectChange added =
             elect.addVoterEntry(n, value, account, [value](store::IssueRecord& fresh) {
                 store::countVote(fresh, value);

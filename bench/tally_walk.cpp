@@ -91,7 +91,7 @@ const BigIssue& bigIssue() {
     return issue;
 }
 
-// A logged-in workstation with every account named, issue 1 in ElectBuffer.
+// A logged-in workstation with every account named, and issue 1 as read.
 struct Visit {
     platform::FixedClock clock{1700000000};
     Workstation ws{store::DataPaths::fromDataDir(bigIssue().dir()), clock};
@@ -102,13 +102,14 @@ struct Visit {
         for (std::uint16_t n = 0; n < accounts; ++n)
             records[n].setName("Voter number " + std::to_string(n));
         ws.rebuildVoterLines(records);
-        if (ws.elect.readElectRecord(1) != store::Outcome::done) std::abort();
+        issue = ws.elect.readElectRecord(1);
     }
+    store::IssueRecord issue{};
     void walk() {
         ws.tally.resetCounts();
         ws.tally.leaveIssue();
         const store::Outcome walked = ws.elect.forEachVoterEntry(
-            [&](std::size_t i, const store::VoterEntry& e) { tallyEntry(ws, e, i); });
+            issue, [&](std::size_t i, const store::VoterEntry& e) { tallyEntry(ws, issue, e, i); });
         if (walked != store::Outcome::done) std::abort();
     }
 };
@@ -118,9 +119,9 @@ struct Terminal {
     TApplication app{screen, TProgInit{&TProgram::initStatusLine, &TProgram::initMenuBar,
                                        &TProgram::initDeskTop}};
     // The window built, drawn once and closed: with no input it ends there.
-    void showTallyOnce(Workstation& ws) {
+    void showTallyOnce(Visit& visit) {
         try {
-            showTally(app, ws);
+            showTally(app, visit.ws, visit.issue);
         } catch (const TInputExhausted&) {
         }
     }
@@ -147,7 +148,7 @@ void BM_TallyWindowOnly(benchmark::State& state) {
     visit.walk();
     Terminal terminal;
     for (auto _ : state)
-        terminal.showTallyOnce(visit.ws);
+        terminal.showTallyOnce(visit);
     if (!terminal.showsLines()) state.SkipWithError("the window did not show the lines");
 }
 BENCHMARK(BM_TallyWindowOnly)->Unit(benchmark::kMillisecond);
@@ -158,7 +159,7 @@ void BM_EntriesWalkThenTallyWindow(benchmark::State& state) {
     Terminal terminal;
     for (auto _ : state) {
         visit.walk();
-        terminal.showTallyOnce(visit.ws);
+        terminal.showTallyOnce(visit);
     }
     if (!terminal.showsLines()) state.SkipWithError("the window did not show the lines");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * entries);

@@ -17,15 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint16_t n = 1; n <= 6 && n <= last; ++n) {
             try {
                 (void)elect.addVoterEntry(n, 1, static_cast<std::uint16_t>(n + 3));
-                (void)elect.forEachVoterEntry([](std::size_t, const store::VoterEntry&) {});
+                (void)elect.forEachVoterEntry(elect.readElectRecord(n),
+                                              [](std::size_t, const store::VoterEntry&) {});
                 (void)elect.updateIssue(n, [](store::IssueRecord&) {});
                 (void)elect.settleIssue(n, 1, 1);
             } catch (const store::StoreError&) {
             }
         }
-        elect.ElectBuffer.clear();
-        store::setIssueText(elect.ElectBuffer.issue(), "Fuzzed");
-        (void)elect.linkNewIssue();
+        store::IssueRecord issue{};
+        store::setIssueText(issue, "Fuzzed");
+        (void)elect.linkNewIssue(issue);
     } catch (const store::StoreError&) {
     }
     return 0;

@@ -26,8 +26,8 @@ std::string issueTold(std::uint16_t e, std::string_view what) {
 
 } // namespace
 
-void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t castValue) {
-    const store::IssueRecord shown = ws.elect.ElectBuffer.issue();
+void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, const store::IssueRecord& shown,
+                std::int16_t castValue) {
     const std::string now = store::currentDateHour(ws.clock);
     const auto account = static_cast<std::uint16_t>(ws.currentUser.accountNumber);
     const store::ElectChange change = ws.elect.addVoterEntry(
@@ -76,17 +76,17 @@ void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDis
     }
 }
 
-bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e) {
-    const store::IssueRecord shown = ws.elect.ElectBuffer.issue();
+bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e, store::IssueRecord& shown) {
     const auto& listText =
         shown.category < ws.categoryTexts.size() ? ws.categoryTexts[shown.category] : std::nullopt;
-    if (editIssue(app, ws, listText.value_or(std::string())) != cmOK) return true;
-    const store::IssueRecord edited = ws.elect.ElectBuffer.issue();
+    store::IssueRecord edited = shown;
+    if (editIssue(app, ws, listText.value_or(std::string()), edited) != cmOK) return true;
     const store::ElectChange change =
         ws.elect.updateIssueFields(e, edited, store::IssueFields::settings);
     switch (change.status) {
     case store::Outcome::done:
-        return true; // ElectBuffer: the issue as stored, with the edit
+        shown = change.issue;
+        return true;
     case store::Outcome::settledMeanwhile:
         messageBox(app,
                    issueTold(e, "was settled meanwhile at another workstation: the edit "
@@ -97,7 +97,6 @@ bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e) {
         messageBox(app,
                    "The edit was not stored. " + std::string(store::outcomeText(change.status)),
                    mfError | mfOKButton);
-        ws.elect.ElectBuffer.issue() = shown;
         return true;
     }
 }

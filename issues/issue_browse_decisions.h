@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "store/elect_records.h"
+
 struct IssueDisplayData;
 class TProgram;
 class Workstation;
@@ -15,13 +17,13 @@ namespace store {
 class RecordLock;
 }
 
-// Records the vote castValue of the current account on issue e, whose shown
-// copy (with the state the window brought up to the hour) is in
-// ElectBuffer. Under the header lock the vote is checked again: the issue
-// not settled, the hour inside the voting period, the account's votes left
-// (selection) or no aye or nay of it yet (yes/no); a refused vote is told,
-// with why. ElectBuffer: the issue.
-void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t castValue);
+// Records the vote castValue of the current account on issue e, shown as
+// shown (with the state the window brought up to the hour, which goes to
+// the file too). Under the header lock the vote is checked again by the
+// window's rule (store::admitVote) and counted (store::countVote); a
+// refused vote is told, with why.
+void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, const store::IssueRecord& shown,
+                std::int16_t castValue);
 
 // The referee's verdict (data.choice; 0 settles nothing) and winning
 // outcome (data.outcomeFocus) on issue e. mark is the visit's mark of e:
@@ -30,8 +32,9 @@ void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t ca
 void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDisplayData& data,
                  store::RecordLock& mark);
 
-// The referee's Edit of issue e, which lies in ElectBuffer: the form, then
-// what it sets written onto the issue as the file holds it. Answers false
-// when the issue was settled meanwhile (told); ElectBuffer then holds it
-// settled. Otherwise ElectBuffer holds the issue to show again.
-bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e);
+// The referee's Edit of issue e, shown as shown: the form, then what it sets
+// written onto the issue as the file holds it. Answers false when the issue
+// was settled meanwhile (told). Otherwise true, with shown the issue to
+// show again: as stored with the edit, or unchanged when the edit was not
+// stored (told).
+bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e, store::IssueRecord& shown);

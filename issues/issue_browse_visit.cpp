@@ -27,17 +27,17 @@ bool belongs(const store::IssueRecord& issue, std::uint16_t e, const VisitPlace&
     return !store::isSettled(issue) && issue.category == place.category;
 }
 
-// The entries walk: the tallies of every entry, and whether account holds
-// one. ElectBuffer holds the issue again afterwards. Answers nothing when
-// the walk could not be done (told to the user).
-std::optional<bool> walkEntries(TProgram& app, Workstation& ws) {
+// The entries walk of issue: the tallies of every entry, and whether the
+// current account holds one. Answers nothing when the walk could not be
+// done (told to the user).
+std::optional<bool> walkEntries(TProgram& app, Workstation& ws, const store::IssueRecord& issue) {
     ws.tally.resetCounts();
     const std::int32_t account = ws.currentUser.accountNumber;
     bool holdsEntry = false;
     try {
         const store::Outcome status =
-            ws.elect.forEachVoterEntry([&](std::size_t i, const store::VoterEntry& entry) {
-                tallyEntry(ws, entry, i);
+            ws.elect.forEachVoterEntry(issue, [&](std::size_t i, const store::VoterEntry& entry) {
+                tallyEntry(ws, issue, entry, i);
                 if (entry.account == account) holdsEntry = true;
             });
         if (status != store::Outcome::done) {
@@ -51,17 +51,18 @@ std::optional<bool> walkEntries(TProgram& app, Workstation& ws) {
     return holdsEntry;
 }
 
-// Shows the issue in ElectBuffer until the user leaves it: the tally and an
-// edit show it again, with the tallies of the walk. Answers how the window
-// was left; shown keeps the last showing's choices.
+// Shows issue e until the user leaves it: the tally and an edit show it
+// again, with the tallies of the walk. Answers how the window was left;
+// issue is the copy last shown (its state up to the hour, an edit stored),
+// shown keeps the last showing's choices.
 ushort showUntilLeft(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
-                     IssueShowing& shown) {
+                     store::IssueRecord& issue, IssueShowing& shown) {
     for (;;) {
-        const ushort command = displayIssue(app, ws, place.kind, shown);
+        const ushort command = displayIssue(app, ws, place.kind, issue, shown);
         if (command == cmIssueTally) {
-            showTally(app, ws);
+            showTally(app, ws, issue);
         } else if (command == cmIssueEdit) {
-            if (!editShownIssue(app, ws, e)) return cmOK; // settled meanwhile: go on
+            if (!editShownIssue(app, ws, e, issue)) return cmOK; // settled meanwhile: go on
         } else {
             return command;
         }
@@ -71,8 +72,7 @@ ushort showUntilLeft(TProgram& app, Workstation& ws, const VisitPlace& place, st
 // The link to follow from record e once the user has left it: read again,
 // so that an issue appended behind it meanwhile is found too.
 VisitResult nextAfter(Workstation& ws, const VisitPlace& place, std::uint16_t e) {
-    if (ws.elect.readElectRecord(e) != store::Outcome::done) return {VisitEnd::strayed};
-    const store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
+    const store::IssueRecord issue = ws.elect.readElectRecord(e);
     if (!belongs(issue, e, place)) return {VisitEnd::strayed};
     return {VisitEnd::next, issue.next};
 }
@@ -82,8 +82,7 @@ VisitResult nextAfter(Workstation& ws, const VisitPlace& place, std::uint16_t e)
 VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
                        bool seen) {
     store::RecordLock mark = ws.elect.markVisit(e);
-    if (ws.elect.readElectRecord(e) != store::Outcome::done) return {VisitEnd::strayed};
-    const store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
+    store::IssueRecord issue = ws.elect.readElectRecord(e);
     if (!belongs(issue, e, place)) return {VisitEnd::strayed};
     const std::int32_t account = ws.currentUser.accountNumber;
     if (seen || !scanPicks(place.kind, issue, place.category, account)) {
@@ -97,17 +96,16 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
         ~LeaveIssue() { tally.leaveIssue(); }
     } leave{ws.tally};
     const bool needsEntry = needsOwnEntry(place.kind, issue, account);
-    const std::optional<bool> holdsEntry = walkEntries(app, ws);
-    if (!holdsEntry || (needsEntry && !*holdsEntry))
-        return {VisitEnd::next, ws.elect.ElectBuffer.issue().next};
+    const std::optional<bool> holdsEntry = walkEntries(app, ws, issue);
+    if (!holdsEntry || (needsEntry && !*holdsEntry)) return {VisitEnd::next, issue.next};
 
     // A damaged link met while the user's decision goes to the file stops
     // that change alone (nothing of it is written): told, the walk goes on.
     try {
         IssueShowing shown;
-        const ushort command = showUntilLeft(app, ws, place, e, shown);
+        const ushort command = showUntilLeft(app, ws, place, e, issue, shown);
         if (command == cmCancel) return {VisitEnd::stop};
-        if (command == cmVoteCast) recordVote(app, ws, e, shown.castValue);
+        if (command == cmVoteCast) recordVote(app, ws, e, issue, shown.castValue);
         const VisitResult result = nextAfter(ws, place, e);
         if (place.kind == ScanKind::referee) settleShown(app, ws, e, shown.data, mark);
         return result;

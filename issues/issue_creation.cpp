@@ -102,24 +102,24 @@ ushort prepareIssue(TProgram& app, Workstation& ws, ChainMode mode, const IssueF
     return cmOK;
 }
 
-// Previews the issue in ElectBuffer and stores it once the user goes on from
-// the preview; a busy header lock shows the preview again. Answers the
-// stored issue, held by hold, or none when the user canceled or storing
-// failed (told).
+// Previews draft and stores it, its state brought up to the hour by the
+// preview, once the user goes on from the preview; a busy header lock shows
+// the preview again. Answers the stored issue, held by hold, or none when
+// the user canceled or storing failed (told).
 std::optional<store::IssueRecord> previewAndStore(TProgram& app, Workstation& ws,
+                                                  const store::IssueRecord& draft,
                                                   store::RecordLock& hold) {
-    const store::ElectRecordBuffer draft = ws.elect.ElectBuffer;
     for (;;) {
-        ws.elect.ElectBuffer = draft;
+        store::IssueRecord previewed = draft;
         IssueShowing shown;
-        if (displayIssue(app, ws, ScanKind::preview, shown) != cmOK) return std::nullopt;
+        if (displayIssue(app, ws, ScanKind::preview, previewed, shown) != cmOK) return std::nullopt;
         const std::optional<store::ElectChange> linked =
-            electStep(app, [&] { return ws.elect.linkNewIssue(&hold); });
+            electStep(app, [&] { return ws.elect.linkNewIssue(previewed, &hold); });
         if (!linked) return std::nullopt;
         if (linked->done()) {
             ws.issueCountText = std::to_string(linked->activeCount);
             ws.redrawInfoPanel();
-            return ws.elect.ElectBuffer.issue();
+            return linked->issue;
         }
         if (linked->status != store::Outcome::busy) return std::nullopt;
     }
@@ -132,8 +132,7 @@ void createIssue(TProgram& app, Workstation& ws) {
     if (chosen < 1) return;
     const auto category = static_cast<std::uint16_t>(chosen - 1);
 
-    store::ElectRecordBuffer buffer; // all zero
-    store::IssueRecord& issue = buffer.issue();
+    store::IssueRecord issue{}; // all zero
     issue.author = static_cast<std::uint16_t>(ws.currentUser.accountNumber);
     issue.category = category;
     const IssueFormHeading heading{
@@ -141,21 +140,21 @@ void createIssue(TProgram& app, Workstation& ws) {
         categoryHeading(ws.categoryTexts[category].value_or(std::string()), category)};
     if (prepareIssue(app, ws, ChainMode::create, heading, issue) != cmOK) return;
 
-    ws.elect.ElectBuffer = buffer;
     // The author's hold, from before the issue can be found: a referee's
     // browse shows it but cannot settle it before the invitations are out.
     store::RecordLock hold;
-    const std::optional<store::IssueRecord> stored = previewAndStore(app, ws, hold);
+    const std::optional<store::IssueRecord> stored = previewAndStore(app, ws, issue, hold);
     if (!stored) return;
     notifyAccount(app, ws, stored->settleHour, stored->referee, store::noteReferee);
     sendInvitations(app, ws, *stored);
 }
 
-ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText) {
-    store::IssueRecord draft = ws.elect.ElectBuffer.issue();
+ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText,
+                 store::IssueRecord& issue) {
+    store::IssueRecord draft = issue;
     const IssueFormHeading heading{ws.accountName(draft.author),
                                    categoryHeading(categoryText, draft.category)};
     if (prepareIssue(app, ws, ChainMode::edit, heading, draft) != cmOK) return cmCancel;
-    ws.elect.ElectBuffer.issue() = draft;
+    issue = draft;
     return cmOK;
 }

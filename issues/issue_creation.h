@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "store/elect_records.h"
 #include "tv/types.h"
 
 class TProgram;
@@ -15,14 +16,15 @@ class Workstation;
 // Issues / Create. Stores at most one issue; the information panel's issue
 // count follows at once. While the invitations are sent the author holds the
 // new issue's visit lock, so that it cannot be settled before they are all
-// out. Leaves ElectBuffer as the elect file's operations did.
+// out.
 void createIssue(TProgram& app, Workstation& ws);
 
-// The referee's edit of the issue in ElectBuffer; categoryText is its
-// category's list text, shown on the form. Prepares the change on a copy:
-// answers cmOK with the form's fields (kind, referee, access flags,
-// outcomes, votes per voter, the three hours, the question) changed in
-// ElectBuffer, or cmCancel with ElectBuffer unchanged. Never reads or writes
-// the elect file: the caller writes the change back with updateIssueFields
-// (IssueFields::settings), onto the issue as the file holds it then.
-ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText);
+// The referee's edit of issue; categoryText is its category's list text,
+// shown on the form. Prepares the change on a copy: answers cmOK with the
+// form's fields (kind, referee, access flags, outcomes, votes per voter, the
+// three hours, the question) changed in issue, or cmCancel with issue
+// unchanged. Never reads or writes the elect file: the caller writes the
+// change back with updateIssueFields (IssueFields::settings), onto the issue
+// as the file holds it then.
+ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText,
+                 store::IssueRecord& issue);

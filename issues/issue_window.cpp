@@ -1,6 +1,7 @@
 #include "issues/issue_window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "program/dialog_build.h"
 #include "program/workstation.h"
 #include "store/categories_file.h"
-#include "store/elect_file.h"
+#include "store/elect_errors.h"
 #include "store/vote_rules.h"
 #include "tv/button.h"
 #include "tv/cluster.h"
@@ -201,13 +202,31 @@ void takeControls(IssueWindow& w, IssueDisplayData& data) {
     w.choices->getData(&data.choice);
 }
 
+// The vote the viewer's controls hold: the outcome focused in the list, or
+// the aye or nay of the radio buttons; none for " NO VOTE", Skip, Cancel.
+std::optional<std::int16_t> chosenVote(const Showing& s, const IssueDisplayData& data) {
+    if (s.selection) {
+        if (data.outcomeFocus == 0) return std::nullopt;
+        return static_cast<std::int16_t>(data.outcomeFocus);
+    }
+    if (data.choice == 1) return std::int16_t{1};
+    if (data.choice == 2) return std::int16_t{-1};
+    return std::nullopt;
+}
+
+std::string_view refusalText(store::ElectStatus status) {
+    if (status == store::ElectStatus::noVotesLeft) return "Sorry, you've no more votes.";
+    return store::electStatusText(status);
+}
+
 } // namespace
 
-ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, IssueShowing& shown) {
-    store::IssueRecord& issue = ws.elect.ElectBuffer.issue();
+ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::IssueRecord& issue,
+                    IssueShowing& shown) {
     IssueDisplayData& data = shown.data;
     data = IssueDisplayData{};
-    bool votingOpen = followHour(issue, store::currentDateHour(ws.clock));
+    const std::string now = store::currentDateHour(ws.clock);
+    bool votingOpen = followHour(issue, now);
     if (scanKind == ScanKind::preview) {
         ws.tally.myVotes = ws.tally.myNays = ws.tally.pendingCount = 0;
     }
@@ -229,26 +248,15 @@ ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, IssueShow
         if (command != cmOK) return command;
         takeControls(w, data);
         if (!votingOpen) return cmOK;
-        if (s.selection) {
-            if (data.outcomeFocus == 0) return cmOK;
-            if (ws.tally.myVotes >= issue.votesPerVoter) {
-                messageBox(app, "Sorry, you've no more votes.", mfError | mfOKButton);
-                continue;
-            }
-            issue.castCount = static_cast<std::uint16_t>(issue.castCount + 1);
-            shown.castValue = static_cast<std::int16_t>(data.outcomeFocus);
-            return cmVoteCast;
+        const std::optional<std::int16_t> vote = chosenVote(s, data);
+        if (!vote) return cmOK;
+        const store::ElectStatus admitted = store::admitVote(
+            issue, store::AccountVotes{ws.tally.myVotes, ws.tally.myNays}, *vote, now);
+        if (admitted != store::ElectStatus::done) {
+            messageBox(app, refusalText(admitted), mfError | mfOKButton);
+            continue;
         }
-        if (data.choice == 1) {
-            issue.castCount = static_cast<std::uint16_t>(issue.castCount + 1);
-            shown.castValue = 1;
-            return cmVoteCast;
-        }
-        if (data.choice == 2) {
-            issue.nayCount = static_cast<std::uint16_t>(issue.nayCount + 1);
-            shown.castValue = -1;
-            return cmVoteCast;
-        }
-        return cmOK;
+        shown.castValue = *vote;
+        return cmVoteCast;
     }
 }

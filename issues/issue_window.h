@@ -3,24 +3,14 @@
 // question, state and counts, and where the viewer may act the controls to
 // vote or to settle. It decides from the current hour whether voting is
 // open and applies the voting rules when the window closes; it never reads
-// or writes the elect file.
-//
-// Expects: ElectBuffer holds the issue (the browse reads it, the issue
-// creation fills it); ws.tally holds the counts of its entries walk
-// (myVotes, myNays, pendingCount, outcomeVotes; the preview needs none);
-// ws.categoryTexts names the issue's category; ws.accountLine names its
-// author and referee.
-//
-// Leaves: in ElectBuffer the state moved to open (2) or closed (3) by the
-// hour (low four bits only; a settled issue keeps its state), and for an
-// accepted vote castCount (an aye, a selection vote) or nayCount (a nay) one
-// higher. The caller writes the record back if it keeps these. ws.tally and
-// ElectSaveBuffer are not touched, except that the preview
-// (ScanKind::preview) zeroes myVotes, myNays and pendingCount.
+// or writes the elect file. A vote is offered and admitted by the store's
+// own rule (store::admitVote), which the store applies again when it
+// records the vote; the window counts nothing.
 
 #include <cstdint>
 
 #include "issues/issue_browse_rules.h"
+#include "store/elect_records.h"
 #include "tv/collections.h"
 #include "tv/types.h"
 
@@ -43,19 +33,28 @@ struct IssueDisplayData {
 // What one showing leaves for its caller.
 struct IssueShowing {
     IssueDisplayData data;
-    // Set when a vote is accepted (cmVoteCast): +1 aye, -1 nay, or the
-    // outcome number of a selection vote; for addVoterEntry.
+    // Set when a vote is admitted (cmVoteCast): +1 aye, -1 nay, or the
+    // outcome number of a selection vote; for addVoterEntry, which counts it.
     std::int16_t castValue = 0;
 };
 
-// Shows the issue in ElectBuffer for the browse's kind, or for
-// ScanKind::preview the preview of a new issue. Answers the command that
-// ended it: cmOK (Next, no vote), cmCancel (Esc, the close box, the
-// preview's Cancel), 12 (Tally), 13 (Edit, referee only) or cmVoteCast. A
-// refused selection vote ("Sorry, you've no more votes.") shows the window
-// again with the user's choice kept. A window that cannot be built ends the
-// program with exit code 254.
-ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, IssueShowing& shown);
+// Shows issue (the browse reads it, the issue creation fills it) for the
+// browse's kind, or for ScanKind::preview the preview of a new issue, with
+// the counts of its entries walk in ws.tally (myVotes, myNays, pendingCount,
+// outcomeVotes; the preview needs none and zeroes the first three), its
+// category named by ws.categoryTexts, its author and referee by
+// ws.accountLine.
+//
+// Answers the command that ended it: cmOK (Next, no vote), cmCancel (Esc,
+// the close box, the preview's Cancel), 12 (Tally), 13 (Edit, referee only)
+// or cmVoteCast, with the value cast in shown. A refused vote ("Sorry,
+// you've no more votes.") shows the window again with the user's choice
+// kept. issue comes back with its state moved to open (2) or closed (3) by
+// the hour (low four bits only; a settled issue keeps its state), for the
+// caller to write back if it keeps it. A window that cannot be built ends
+// the program with exit code 254.
+ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::IssueRecord& issue,
+                    IssueShowing& shown);
 
 // The commands of the Tally and Edit buttons.
 inline constexpr ushort cmIssueTally = 12;

@@ -14,7 +14,8 @@
 #include "tv/scroll_bar.h"
 #include "tv/static_text.h"
 
-void tallyEntry(Workstation& ws, const store::VoterEntry& e, std::size_t index) {
+void tallyEntry(Workstation& ws, const store::IssueRecord& issue, const store::VoterEntry& e,
+                std::size_t index) {
     IssueTally& tally = ws.tally;
     const std::int16_t value = e.value;
     if (value == 0)
@@ -22,7 +23,6 @@ void tallyEntry(Workstation& ws, const store::VoterEntry& e, std::size_t index) 
     else if (e.account == ws.currentUser.accountNumber)
         ++(value > 0 ? tally.myVotes : tally.myNays);
 
-    const store::IssueRecord& issue = ws.elect.ElectSaveBuffer.issue();
     if (issue.kind == store::kindSelection) {
         const int outcomes = std::min<int>(issue.outcomeCount, store::maxOutcomes);
         if (value >= 1 && value <= outcomes) ++tally.outcomeVotes[static_cast<std::size_t>(value)];
@@ -32,9 +32,8 @@ void tallyEntry(Workstation& ws, const store::VoterEntry& e, std::size_t index) 
 
 namespace {
 
-std::unique_ptr<TDialog> buildTally(Workstation& ws) {
+std::unique_ptr<TDialog> buildTally(Workstation& ws, std::uint16_t kind) {
     auto d = std::make_unique<TDialog>(TRect(12, 1, 63, 22), "Tally");
-    const std::uint16_t kind = ws.elect.ElectBuffer.issue().kind;
     addView<TStaticText>(*d, TRect(3, 1, 52, 2), std::string(store::tallyHeading(kind)));
     TScrollBar* bar = d->standardScrollBar(sbVertical | sbHandleKeyboard);
     auto* list = addView<TListBox>(*d, TRect(1, 2, 50, 16), ushort{1}, bar);
@@ -46,7 +45,7 @@ std::unique_ptr<TDialog> buildTally(Workstation& ws) {
 
 } // namespace
 
-void showTally(TProgram& app, Workstation& ws) {
-    const std::unique_ptr<TDialog> d = buildDialog([&] { return buildTally(ws); });
+void showTally(TProgram& app, Workstation& ws, const store::IssueRecord& issue) {
+    const std::unique_ptr<TDialog> d = buildDialog([&] { return buildTally(ws, issue.kind); });
     runDialog(app, *d);
 }

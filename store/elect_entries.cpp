@@ -87,8 +87,8 @@ ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uin
             throw LinkError();
         }
         readRecord(r);
-        const ExtensionRecord& extension = ElectBuffer.extension();
-        if (extension.prev != end.holder || isForeignIssue(ElectBuffer.issue(), r, issue))
+        const ExtensionRecord& extension = buffer_.extension();
+        if (extension.prev != end.holder || isForeignIssue(buffer_.issue(), r, issue))
             throw LinkError();
         end.records.push_back(r);
         end.holder = r;
@@ -140,10 +140,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     }
     if (check) {
         const Outcome admitted = check(issue, mine);
-        if (admitted != Outcome::done) {
-            ElectBuffer.issue() = issue;
-            return ElectChange{admitted};
-        }
+        if (admitted != Outcome::done) return ElectChange{admitted, n, 0, issue};
     }
 
     if (target == count && count >= maxEntries) return ElectChange{Outcome::issueFull};
@@ -155,7 +152,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     } else if (target < count || k != 0) {
         if (target == count) targetRecord = end.records.back();
         readRecord(targetRecord);
-        ElectBuffer.extension().entries[k] = entry;
+        buffer_.extension().entries[k] = entry;
         writeRecord(targetRecord);
     } else {
         // Entry 8, 72, 136, ... opens a new extension. A link the holder
@@ -165,16 +162,16 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
         const std::optional<std::uint16_t> allocated = allocateElectRecord();
         if (!allocated) return ElectChange{Outcome::fileFull};
         const std::uint16_t r = *allocated;
-        ElectBuffer.clear();
-        ElectBuffer.extension().prev = end.holder;
-        ElectBuffer.extension().entries[0] = entry;
+        buffer_.clear();
+        buffer_.extension().prev = end.holder;
+        buffer_.extension().entries[0] = entry;
         writeRecord(r);
         if (end.holder == n) {
             issue.firstExtension = r;
             linkedFromIssue = true;
         } else {
             readRecord(end.holder);
-            ElectBuffer.extension().next = r;
+            buffer_.extension().next = r;
             writeNeighbour(end.holder);
         }
     }
@@ -183,13 +180,13 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     // the count always finds the entry.
     applyChange(issue, change);
     if (target == count) issue.entryCount = static_cast<std::uint16_t>(count + 1);
-    ElectBuffer.issue() = issue;
+    buffer_.issue() = issue;
     if (linkedFromIssue)
         writeNeighbour(n);
     else
         writeRecord(n);
     flush();
-    return ElectChange{Outcome::done, n};
+    return ElectChange{Outcome::done, n, 0, issue};
 }
 
 ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
@@ -199,10 +196,10 @@ ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
     IssueRecord issue = readIssue(n, header.lastRecord);
     if (isSettled(issue)) return ElectChange{Outcome::settledMeanwhile};
     applyChange(issue, change);
-    ElectBuffer.issue() = issue;
+    buffer_.issue() = issue;
     writeRecord(n);
     flush();
-    return ElectChange{Outcome::done, n};
+    return ElectChange{Outcome::done, n, 0, issue};
 }
 
 ElectChange ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited,
@@ -210,14 +207,7 @@ ElectChange ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edi
     return updateIssue(n, [&](IssueRecord& fresh) { copyIssueFields(fresh, edited, fields); });
 }
 
-Outcome ElectFile::forEachVoterEntry(const VoterEntryVisitor& visit) {
-    ElectSaveBuffer = ElectBuffer;
-    struct Restore {
-        ElectFile& file;
-        ~Restore() { file.ElectBuffer = file.ElectSaveBuffer; }
-    } restore{*this};
-
-    const IssueRecord issue = ElectSaveBuffer.issue();
+Outcome ElectFile::forEachVoterEntry(const IssueRecord& issue, const VoterEntryVisitor& visit) {
     const std::size_t count = issue.entryCount;
     // The extensions are checked against the header's lastRecord, read
     // before any entry is visited.

@@ -36,7 +36,7 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
         throw ElectReadError(e.error());
     }
     if (length == 0) {
-        ElectBuffer.clear();
+        buffer_.clear();
         writeRecord(0);
         flush();
     }
@@ -45,9 +45,15 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
     return ElectCounts{Outcome::done, header.activeCount, categoryCount_};
 }
 
-Outcome ElectFile::readElectRecord(std::uint16_t n) {
-    if (n != 0 || holdsHeader()) {
-        readRecord(n);
+IssueRecord ElectFile::readElectRecord(std::uint16_t n) {
+    if (n == 0) throw LinkError();
+    readRecord(n);
+    return buffer_.issue();
+}
+
+Outcome ElectFile::readHeaderRecord() {
+    if (holdsHeader()) {
+        readRecord(0);
         return Outcome::done;
     }
     if (journal_.looksLive()) {
@@ -69,33 +75,20 @@ Outcome ElectFile::readElectRecord(std::uint16_t n) {
 }
 
 std::optional<ElectHeader> ElectFile::readElectHeader() {
-    if (readElectRecord(0) != Outcome::done) return std::nullopt;
-    return ElectBuffer.header();
+    if (readHeaderRecord() != Outcome::done) return std::nullopt;
+    return buffer_.header();
 }
 
 const ElectHeader& ElectFile::lockedHeader() {
     requireHeaderLock();
     readRecord(0);
-    return ElectBuffer.header();
-}
-
-Outcome ElectFile::writeElectRecord(std::uint16_t n) {
-    if (n == 0) throw LinkError();
-    ElectLock lock(*this);
-    if (!lock.held()) return Outcome::busy;
-    const ElectRecordBuffer record = ElectBuffer;
-    const std::uint16_t lastRecord = lockedHeader().lastRecord;
-    ElectBuffer = record;
-    if (n > lastRecord) throw LinkError();
-    writeRecord(n);
-    flush();
-    return Outcome::done;
+    return buffer_.header();
 }
 
 void ElectFile::storeCategoryCount(std::uint16_t count) {
     requireHeaderLock();
     readRecord(0);
-    ElectBuffer.header().categoryCount = count;
+    buffer_.header().categoryCount = count;
     writeRecord(0);
 }
 
@@ -107,11 +100,11 @@ void ElectFile::requireHeaderLock() const {
 const IssueRecord& ElectFile::readIssue(std::uint16_t n, std::uint16_t lastRecord) {
     if (n == 0 || n > lastRecord) throw LinkError();
     readRecord(n);
-    if (ElectBuffer.issue().issueNumber != n) throw LinkError();
-    return ElectBuffer.issue();
+    if (buffer_.issue().issueNumber != n) throw LinkError();
+    return buffer_.issue();
 }
 
-// Writes ElectBuffer as record n whose link a list or chain change sets (a
+// Writes buffer_ as record n whose link a list or chain change sets (a
 // neighbour in a list, or the holder of a new extension). Its lock is tried;
 // when another workstation is showing that issue the write goes ahead all
 // the same: that workstation changes the record only field by field under

@@ -16,10 +16,9 @@
 // the file untouched. Whoever takes the header lock next first puts right a
 // change that a workstation's death cut short.
 //
-// Buffers: every record read or written passes through ElectBuffer, which
-// holds one record at a time; ElectSaveBuffer keeps an issue while its
-// extensions pass through ElectBuffer. Each operation says what ElectBuffer
-// holds when it returns.
+// Values: callers hand over and get back whole records (the issue to link,
+// the issue whose entries are walked, the issue as a change left it); the
+// record buffer the file reads and writes through is its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +49,9 @@ struct ElectChange {
     Outcome status = Outcome::done;
     std::uint16_t issueNumber = 0; // linkNewIssue: the new issue's record
     std::uint16_t activeCount = 0; // linkNewIssue, settleIssue: for the information panel
+    // linkNewIssue, addVoterEntry, updateIssue: the issue as the change wrote
+    // it (done), or as it was found when the entry check refused; zero else.
+    IssueRecord issue{};
     bool done() const noexcept { return status == Outcome::done; }
     explicit operator bool() const noexcept { return done(); }
 };
@@ -94,10 +96,6 @@ class ElectFile {
     ElectFile(const ElectFile&) = delete;
     ElectFile& operator=(const ElectFile&) = delete;
 
-    // The working record buffer and its spare copy.
-    ElectRecordBuffer ElectBuffer;
-    ElectRecordBuffer ElectSaveBuffer;
-
     // Opens path through options (which the file keeps for its later calls;
     // the lock wait is how long ElectLock, the shared header read and
     // waiting visits retry) unless the file is open already; a missing (or
@@ -105,7 +103,7 @@ class ElectFile {
     // it is opened too, and created when missing. Then reads the header
     // (putting right a change cut short) and takes its categoryCount as this
     // workstation's category count. Busy when the header lock stayed busy.
-    // Throws ElectOpenError, ElectReadError. ElectBuffer: the header.
+    // Throws ElectOpenError, ElectReadError.
     ElectCounts openElectFile(const std::string& path, const FileOptions& options = {});
     bool isOpen() const noexcept { return file_.isOpen(); }
 
@@ -125,20 +123,18 @@ class ElectFile {
 
     const platform::WaitPolicy& lockWait() const noexcept { return options_.lockWait; }
 
-    // Reads record n into ElectBuffer. Record 0 read without the header lock
-    // is read under a shared lock, so it is never seen half-written; busy
-    // when that lock stayed busy. Throws ElectReadError (also beyond the end
-    // of the file).
-    [[nodiscard]] Outcome readElectRecord(std::uint16_t n);
-    // readElectRecord(0), answering a copy of the header; none when busy.
+    // Answers issue record n (n >= 1) as the file holds it, or as the change
+    // under way wrote it while this workstation holds the header lock. Needs
+    // no lock; the caller checks that it is still the issue it expects.
+    // Throws LinkError for record 0 (the header), ElectReadError (also
+    // beyond the end of the file).
+    [[nodiscard]] IssueRecord readElectRecord(std::uint16_t n);
+    // Answers the header. Read without the header lock, it is read under a
+    // shared lock, so it is never seen half-written; none when that lock
+    // stayed busy. Throws ElectReadError.
     std::optional<ElectHeader> readElectHeader();
-    // Writes ElectBuffer as record n, 1 <= n <= lastRecord, under the header
-    // lock (taken here if not held), and flushes it. A held copy of an issue
-    // is written with updateIssue instead. Throws LinkError (record 0 or
-    // beyond lastRecord), ElectWriteError.
-    [[nodiscard]] Outcome writeElectRecord(std::uint16_t n);
     // Sets categoryCount in the header (written at the next flush). Needs
-    // ElectLock held. ElectBuffer: the header.
+    // ElectLock held.
     void storeCategoryCount(std::uint16_t count);
     // Commits what was written since the header lock was taken: journal,
     // flush, data file, flush. On return it survives a crash; when it throws,
@@ -150,48 +146,51 @@ class ElectFile {
     // A record number for a new issue or extension: the oldest settled issue's
     // record once more than ten are settled, else lastRecord + 1; none past
     // record 65,535. Needs ElectLock held; the caller writes record n before
-    // releasing it. Throws LinkError. ElectBuffer: the header.
+    // releasing it. Throws LinkError.
     std::optional<std::uint16_t> allocateElectRecord();
 
-    // Stores the new issue in ElectBuffer (category set) at the tail of its
-    // category's list: done (with its number and the new activeCount), busy
-    // or fileFull. ElectBuffer: the new issue, with prev, next and
-    // issueNumber filled in. Throws LinkError.
+    // Stores draft (category set) as a new issue at the tail of its
+    // category's list, under the header lock (taken here): done (with its
+    // number, the new activeCount and the issue as stored, prev, next and
+    // issueNumber filled in), busy or fileFull. Throws LinkError.
     // authorHold, when given, receives the new record's hold alone
     // (tryVisitLock), taken before any link leads to the issue, so that no
     // other workstation marks it first: its author keeps it while the
     // invitations go out. Not held when another workstation still shows the
     // settled issue whose record was reused.
-    ElectChange linkNewIssue(RecordLock* authorHold = nullptr);
+    ElectChange linkNewIssue(const IssueRecord& draft, RecordLock* authorHold = nullptr);
 
     // The referee's decision on issue n; moves it to the settled list: done
     // (with the new activeCount), unchanged for verdict 0, settledMeanwhile,
     // noOutcomeChosen (a selection issue settled, not canceled, for outcome
-    // 0: nothing is written), or busy. The caller holds the visit lock of n. ElectBuffer: the
-    // header or the previous settled tail. Throws LinkError.
+    // 0: nothing is written), or busy. The caller holds the visit mark of n;
+    // the header lock is taken here. Throws LinkError.
     ElectChange settleIssue(std::uint16_t n, std::uint16_t verdict, std::uint16_t winningOutcome);
 
     // Fills the account's pending invitation entry of issue n or appends the
     // entry (account, value), growing extension records as needed; change,
     // if given, is applied to the issue in the same step (the vote's
-    // counters and state). Works on the issue re-read under the header lock;
-    // check, if given, is asked there first (a vote re-checked on the issue
-    // as it is now), and what it answers other than done is the answer, with
-    // nothing written. Answers done, settledMeanwhile, busy, issueFull,
-    // fileFull or check's refusal. ElectBuffer: the issue. Throws LinkError.
+    // counters and state). Works on the issue re-read under the header lock
+    // (taken here); check, if given, is asked there first (a vote re-checked
+    // on the issue as it is now), and what it answers other than done is the
+    // answer, with nothing written. Answers done, settledMeanwhile, busy,
+    // issueFull, fileFull or check's refusal, with the issue (see
+    // ElectChange). Throws LinkError.
     ElectChange addVoterEntry(std::uint16_t n, std::int16_t value, std::uint16_t account,
                               const IssueChange& change = {}, const EntryCheck& check = {});
 
-    // Applies change to issue n re-read under the header lock, and writes it:
-    // done, settledMeanwhile or busy. ElectBuffer: the issue. Throws LinkError.
+    // Applies change to issue n re-read under the header lock (taken here),
+    // and writes it: done (with the issue as written), settledMeanwhile or
+    // busy. Throws LinkError.
     ElectChange updateIssue(std::uint16_t n, const IssueChange& change);
     ElectChange updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields);
 
-    // Calls visit for entries 0 to entryCount - 1 of the issue in ElectBuffer,
-    // reading its extensions; busy (nothing visited) when the header could
-    // not be read for them. ElectBuffer: the issue again (also after an
-    // error). Throws LinkError on a broken chain, ElectReadError.
-    [[nodiscard]] Outcome forEachVoterEntry(const VoterEntryVisitor& visit);
+    // Calls visit for entries 0 to entryCount - 1 of issue (as read), reading
+    // its extensions; busy (nothing visited) when the header could not be
+    // read for them. Needs no lock. Throws LinkError on a broken chain,
+    // ElectReadError.
+    [[nodiscard]] Outcome forEachVoterEntry(const IssueRecord& issue,
+                                                const VoterEntryVisitor& visit);
 
     // Tries the visit lock of issue record n (n >= 1), waiting as policy says.
     // The answer holds the record, or says that another workstation does.
@@ -238,9 +237,13 @@ class ElectFile {
     ChainEnd walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
                             const ExtensionVisitor& visit);
 
-    // The records of the change under way come from memory; writes go there.
+    // Record n into buffer_, and buffer_ as record n: the records of the
+    // change under way come from memory, and writes go there.
     void readRecord(std::uint16_t n);
     void writeRecord(std::uint16_t n);
+    // Record 0 into buffer_, under a shared lock when the header lock is not
+    // held: busy when that stayed busy.
+    Outcome readHeaderRecord();
     // Run as the outermost ElectLock is taken and released; begin answers
     // false when the journal's lock stayed busy.
     bool beginChange();
@@ -252,6 +255,7 @@ class ElectFile {
     const ElectHeader& lockedHeader();
 
     platform::SharedFile file_;
+    ElectRecordBuffer buffer_; // the record read or to be written
     ElectJournal journal_;
     int journalError_ = 0; // errno when the journal could not be opened
     platform::RangeLock journalLock_;

@@ -39,14 +39,13 @@ std::optional<std::uint16_t> ElectFile::allocateElectRecord() {
         n = static_cast<std::uint16_t>(header.lastRecord + 1);
         header.lastRecord = n;
     }
-    ElectBuffer.header() = header;
+    buffer_.header() = header;
     writeRecord(0);
     return n;
 }
 
-ElectChange ElectFile::linkNewIssue(RecordLock* authorHold) {
-    ElectSaveBuffer = ElectBuffer;
-    const std::uint16_t c = ElectSaveBuffer.issue().category;
+ElectChange ElectFile::linkNewIssue(const IssueRecord& draft, RecordLock* authorHold) {
+    const std::uint16_t c = draft.category;
     if (c >= maxCategories) throw std::invalid_argument("issue category beyond 63");
 
     ElectLock lock(*this);
@@ -67,31 +66,28 @@ ElectChange ElectFile::linkNewIssue(RecordLock* authorHold) {
 
     // The new record is complete on disk before any link leads to it, so a
     // workstation walking the list without the lock never meets it unwritten.
-    ElectBuffer = ElectSaveBuffer;
-    IssueRecord& issue = ElectBuffer.issue();
+    IssueRecord issue = draft;
     issue.prev = t;
     issue.next = 0;
     issue.issueNumber = n;
-    ElectSaveBuffer = ElectBuffer;
+    buffer_.issue() = issue;
     writeRecord(n);
 
     if (t != 0) {
         readRecord(t);
-        ElectBuffer.issue().next = n;
+        buffer_.issue().next = n;
         writeNeighbour(t);
     }
 
     readRecord(0);
-    ElectHeader& updated = ElectBuffer.header();
+    ElectHeader& updated = buffer_.header();
     updated.listTail[c] = n;
     if (t == 0) updated.listHead[c] = n;
     updated.activeCount = static_cast<std::uint16_t>(updated.activeCount + 1);
     const std::uint16_t activeCount = updated.activeCount;
     writeRecord(0);
     flush();
-
-    ElectBuffer = ElectSaveBuffer;
-    return ElectChange{Outcome::done, n, activeCount};
+    return ElectChange{Outcome::done, n, activeCount, issue};
 }
 
 ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
@@ -135,19 +131,19 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     if (issue.kind == kindSelection) issue.winningOutcome = winningOutcome;
     issue.next = 0;
     setIssueState(issue, stateSettled);
-    ElectBuffer.issue() = issue;
+    buffer_.issue() = issue;
     writeRecord(n);
 
     if (p != 0) {
         readRecord(p);
-        ElectBuffer.issue().next = x;
+        buffer_.issue().next = x;
         writeNeighbour(p);
     } else {
         header.listHead[c] = x;
     }
     if (x != 0) {
         readRecord(x);
-        ElectBuffer.issue().prev = p;
+        buffer_.issue().prev = p;
         writeNeighbour(x);
     } else {
         header.listTail[c] = p;
@@ -157,11 +153,11 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     header.settledCount = static_cast<std::uint16_t>(header.settledCount + 1);
     header.settledTail = n;
     if (t == 0) header.settledHead = n;
-    ElectBuffer.header() = header;
+    buffer_.header() = header;
     writeRecord(0);
     if (t != 0) {
         readRecord(t);
-        ElectBuffer.issue().next = n;
+        buffer_.issue().next = n;
         writeNeighbour(t);
     }
     flush();

@@ -322,9 +322,8 @@ class DemoMaker {
 
     // As the issue form fills it, with the state a visit at its start hour
     // would have written.
-    void prepare(const DemoIssue& demo) {
-        elect_.ElectBuffer.clear();
-        IssueRecord& issue = elect_.ElectBuffer.issue();
+    IssueRecord prepare(const DemoIssue& demo) const {
+        IssueRecord issue{};
         issue.category = demo.category;
         issue.author = demo.author;
         issue.referee = demo.referee;
@@ -338,6 +337,7 @@ class DemoMaker {
         setDateHour(issue.settleHour, hoursFromNow(demo.settleHours));
         setIssueText(issue, demo.text);
         setIssueState(issue, demo.startHours <= 0 ? stateOpen : stateNotOpen);
+        return issue;
     }
 
     // The claim a log-in makes for a new account, written.
@@ -358,8 +358,7 @@ class DemoMaker {
     }
 
     void makeIssue(const DemoIssue& demo) {
-        prepare(demo);
-        const std::uint16_t n = done(elect_.linkNewIssue()).issueNumber;
+        const std::uint16_t n = done(elect_.linkNewIssue(prepare(demo))).issueNumber;
         note(hoursFromNow(demo.settleHours), demo.referee, noteReferee);
         for (const std::uint16_t account : demo.invited) {
             done(elect_.addVoterEntry(n, 0, account));

@@ -228,8 +228,7 @@ class Worker {
         issue.kind = below(2) == 0 ? store::kindYesNo : store::kindSelection;
         issue.outcomes =
             issue.kind == store::kindSelection ? static_cast<std::uint16_t>(2 + below(5)) : 1;
-        elect_.ElectBuffer.clear();
-        store::IssueRecord& record = elect_.ElectBuffer.issue();
+        store::IssueRecord record{};
         record.category = static_cast<std::uint16_t>(below(categories));
         record.kind = issue.kind;
         record.author = static_cast<std::uint16_t>((process_ + 1) * 1000);
@@ -238,7 +237,7 @@ class Worker {
         record.votesPerVoter = 3;
         store::setIssueText(record, issue.tag);
         announce("C " + issue.tag);
-        const store::ElectChange linked = elect_.linkNewIssue();
+        const store::ElectChange linked = elect_.linkNewIssue(record);
         if (busy(linked.status)) return;
         failUnlessDone(linked.status);
         issue.n = linked.issueNumber;
@@ -260,8 +259,7 @@ class Worker {
                 static_cast<std::uint16_t>(below(std::min<int>(2, elect_.categoryCount())));
             std::uint16_t n = header.listHead[c];
             for (int i = 0; i < 4 && n != 0 && n <= header.lastRecord; ++i) {
-                failUnlessDone(elect_.readElectRecord(n));
-                const store::IssueRecord& issue = elect_.ElectBuffer.issue();
+                const store::IssueRecord issue = elect_.readElectRecord(n);
                 const std::string tag = store::issueText(issue);
                 if (tag.starts_with(run_ + "-"))
                     found.push_back(KnownIssue{n, tag, issue.kind, issue.outcomeCount});
@@ -294,8 +292,7 @@ class Worker {
             report("U");
             return false;
         }
-        failUnlessDone(elect_.readElectRecord(known_[i].n));
-        const store::IssueRecord& issue = elect_.ElectBuffer.issue();
+        const store::IssueRecord issue = elect_.readElectRecord(known_[i].n);
         if (issue.issueNumber == known_[i].n && !store::isSettled(issue) &&
             store::issueText(issue) == known_[i].tag) {
             return true;

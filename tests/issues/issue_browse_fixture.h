@@ -57,14 +57,14 @@ class IssueBrowseFixture : public IssueWindowFixture {
     // Stores an issue open from 10:00 to 18:00 today with its entries, as
     // another workstation would have; answers its number.
     std::uint16_t storeIssue(const IssueSpec& spec) {
-        store::IssueRecord& issue =
+        store::IssueRecord& draft =
             spec.kind == store::kindSelection ? selectionIssue(4, 1) : yesNoIssue();
-        issue.category = spec.category;
-        issue.author = spec.author;
-        issue.referee = spec.referee;
-        issue.flags = spec.flags;
-        store::setIssueState(issue, spec.state);
-        const store::ElectChange linked = ws->elect.linkNewIssue();
+        draft.category = spec.category;
+        draft.author = spec.author;
+        draft.referee = spec.referee;
+        draft.flags = spec.flags;
+        store::setIssueState(draft, spec.state);
+        const store::ElectChange linked = ws->elect.linkNewIssue(draft);
         EXPECT_TRUE(linked.done());
         for (const store::VoterEntry& e : spec.entries) {
             const std::int16_t value = e.value;
@@ -82,10 +82,7 @@ class IssueBrowseFixture : public IssueWindowFixture {
         ASSERT_TRUE(ws->elect.settleIssue(n, verdict, 1).done());
     }
 
-    store::IssueRecord stored(std::uint16_t n) {
-        EXPECT_EQ(ws->elect.readElectRecord(n), store::Outcome::done);
-        return ws->elect.ElectBuffer.issue();
-    }
+    store::IssueRecord stored(std::uint16_t n) { return ws->elect.readElectRecord(n); }
     store::ElectHeader header() { return ws->elect.readElectHeader().value(); }
     store::CheckResult check() {
         return store::checkDataFiles(

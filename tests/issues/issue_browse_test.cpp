@@ -164,7 +164,7 @@ TEST_F(IssueBrowseTest, AnIssueOfMoreThan72EntriesIsWalkedWhole) {
 
     screen.key(kbEnter);
     runUntilInputEnds([&] { browse(ScanKind::all); });
-    EXPECT_EQ(shownIssue(), n) << "the issue record is back in ElectBuffer";
+    EXPECT_EQ(shownIssue(), n) << "the window shows the issue walked";
     EXPECT_TRUE(shows("73 ayes have been cast, and 0 nays."));
     EXPECT_TRUE(shows("You have voted `Aye'."));
 

@@ -464,7 +464,7 @@ TEST_F(IssueCreationTest, ANoteThatCannotBeWrittenIsToldAndTheIssueStays) {
     EXPECT_EQ(issue.entries[0].account, 3);
 }
 
-// The referee's edit, on an issue as browse holds it in ElectBuffer.
+// The referee's edit, on an issue as the browse shows it.
 class IssueEditTest : public IssueCreationTest {
   protected:
     IssueEditTest() {
@@ -476,11 +476,18 @@ class IssueEditTest : public IssueCreationTest {
         stored.issue().author = 2;
         stored.issue().castCount = 3;
         stored.issue().entryCount = 3;
-        ws->elect.ElectBuffer = stored;
+        issue = stored.issue();
         held = stored;
     }
-    ushort edit() { return editIssue(app, *ws, *ws->categoryTexts[0]); }
+    ushort edit() { return editIssue(app, *ws, *ws->categoryTexts[0], issue); }
+    // The edited issue's bytes, to compare whole.
+    store::ElectRecordBuffer edited() const {
+        store::ElectRecordBuffer record;
+        record.issue() = issue;
+        return record;
+    }
 
+    store::IssueRecord issue{};
     store::ElectRecordBuffer held;
 };
 
@@ -509,11 +516,11 @@ TEST_F(IssueEditTest, ShowsTheIssueAndAnEndEqualToNowIsAccepted) {
     store::ElectRecordBuffer expected = held;
     store::setDateHour(expected.issue().startHour, "2026/03/10-08");
     store::setDateHour(expected.issue().endHour, now);
-    EXPECT_EQ(ws->elect.ElectBuffer.bytes(), expected.bytes());
+    EXPECT_EQ(edited().bytes(), expected.bytes());
     EXPECT_EQ(electFile().size(), store::electRecordSize); // nothing written here
 }
 
-TEST_F(IssueEditTest, CancelAnywhereLeavesElectBufferAsItWas) {
+TEST_F(IssueEditTest, CancelAnywhereLeavesTheIssueAsItWas) {
     const auto cancelAt = [&](int step) {
         screen.text("changed ").key(kbTab).key(kbSpace).key(kbTab).key(kbUp); // private, yes/no
         if (step == 0) return screen.key(kbEsc), void();
@@ -524,7 +531,7 @@ TEST_F(IssueEditTest, CancelAnywhereLeavesElectBufferAsItWas) {
     for (int step = 0; step < 2; ++step) {
         cancelAt(step);
         EXPECT_EQ(edit(), cmCancel) << step;
-        EXPECT_EQ(ws->elect.ElectBuffer.bytes(), held.bytes()) << step;
+        EXPECT_EQ(edited().bytes(), held.bytes()) << step;
     }
     // Through to the end: yes/no now, private, the text changed; only what
     // the form sets.
@@ -534,7 +541,7 @@ TEST_F(IssueEditTest, CancelAnywhereLeavesElectBufferAsItWas) {
     expected.issue().kind = store::kindYesNo;
     expected.issue().flags = store::flagPrivate;
     store::setIssueText(expected.issue(), "changed Shall we pave Mill Lane?");
-    EXPECT_EQ(ws->elect.ElectBuffer.bytes(), expected.bytes());
+    EXPECT_EQ(edited().bytes(), expected.bytes());
 }
 
 } // namespace

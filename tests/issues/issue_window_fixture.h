@@ -1,6 +1,6 @@
 #pragma once
 // A logged-in workstation with named accounts and categories, an issue built
-// in ElectBuffer, and a clock at a fixed local hour: the ground on which the
+// for showing, and a clock at a fixed local hour: the ground on which the
 // issue and tally windows are shown.
 
 #include <ctime>
@@ -51,8 +51,7 @@ class IssueWindowFixture : public test_support::WorkstationFixture {
     // A public yes/no issue #7 in category 2 by account 2, refereed by 3,
     // open from 10:00 to 18:00 today, settled at 20:00.
     store::IssueRecord& yesNoIssue(const std::string& question = "Shall we pave Mill Lane?") {
-        ws->elect.ElectBuffer.clear();
-        store::IssueRecord& issue = ws->elect.ElectBuffer.issue();
+        issue = store::IssueRecord{};
         issue.kind = store::kindYesNo;
         issue.category = 2;
         issue.issueNumber = 7;
@@ -68,22 +67,20 @@ class IssueWindowFixture : public test_support::WorkstationFixture {
         return issue;
     }
     store::IssueRecord& selectionIssue(int outcomes, int votesPerVoter) {
-        store::IssueRecord& issue = yesNoIssue("Which colour for the new benches?");
+        yesNoIssue("Which colour for the new benches?");
         issue.kind = store::kindSelection;
         issue.outcomeCount = static_cast<std::uint16_t>(outcomes);
         issue.votesPerVoter = static_cast<std::uint16_t>(votesPerVoter);
         return issue;
     }
 
-    // The browse's entries walk for the entries given, the issue in ElectBuffer.
+    // The browse's entries walk of issue for the entries given.
     void walk(const std::vector<store::VoterEntry>& entries) {
-        store::IssueRecord& issue = ws->elect.ElectBuffer.issue();
         issue.entryCount = static_cast<std::uint16_t>(entries.size());
-        ws->elect.ElectSaveBuffer = ws->elect.ElectBuffer;
         ws->tally.resetCounts();
         ws->tally.leaveIssue();
         for (std::size_t i = 0; i < entries.size(); ++i)
-            tallyEntry(*ws, entries[i], i);
+            tallyEntry(*ws, issue, entries[i], i);
     }
     static store::VoterEntry entry(int account, int value) {
         store::VoterEntry e;
@@ -95,6 +92,8 @@ class IssueWindowFixture : public test_support::WorkstationFixture {
     // Rows y1 to y2 - 1 of the issue window, whole (it stands at 1,1 on the
     // desktop, below the menu bar).
     static TRect windowArea(int y1, int y2) { return TRect(1, y1 + 2, 79, y2 + 2); }
+
+    store::IssueRecord issue{}; // the issue shown, as the browse read it
 };
 
 } // namespace issues_test

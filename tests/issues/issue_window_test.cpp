@@ -13,12 +13,11 @@ namespace {
 class IssueWindowTest : public issues_test::IssueWindowFixture {
   protected:
     ushort show(std::uint16_t kind) {
-        return displayIssue(app, *ws, static_cast<ScanKind>(kind), shown);
+        return displayIssue(app, *ws, static_cast<ScanKind>(kind), issue, shown);
     }
     void showUntilInputEnds(std::uint16_t kind) {
         runUntilInputEnds([&] { show(kind); });
     }
-    const store::IssueRecord& issue() const { return ws->elect.ElectBuffer.issue(); }
     IssueShowing shown;
 };
 
@@ -68,7 +67,7 @@ TEST_F(IssueWindowTest, BeforeItsStartHourAnIssueOffersNoVoteAndKeepsItsState) {
 ║                                                                            ║
 ║                                                                            ║
 ║                                                                            ║)");
-    EXPECT_EQ(issue().state, 0x50);
+    EXPECT_EQ(issue.state, 0x50);
     screen.key(kbDown).key(kbEnter);
     EXPECT_EQ(show(1), cmOK);
 }
@@ -84,7 +83,7 @@ TEST_F(IssueWindowTest, AtTheEndHourVotingIsClosed) {
 ║                                                                            ║
 ║   0 ayes have been cast, and 0 nays.                                       ║)");
     EXPECT_FALSE(shows("( ) Yes"));
-    EXPECT_EQ(issue().state, 0x53);
+    EXPECT_EQ(issue.state, 0x53);
 }
 
 TEST_F(IssueWindowTest, TheStateFollowsTheHourOnlyForward) {
@@ -109,7 +108,7 @@ TEST_F(IssueWindowTest, TheStateFollowsTheHourOnlyForward) {
         walk({});
         screen.key(kbEnter);
         EXPECT_EQ(show(1), cmOK);
-        EXPECT_EQ(issue().state, c.shown) << c.start << " " << c.end;
+        EXPECT_EQ(issue.state, c.shown) << c.start << " " << c.end;
     }
 }
 
@@ -140,18 +139,13 @@ TEST_F(IssueWindowTest, AVoterWhoVotedSeesHowInsteadOfTheButtons) {
     }
 }
 
-TEST_F(IssueWindowTest, AYesNoVoteIsCountedAndReported) {
+TEST_F(IssueWindowTest, AYesNoVoteIsReportedAsTheValueCast) {
     struct Case {
         int downs;
         ushort command;
         int castValue;
-        int castCount;
-        int nayCount;
     };
-    const Case cases[] = {{0, cmOK, 0, 0, 0},
-                          {1, cmVoteCast, 1, 1, 0},
-                          {2, cmVoteCast, -1, 0, 1},
-                          {3, cmOK, 0, 0, 0}};
+    const Case cases[] = {{0, cmOK, 0}, {1, cmVoteCast, 1}, {2, cmVoteCast, -1}, {3, cmOK, 0}};
     for (const Case& c : cases) {
         yesNoIssue();
         walk({});
@@ -162,8 +156,7 @@ TEST_F(IssueWindowTest, AYesNoVoteIsCountedAndReported) {
         EXPECT_EQ(show(1), c.command);
         EXPECT_EQ(shown.castValue, c.castValue);
         EXPECT_EQ(shown.data.choice, c.downs);
-        EXPECT_EQ(issue().castCount, c.castCount);
-        EXPECT_EQ(issue().nayCount, c.nayCount);
+        EXPECT_EQ(issue.castCount + issue.nayCount, 0) << "the store counts the vote";
         EXPECT_EQ(shown.data.outcomeList, nullptr);
     }
 }
@@ -172,9 +165,10 @@ TEST_F(IssueWindowTest, OnlyBrowsingKindsVoteInThePeriod) {
     for (std::uint16_t kind : {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{7}}) {
         yesNoIssue();
         walk({});
+        shown.castValue = 0;
         screen.key(kbDown).key(kbEnter);
         EXPECT_EQ(show(kind), cmOK) << kind;
-        EXPECT_EQ(issue().castCount, 0);
+        EXPECT_EQ(shown.castValue, 0);
     }
 }
 
@@ -245,7 +239,7 @@ TEST_F(IssueWindowTest, AVoterWhoUsedAllVotesIsRefusedAndMayStillMoveOn) {
     screen.key(kbDown).key(kbEnter).key(kbEnter).key(kbUp).key(kbEnter);
     EXPECT_EQ(show(1), cmOK);
     EXPECT_EQ(shown.data.outcomeFocus, 0);
-    EXPECT_EQ(issue().castCount, 0);
+    EXPECT_EQ(shown.castValue, 0);
 }
 
 TEST_F(IssueWindowTest, ASelectionVoteGoesToTheFocusedOutcome) {
@@ -255,8 +249,7 @@ TEST_F(IssueWindowTest, ASelectionVoteGoesToTheFocusedOutcome) {
     screen.key(kbDown).key(kbDown).key(kbEnter);
     EXPECT_EQ(show(1), cmVoteCast);
     EXPECT_EQ(shown.castValue, 2);
-    EXPECT_EQ(issue().castCount, 1);
-    EXPECT_EQ(issue().nayCount, 0);
+    EXPECT_EQ(issue.castCount, 0) << "the store counts the vote";
 }
 
 TEST_F(IssueWindowTest, ASettledIssueShowsItsVerdict) {
@@ -315,7 +308,7 @@ TEST_F(IssueWindowTest, ThePreviewOffersCancelAndNoVote) {
 ║                                                                            ║
 ║                                                                            ║
 ╚════════════════════════════════════════════════════════════════════════════╝)");
-    EXPECT_EQ(issue().state, store::stateOpen)
+    EXPECT_EQ(issue.state, store::stateOpen)
         << "the preview sets the state a new issue is stored with";
     EXPECT_EQ(ws->tally.myVotes, 0);
     struct Case {
@@ -361,7 +354,7 @@ TEST_F(IssueWindowTest, TheRefereeSettlesWithTheButtonsAndTheList) {
     EXPECT_EQ(show(7), cmOK);
     EXPECT_EQ(shown.data.choice, 1);
     EXPECT_EQ(shown.data.outcomeFocus, 3);
-    EXPECT_EQ(issue().castCount, 0) << "a referee does not vote";
+    EXPECT_EQ(shown.castValue, 0) << "a referee does not vote";
     screen.key(kbAltE);
     EXPECT_EQ(show(7), cmIssueEdit);
 }

@@ -19,7 +19,7 @@ class TallyTest : public issues_test::IssueWindowFixture {
         return out;
     }
     void showUntilInputEnds() {
-        runUntilInputEnds([&] { showTally(app, *ws); });
+        runUntilInputEnds([&] { showTally(app, *ws, issue); });
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(TallyTest, APrivateIssueListsItsInvitationsUnderFor) {
 ║                ▀▀▀▀▀▀▀▀                         ▼
 ╚═════════════════════════════════════════════════╝)");
     screen.key(kbEnter);
-    showTally(app, *ws);
+    showTally(app, *ws, issue);
     EXPECT_EQ(ws->tally.tallyLines().getCount(), 4) << "the lines stay for another Tally";
 }
 

@@ -121,11 +121,6 @@ const std::vector<Operation>& operations() {
              w.elect.updateIssue(3,
                                  [](store::IssueRecord& i) { store::setIssueText(i, "Edited"); });
          }},
-        {"write a record back",
-         [](Workstation& w) {
-             (void)w.elect.readElectRecord(3);
-             (void)w.elect.writeElectRecord(3);
-         }},
         {"settle a list's head",
          [](Workstation& w) { w.elect.settleIssue(1, store::verdictAyes, 1); }},
         {"settle a list's middle",

@@ -1,4 +1,5 @@
 #include "store/elect_file.h"
+#include "store/outcome_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 #include "elect_test_support.h"
 #include "store/elect_check.h"
-#include "store/outcome_text.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ TEST(ElectFileOpen, EmptyFileIsInitialisedAndUncreatableFileEndsWith254) {
 }
 
 TEST_F(ElectFileTest, IssueRecordFieldsLieAtTheirOffsets) {
-    prepareIssue(elect, 5, "Is it?", store::kindSelection);
-    store::IssueRecord& issue = elect.ElectBuffer.issue();
+    store::IssueRecord issue = draftIssue(5, "Is it?", store::kindSelection);
     issue.author = 0x0102;
     issue.referee = 0x0304;
     issue.flags = store::flagPrivate | store::flagSecret;
@@ -71,7 +70,7 @@ TEST_F(ElectFileTest, IssueRecordFieldsLieAtTheirOffsets) {
     issue.outcomeCount = 365;
     issue.votesPerVoter = 3;
     store::setDateHour(issue.startHour, "2024/02/03-04");
-    const std::uint16_t n = elect.linkNewIssue().issueNumber;
+    const std::uint16_t n = elect.linkNewIssue(issue).issueNumber;
     ASSERT_EQ(n, 1);
 
     const Bytes b = bytes();
@@ -91,13 +90,12 @@ TEST_F(ElectFileTest, IssueRecordFieldsLieAtTheirOffsets) {
 }
 
 TEST_F(ElectFileTest, FirstIssueTakesRecordOneAndHeadsItsList) {
-    prepareIssue(elect, 3, "First");
-    const store::ElectChange linked = elect.linkNewIssue();
+    const store::ElectChange linked = elect.linkNewIssue(draftIssue(3, "First"));
     EXPECT_TRUE(linked.done());
     EXPECT_EQ(linked.issueNumber, 1);
     EXPECT_EQ(linked.activeCount, 1);
-    EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, 1);
-    EXPECT_EQ(store::issueText(elect.ElectBuffer.issue()), "First");
+    EXPECT_EQ(linked.issue.issueNumber, 1);
+    EXPECT_EQ(store::issueText(linked.issue), "First");
 
     const Bytes b = bytes();
     ASSERT_EQ(b.size(), 2 * store::electRecordSize);
@@ -133,8 +131,7 @@ TEST_F(ElectFileTest, RecordsBeyondThe16BitByteRangeLieAtTheirTrueOffsets) {
     ASSERT_EQ(b.size(), 97u * 344u);
     EXPECT_EQ(u16At(b, 33024 + 12), 96);
     EXPECT_EQ(u16At(b, 33024 + 0), 95);
-    ASSERT_EQ(elect.readElectRecord(96), store::Outcome::done);
-    EXPECT_EQ(store::issueText(elect.ElectBuffer.issue()), "Issue 96");
+    EXPECT_EQ(store::issueText(elect.readElectRecord(96)), "Issue 96");
 }
 
 TEST_F(ElectFileTest, EntriesGrowIntoExtensionsAtTheNinthAndSeventyThird) {
@@ -161,25 +158,24 @@ TEST_F(ElectFileTest, EntriesGrowIntoExtensionsAtTheNinthAndSeventyThird) {
     EXPECT_EQ(u16At(b, at(2, 4 + 63 * 4)), 171);
     EXPECT_EQ(u16At(b, lastRecordAt), 3);
 
-    // The entries walk sees them all in order and leaves the issue in the buffer.
-    ASSERT_EQ(elect.readElectRecord(n), store::Outcome::done);
+    // The entries walk sees them all in order.
     std::vector<std::uint16_t> accounts;
-    ASSERT_EQ(elect.forEachVoterEntry([&](std::size_t, const store::VoterEntry& entry) {
-        accounts.push_back(entry.account);
-    }),
+    ASSERT_EQ(elect.forEachVoterEntry(elect.readElectRecord(n),
+                                      [&](std::size_t, const store::VoterEntry& entry) {
+                                          accounts.push_back(entry.account);
+                                      }),
               store::Outcome::done);
     ASSERT_EQ(accounts.size(), 73u);
     for (std::size_t i = 0; i < accounts.size(); ++i)
         EXPECT_EQ(accounts[i], 100 + i);
-    EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, n);
 }
 
 TEST_F(ElectFileTest, FirstVoteFillsThePendingInvitation) {
     const std::uint16_t n = newIssue(elect, 0, "Pick", store::kindSelection);
     for (std::uint16_t a = 1; a <= 10; ++a)
         elect.addVoterEntry(n, 0, a);
-    elect.addVoterEntry(n, 0, 10); // invited again: the pending entry is reused
-    EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 10);
+    // Invited again: the pending entry is reused.
+    EXPECT_EQ(elect.addVoterEntry(n, 0, 10).issue.entryCount, 10);
 
     elect.addVoterEntry(n, 4, 10); // fills entry 9, in the extension
     elect.addVoterEntry(n, 2, 3);  // fills entry 2, in the issue
@@ -261,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ElectFileTest, SettlingKeepsTheStateHighBitsAndSetsTheWinnerOfASelection) {
     const std::uint16_t yesNo = newIssue(elect, 0);
-    prepareIssue(elect, 0, "Pick", store::kindSelection);
-    elect.ElectBuffer.issue().state = 0x52;
-    const std::uint16_t pick = elect.linkNewIssue().issueNumber;
+    store::IssueRecord draft = draftIssue(0, "Pick", store::kindSelection);
+    draft.state = 0x52;
+    const std::uint16_t pick = elect.linkNewIssue(draft).issueNumber;
     elect.settleIssue(yesNo, store::verdictAyes, 4);
     elect.settleIssue(pick, store::verdictAyes, 4);
 
@@ -278,8 +274,8 @@ TEST_F(ElectFileTest, SettlingKeepsTheStateHighBitsAndSetsTheWinnerOfASelection)
 TEST_F(ElectFileTest, ASelectionIssueIsSettledForAnOutcomeOrCanceled) {
     // The referee's list left on " NO VOTE" names outcome 0: that settles
     // nothing (it would read "Settled #0"); canceling needs no outcome.
-    prepareIssue(elect, 0, "Pick", store::kindSelection);
-    const std::uint16_t pick = elect.linkNewIssue().issueNumber;
+    const std::uint16_t pick =
+        elect.linkNewIssue(draftIssue(0, "Pick", store::kindSelection)).issueNumber;
     const Bytes before = bytes();
     for (const std::uint16_t verdict : {store::verdictAyes, store::verdictNays}) {
         EXPECT_EQ(elect.settleIssue(pick, verdict, 0).status, store::Outcome::noOutcomeChosen);
@@ -306,8 +302,7 @@ TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
     const std::uint16_t n = newIssue(elect, 0, "Old text");
     // This workstation shows the issue and its user edits it...
     store::RecordLock visit = elect.tryVisitLock(n);
-    ASSERT_EQ(elect.readElectRecord(n), store::Outcome::done);
-    store::IssueRecord shown = elect.ElectBuffer.issue();
+    store::IssueRecord shown = elect.readElectRecord(n);
 
     // ...while another workstation invites and votes on it.
     ElectFile other;
@@ -435,15 +430,12 @@ TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
     store::ElectLock held(other);
     const Bytes before = bytes();
 
-    prepareIssue(elect, 0, "x");
     const store::Outcome busy = store::Outcome::busy;
-    EXPECT_EQ(elect.linkNewIssue().status, busy);
+    EXPECT_EQ(elect.linkNewIssue(draftIssue(0, "x")).status, busy);
     EXPECT_EQ(elect.addVoterEntry(n, 1, 1).status, busy);
     EXPECT_EQ(elect.settleIssue(n, 1, 1).status, busy);
     EXPECT_EQ(elect.updateIssue(n, {}).status, busy);
-    EXPECT_EQ(elect.writeElectRecord(n), busy);
     // A lockless read of the header waits for the writer's hold, too.
-    EXPECT_EQ(elect.readElectRecord(0), busy);
     EXPECT_FALSE(elect.readElectHeader().has_value());
     EXPECT_EQ(store::outcomeText(busy),
               "Another workstation is changing the elect file. Please try again.");
@@ -474,9 +466,8 @@ TEST_F(ElectFileTest, TheVisitLockTellsWhetherAnotherWorkstationShowsTheIssue) {
 TEST_F(ElectFileTest, ANewIssueCanBeHeldByItsAuthorFromTheStart) {
     ElectFile other;
     openOther(other);
-    prepareIssue(elect, 0, "Question");
     store::RecordLock hold;
-    const store::ElectChange linked = elect.linkNewIssue(&hold);
+    const store::ElectChange linked = elect.linkNewIssue(draftIssue(0, "Question"), &hold);
     ASSERT_TRUE(linked.done());
     EXPECT_TRUE(hold.held());
     EXPECT_EQ(hold.record(), linked.issueNumber);
@@ -528,27 +519,20 @@ TEST_F(ElectFileTest, AnEntryCheckSeesTheAccountsEntriesAndItsRefusalWritesNothi
         seen = mine;
         return store::Outcome::alreadyVoted;
     };
-    EXPECT_EQ(elect.addVoterEntry(n, 1, 7, {}, refuse).status, store::Outcome::alreadyVoted);
+    const store::ElectChange refused = elect.addVoterEntry(n, 1, 7, {}, refuse);
+    EXPECT_EQ(refused.status, store::Outcome::alreadyVoted);
     EXPECT_EQ(seen.votes, 1);
     EXPECT_EQ(seen.nays, 1);
     EXPECT_EQ(bytes(), before);
-    EXPECT_EQ(elect.ElectBuffer.issue().issueNumber, n);
+    EXPECT_EQ(refused.issue.issueNumber, n) << "the issue as it was found";
 
     // Admitted, the entry fills the invitation found on the way.
     const auto admit = [](const store::IssueRecord&, store::AccountVotes) {
         return store::Outcome::done;
     };
-    ASSERT_TRUE(elect.addVoterEntry(n, 1, 7, {}, admit).done());
-    EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 75);
-}
-
-TEST_F(ElectFileTest, RecordZeroAndRecordsBeyondLastRecordAreNotWritten) {
-    newIssue(elect, 0);
-    const Bytes before = bytes();
-    ASSERT_EQ(elect.readElectRecord(1), store::Outcome::done);
-    EXPECT_THROW((void)elect.writeElectRecord(0), store::LinkError);
-    EXPECT_THROW((void)elect.writeElectRecord(2), store::LinkError);
-    EXPECT_EQ(bytes(), before);
+    const store::ElectChange admitted = elect.addVoterEntry(n, 1, 7, {}, admit);
+    ASSERT_TRUE(admitted.done());
+    EXPECT_EQ(admitted.issue.entryCount, 75);
 }
 
 // A damaged file: every change that would follow a bad link or count stops
@@ -615,23 +599,17 @@ store::Outcome addEntry(ElectFile& e) {
     return e.addVoterEntry(1, 1, 500).status;
 }
 store::Outcome link(ElectFile& e) {
-    prepareIssue(e, 0, "Question");
-    return e.linkNewIssue().status;
+    return e.linkNewIssue(draftIssue(0, "Question")).status;
 }
 store::Outcome settleLast(ElectFile& e) {
     return e.settleIssue(4, 1, 1).status;
 }
 store::Outcome readLast(ElectFile& e) {
-    return e.readElectRecord(4);
+    (void)e.readElectRecord(4);
+    return store::Outcome::done;
 }
 store::Outcome walkEntries(ElectFile& e) {
-    EXPECT_EQ(e.readElectRecord(1), store::Outcome::done);
-    try {
-        return e.forEachVoterEntry([](std::size_t, const store::VoterEntry&) {});
-    } catch (...) {
-        EXPECT_EQ(e.ElectBuffer.issue().issueNumber, 1) << "the issue is back in the buffer";
-        throw;
-    }
+    return e.forEachVoterEntry(e.readElectRecord(1), [](std::size_t, const store::VoterEntry&) {});
 }
 
 class DamageTest : public ElectFileTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -735,7 +713,7 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     sys.failWrite = 0;
     sys.failRead = EIO;
     try {
-        ASSERT_EQ(elect.readElectRecord(0), store::Outcome::done);
+        (void)elect.readElectHeader();
         FAIL() << "the read failure was not reported";
     } catch (const store::ElectReadError& e) {
         EXPECT_STREQ(e.what(), "Unable to read elect file.");
@@ -839,11 +817,6 @@ TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
          [&] {
              elect.updateIssue(1, [](store::IssueRecord& i) { store::setIssueText(i, "New"); });
          }},
-        {"record written back",
-         [&] {
-             ASSERT_EQ(elect.readElectRecord(2), store::Outcome::done);
-             EXPECT_EQ(elect.writeElectRecord(2), store::Outcome::done);
-         }},
         {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
     };
     for (const Case& c : cases) {
@@ -900,8 +873,7 @@ TEST(ElectFileReads, AVoteReadsEachRecordOnceUnderTheHeaderLock) {
     }
     // What the vote wrote is read back from the file in the next change.
     sys.reads.clear();
-    ASSERT_EQ(elect.readElectRecord(n), store::Outcome::done);
-    EXPECT_EQ(elect.ElectBuffer.issue().entryCount, 21);
+    EXPECT_EQ(elect.readElectRecord(n).entryCount, 21);
 }
 
 } // namespace
@@ -916,8 +888,7 @@ TEST_F(ElectFileTest, ACategoryBeyondTheListsIsRefusedWhereIssuesAreLinkedAndSet
     const Bytes before = bytes();
     for (const std::uint16_t category : {std::uint16_t{64}, std::uint16_t{65535}}) {
         SCOPED_TRACE(category);
-        prepareIssue(elect, category, "Beyond");
-        EXPECT_ANY_THROW(elect.linkNewIssue());
+        EXPECT_ANY_THROW(elect.linkNewIssue(draftIssue(category, "Beyond")));
         EXPECT_EQ(bytes(), before);
 
         Bytes damaged = before;

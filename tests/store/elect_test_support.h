@@ -75,11 +75,10 @@ inline store::FileOptions shortWaitOptions() {
     return store::FileOptions{&platform::SysCalls::real(), shortWait()};
 }
 
-// Puts a new issue into ElectBuffer as the issue form does: cleared, then filled.
-inline void prepareIssue(store::ElectFile& elect, std::uint16_t category, const std::string& text,
-                         std::uint16_t kind = store::kindYesNo) {
-    elect.ElectBuffer.clear();
-    store::IssueRecord& issue = elect.ElectBuffer.issue();
+// A new issue as the issue form fills it: all zero, then filled.
+inline store::IssueRecord draftIssue(std::uint16_t category, const std::string& text,
+                                     std::uint16_t kind = store::kindYesNo) {
+    store::IssueRecord issue{};
     issue.category = category;
     issue.kind = kind;
     issue.outcomeCount = kind == store::kindSelection ? 5 : 1;
@@ -89,13 +88,13 @@ inline void prepareIssue(store::ElectFile& elect, std::uint16_t category, const 
     store::setDateHour(issue.endHour, "2024/12/31-00");
     store::setDateHour(issue.settleHour, "2024/12/31-00");
     store::setIssueText(issue, text);
+    return issue;
 }
 
 inline std::uint16_t newIssue(store::ElectFile& elect, std::uint16_t category,
                               const std::string& text = "Question",
                               std::uint16_t kind = store::kindYesNo) {
-    prepareIssue(elect, category, text, kind);
-    return elect.linkNewIssue().issueNumber;
+    return elect.linkNewIssue(draftIssue(category, text, kind)).issueNumber;
 }
 
 // Categories 0 to count - 1, named "Category <i>", created as the dialog does.

@@ -71,9 +71,9 @@ void prepare(const ScratchDir& dir) {
     store::CategoryTexts texts = cats.loadCategories(dir.file("bl_cats.dat"), 0);
     cats.appendCategory(elect, texts, "Roads");
     cats.appendCategory(elect, texts, "Parks");
-    elect.ElectBuffer.clear();
-    store::setIssueText(elect.ElectBuffer.issue(), "Question");
-    elect.linkNewIssue();
+    store::IssueRecord issue{};
+    store::setIssueText(issue, "Question");
+    elect.linkNewIssue(issue);
     Bytes names(2 + 50, 0x20);
     names[0] = 1;
     names[1] = 0;

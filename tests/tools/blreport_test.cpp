@@ -43,9 +43,9 @@ class Blreport : public ::testing::Test {
     std::uint16_t issue(store::ElectFile& elect, std::uint8_t flags,
                         const std::vector<std::pair<std::uint16_t, std::int16_t>>& entries,
                         std::uint16_t kind = store::kindYesNo) {
-        elect_test::prepareIssue(elect, 0, "Lunch, or \"brunch\"?", kind);
-        elect.ElectBuffer.issue().flags = flags;
-        const std::uint16_t n = elect.linkNewIssue().issueNumber;
+        store::IssueRecord draft = elect_test::draftIssue(0, "Lunch, or \"brunch\"?", kind);
+        draft.flags = flags;
+        const std::uint16_t n = elect.linkNewIssue(draft).issueNumber;
         for (const auto& [account, value] : entries)
             elect.addVoterEntry(n, value, account,
                                 [&](store::IssueRecord& i) { store::countVote(i, value); });
