@@ -1,0 +1,128 @@
+#include "store/elect_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "tests/store/elect_file_fixture.h"
+
+namespace {
+
+using namespace elect_test;
+using store::ElectFile;
+
+// Records the writes, flushes and header releases of every data file it
+// serves. The journal's writes are left out: the mark that ends a change's
+// journal needs no flush (a finished change found live is completed again).
+class OrderSysCalls : public platform::SysCalls {
+  public:
+    std::string log;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        if (fd != journal) log += 'w';
+        return SysCalls::pwrite(fd, buf, count, offset);
+    }
+    int fdatasync(int fd) override {
+        log += 'f';
+        return SysCalls::fdatasync(fd);
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (lock->l_type == F_UNLCK && lock->l_start == platform::lockOffsetBase &&
+            lock->l_len == store::electRecordSize)
+            log += 'u';
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+    int journal = -1;
+};
+
+// What a user is told is done is on disk before another workstation may
+// change the file again: each change flushes after its last write and before
+// the header lock goes.
+TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
+    DataDir dir;
+    OrderSysCalls sys;
+    ElectFile elect;
+    elect.openElectFile(dir.electPath(), {&sys});
+    store::CategoriesFile cats;
+    store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), 0, {&sys});
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } const cases[] = {
+        {"category", [&] { cats.appendCategory(elect, texts, "Roads"); }},
+        {"new issue", [&] { newIssue(elect, 0); }},
+        {"second issue", [&] { newIssue(elect, 0); }},
+        {"eight votes",
+         [&] {
+             for (std::uint16_t a = 0; a < 8; ++a)
+                 elect.addVoterEntry(1, 1, a);
+         }},
+        {"vote opening an extension", [&] { elect.addVoterEntry(1, 1, 8); }},
+        {"edit",
+         [&] {
+             elect.updateIssue(1, [](store::IssueRecord& i) { store::setIssueText(i, "New"); });
+         }},
+        {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys.log.clear();
+        c.change();
+        const std::size_t released = sys.log.rfind('u');
+        ASSERT_NE(released, std::string::npos);
+        const std::string held = sys.log.substr(0, released);
+        const std::size_t lastWrite = held.rfind('w'), lastFlush = held.rfind('f');
+        ASSERT_NE(lastWrite, std::string::npos) << sys.log;
+        EXPECT_TRUE(lastFlush != std::string::npos && lastFlush > lastWrite) << sys.log;
+    }
+}
+
+// Counts the reads of each record of the data file (not the journal's).
+class ReadCountSysCalls : public platform::SysCalls {
+  public:
+    std::map<off_t, int> reads;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
+        if (fd != journal) ++reads[offset];
+        return SysCalls::pread(fd, buf, count, offset);
+    }
+    int journal = -1;
+};
+
+// On a network share every read is a round trip to the server: a vote reads
+// each record it needs once under the header lock, its journal included.
+TEST(ElectFileReads, AVoteReadsEachRecordOnceUnderTheHeaderLock) {
+    DataDir dir;
+    ReadCountSysCalls sys;
+    ElectFile elect;
+    elect.openElectFile(dir.electPath(), {&sys});
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0);
+    for (std::uint16_t a = 0; a < 20; ++a) // 8 in the issue, 12 in its extension
+        ASSERT_TRUE(elect.addVoterEntry(n, 0, a));
+    for (const std::uint16_t account : {std::uint16_t{30}, std::uint16_t{15}}) {
+        SCOPED_TRACE(account); // an entry appended, an invitation filled
+        sys.reads.clear();
+        ASSERT_TRUE(elect.addVoterEntry(n, 1, account));
+        EXPECT_EQ(sys.reads.size(), 3u); // the header, the issue, its extension
+        for (const auto& [offset, count] : sys.reads)
+            EXPECT_EQ(count, 1) << "record at " << offset;
+    }
+    // What the vote wrote is read back from the file in the next change.
+    sys.reads.clear();
+    EXPECT_EQ(elect.readElectRecord(n).entryCount, 21);
+}
+
+} // namespace
