@@ -13,7 +13,7 @@ namespace store {
 
 void ElectFile::readRecord(std::uint16_t n) {
     if (const auto pending = pending_.find(n); pending != pending_.end()) {
-        buffer_ = pending->second;
+        ElectBuffer = pending->second;
         return;
     }
     // No other workstation writes a record while we hold the header lock, so
@@ -23,25 +23,25 @@ void ElectFile::readRecord(std::uint16_t n) {
     const bool locked = holdsHeader();
     if (locked) {
         if (const auto seen = seen_.find(n); seen != seen_.end()) {
-            buffer_ = seen->second;
+            ElectBuffer = seen->second;
             return;
         }
     }
     std::size_t got = 0;
     try {
-        got = file_.readAt(electRecordOffset(n), buffer_.bytes());
+        got = file_.readAt(electRecordOffset(n), ElectBuffer.bytes());
     } catch (const platform::FileError& e) {
         throw ElectReadError(e.error());
     }
     if (got != electRecordSize) throw ElectReadError();
-    if (locked) seen_[n] = buffer_;
+    if (locked) seen_[n] = ElectBuffer;
 }
 
 void ElectFile::writeRecord(std::uint16_t n) {
     requireHeaderLock();
     if (!pending_.contains(n) && pending_.size() >= maxJournalRecords)
         throw std::logic_error("an elect change writes more records than its journal holds");
-    pending_[n] = buffer_;
+    pending_[n] = ElectBuffer;
 }
 
 bool ElectFile::beginChange() {

@@ -87,8 +87,8 @@ ElectFile::ChainEnd ElectFile::walkExtensions(const IssueRecord& issue, std::uin
             throw LinkError();
         }
         readRecord(r);
-        const ExtensionRecord& extension = buffer_.extension();
-        if (extension.prev != end.holder || isForeignIssue(buffer_.issue(), r, issue))
+        const ExtensionRecord& extension = ElectBuffer.extension();
+        if (extension.prev != end.holder || isForeignIssue(ElectBuffer.issue(), r, issue))
             throw LinkError();
         end.records.push_back(r);
         end.holder = r;
@@ -152,7 +152,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     } else if (target < count || k != 0) {
         if (target == count) targetRecord = end.records.back();
         readRecord(targetRecord);
-        buffer_.extension().entries[k] = entry;
+        ElectBuffer.extension().entries[k] = entry;
         writeRecord(targetRecord);
     } else {
         // Entry 8, 72, 136, ... opens a new extension. A link the holder
@@ -162,16 +162,16 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
         const std::optional<std::uint16_t> allocated = allocateElectRecord();
         if (!allocated) return ElectChange{Outcome::fileFull};
         const std::uint16_t r = *allocated;
-        buffer_.clear();
-        buffer_.extension().prev = end.holder;
-        buffer_.extension().entries[0] = entry;
+        ElectBuffer.clear();
+        ElectBuffer.extension().prev = end.holder;
+        ElectBuffer.extension().entries[0] = entry;
         writeRecord(r);
         if (end.holder == n) {
             issue.firstExtension = r;
             linkedFromIssue = true;
         } else {
             readRecord(end.holder);
-            buffer_.extension().next = r;
+            ElectBuffer.extension().next = r;
             writeNeighbour(end.holder);
         }
     }
@@ -180,7 +180,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     // the count always finds the entry.
     applyChange(issue, change);
     if (target == count) issue.entryCount = static_cast<std::uint16_t>(count + 1);
-    buffer_.issue() = issue;
+    ElectBuffer.issue() = issue;
     if (linkedFromIssue)
         writeNeighbour(n);
     else
@@ -196,7 +196,7 @@ ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
     IssueRecord issue = readIssue(n, header.lastRecord);
     if (isSettled(issue)) return ElectChange{Outcome::settledMeanwhile};
     applyChange(issue, change);
-    buffer_.issue() = issue;
+    ElectBuffer.issue() = issue;
     writeRecord(n);
     flush();
     return ElectChange{Outcome::done, n, 0, issue};

@@ -36,7 +36,7 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
         throw ElectReadError(e.error());
     }
     if (length == 0) {
-        buffer_.clear();
+        ElectBuffer.clear();
         writeRecord(0);
         flush();
     }
@@ -48,7 +48,7 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
 IssueRecord ElectFile::readElectRecord(std::uint16_t n) {
     if (n == 0) throw LinkError();
     readRecord(n);
-    return buffer_.issue();
+    return ElectBuffer.issue();
 }
 
 Outcome ElectFile::readHeaderRecord() {
@@ -76,19 +76,19 @@ Outcome ElectFile::readHeaderRecord() {
 
 std::optional<ElectHeader> ElectFile::readElectHeader() {
     if (readHeaderRecord() != Outcome::done) return std::nullopt;
-    return buffer_.header();
+    return ElectBuffer.header();
 }
 
 const ElectHeader& ElectFile::lockedHeader() {
     requireHeaderLock();
     readRecord(0);
-    return buffer_.header();
+    return ElectBuffer.header();
 }
 
 void ElectFile::storeCategoryCount(std::uint16_t count) {
     requireHeaderLock();
     readRecord(0);
-    buffer_.header().categoryCount = count;
+    ElectBuffer.header().categoryCount = count;
     writeRecord(0);
 }
 
@@ -100,11 +100,11 @@ void ElectFile::requireHeaderLock() const {
 const IssueRecord& ElectFile::readIssue(std::uint16_t n, std::uint16_t lastRecord) {
     if (n == 0 || n > lastRecord) throw LinkError();
     readRecord(n);
-    if (buffer_.issue().issueNumber != n) throw LinkError();
-    return buffer_.issue();
+    if (ElectBuffer.issue().issueNumber != n) throw LinkError();
+    return ElectBuffer.issue();
 }
 
-// Writes buffer_ as record n whose link a list or chain change sets (a
+// Writes ElectBuffer as record n whose link a list or chain change sets (a
 // neighbour in a list, or the holder of a new extension). Its lock is tried;
 // when another workstation is showing that issue the write goes ahead all
 // the same: that workstation changes the record only field by field under

@@ -17,8 +17,9 @@
 // change that a workstation's death cut short.
 //
 // Values: callers hand over and get back whole records (the issue to link,
-// the issue whose entries are walked, the issue as a change left it); the
-// record buffer the file reads and writes through is its own.
+// the issue whose entries are walked, the issue as a change left it).
+// ElectBuffer, the one record every read and write passes through, is the
+// file's own: no call answers what another call may overwrite.
 
 #include <cstddef>
 #include <cstdint>
@@ -237,11 +238,11 @@ class ElectFile {
     ChainEnd walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
                             const ExtensionVisitor& visit);
 
-    // Record n into buffer_, and buffer_ as record n: the records of the
+    // Record n into ElectBuffer, and ElectBuffer as record n: the records of the
     // change under way come from memory, and writes go there.
     void readRecord(std::uint16_t n);
     void writeRecord(std::uint16_t n);
-    // Record 0 into buffer_, under a shared lock when the header lock is not
+    // Record 0 into ElectBuffer, under a shared lock when the header lock is not
     // held: busy when that stayed busy.
     Outcome readHeaderRecord();
     // Run as the outermost ElectLock is taken and released; begin answers
@@ -255,7 +256,7 @@ class ElectFile {
     const ElectHeader& lockedHeader();
 
     platform::SharedFile file_;
-    ElectRecordBuffer buffer_; // the record read or to be written
+    ElectRecordBuffer ElectBuffer; // the record read or to be written
     ElectJournal journal_;
     int journalError_ = 0; // errno when the journal could not be opened
     platform::RangeLock journalLock_;

@@ -39,7 +39,7 @@ std::optional<std::uint16_t> ElectFile::allocateElectRecord() {
         n = static_cast<std::uint16_t>(header.lastRecord + 1);
         header.lastRecord = n;
     }
-    buffer_.header() = header;
+    ElectBuffer.header() = header;
     writeRecord(0);
     return n;
 }
@@ -70,17 +70,17 @@ ElectChange ElectFile::linkNewIssue(const IssueRecord& draft, RecordLock* author
     issue.prev = t;
     issue.next = 0;
     issue.issueNumber = n;
-    buffer_.issue() = issue;
+    ElectBuffer.issue() = issue;
     writeRecord(n);
 
     if (t != 0) {
         readRecord(t);
-        buffer_.issue().next = n;
+        ElectBuffer.issue().next = n;
         writeNeighbour(t);
     }
 
     readRecord(0);
-    ElectHeader& updated = buffer_.header();
+    ElectHeader& updated = ElectBuffer.header();
     updated.listTail[c] = n;
     if (t == 0) updated.listHead[c] = n;
     updated.activeCount = static_cast<std::uint16_t>(updated.activeCount + 1);
@@ -131,19 +131,19 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     if (issue.kind == kindSelection) issue.winningOutcome = winningOutcome;
     issue.next = 0;
     setIssueState(issue, stateSettled);
-    buffer_.issue() = issue;
+    ElectBuffer.issue() = issue;
     writeRecord(n);
 
     if (p != 0) {
         readRecord(p);
-        buffer_.issue().next = x;
+        ElectBuffer.issue().next = x;
         writeNeighbour(p);
     } else {
         header.listHead[c] = x;
     }
     if (x != 0) {
         readRecord(x);
-        buffer_.issue().prev = p;
+        ElectBuffer.issue().prev = p;
         writeNeighbour(x);
     } else {
         header.listTail[c] = p;
@@ -153,11 +153,11 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     header.settledCount = static_cast<std::uint16_t>(header.settledCount + 1);
     header.settledTail = n;
     if (t == 0) header.settledHead = n;
-    buffer_.header() = header;
+    ElectBuffer.header() = header;
     writeRecord(0);
     if (t != 0) {
         readRecord(t);
-        buffer_.issue().next = n;
+        ElectBuffer.issue().next = n;
         writeNeighbour(t);
     }
     flush();
