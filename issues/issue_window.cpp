@@ -12,6 +12,7 @@
 #include "program/workstation.h"
 #include "store/categories_file.h"
 #include "store/elect_errors.h"
+#include "store/outcome_text.h"
 #include "store/vote_rules.h"
 #include "tv/button.h"
 #include "tv/cluster.h"
@@ -214,9 +215,9 @@ std::optional<std::int16_t> chosenVote(const Showing& s, const IssueDisplayData&
     return std::nullopt;
 }
 
-std::string_view refusalText(store::ElectStatus status) {
-    if (status == store::ElectStatus::noVotesLeft) return "Sorry, you've no more votes.";
-    return store::electStatusText(status);
+std::string_view refusalText(store::Outcome status) {
+    if (status == store::Outcome::noVotesLeft) return "Sorry, you've no more votes.";
+    return store::outcomeText(status);
 }
 
 } // namespace
@@ -250,9 +251,9 @@ ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::Is
         if (!votingOpen) return cmOK;
         const std::optional<std::int16_t> vote = chosenVote(s, data);
         if (!vote) return cmOK;
-        const store::ElectStatus admitted = store::admitVote(
+        const store::Outcome admitted = store::admitVote(
             issue, store::AccountVotes{ws.tally.myVotes, ws.tally.myNays}, *vote, now);
-        if (admitted != store::ElectStatus::done) {
+        if (admitted != store::Outcome::done) {
             messageBox(app, refusalText(admitted), mfError | mfOKButton);
             continue;
         }

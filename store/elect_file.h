@@ -191,7 +191,7 @@ class ElectFile {
     // read for them. Needs no lock. Throws LinkError on a broken chain,
     // ElectReadError.
     [[nodiscard]] Outcome forEachVoterEntry(const IssueRecord& issue,
-                                                const VoterEntryVisitor& visit);
+                                            const VoterEntryVisitor& visit);
 
     // Tries the visit lock of issue record n (n >= 1), waiting as policy says.
     // The answer holds the record, or says that another workstation does.

@@ -152,8 +152,7 @@ TEST_F(ElectFileTest, SkipOrASecondSettlementChangesNothing) {
 
     elect.settleIssue(1, store::verdictAyes, 1);
     const Bytes settled = bytes();
-    EXPECT_EQ(elect.settleIssue(1, store::verdictNays, 1).status,
-              store::Outcome::settledMeanwhile);
+    EXPECT_EQ(elect.settleIssue(1, store::verdictNays, 1).status, store::Outcome::settledMeanwhile);
     EXPECT_EQ(bytes(), settled);
 }
 
