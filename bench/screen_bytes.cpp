@@ -27,13 +27,13 @@
 #include "shell/date_time_view.h"
 #include "shell/hint_status_line.h"
 #include "shell/menu_bar.h"
+#include "terminal/internal/terminal_cells.h"
+#include "terminal/ncurses_screen.h"
 #include "tv/collections.h"
 #include "tv/dialog.h"
 #include "tv/list_viewer.h"
-#include "tv/ncurses_screen.h"
 #include "tv/program.h"
 #include "tv/scroll_bar.h"
-#include "tv/terminal_cells.h"
 
 namespace {
 

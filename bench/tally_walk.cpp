@@ -18,8 +18,8 @@
 #include "store/account_record.h"
 #include "store/elect_file.h"
 #include "store/voter_line.h"
+#include "terminal/test_screen.h"
 #include "tv/program.h"
-#include "tv/test_screen.h"
 
 namespace {
 

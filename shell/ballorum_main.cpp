@@ -17,7 +17,7 @@
 #include "shell/data_dir_check.h"
 #include "shell/vote_app.h"
 #include "store/data_paths.h"
-#include "tv/ncurses_screen.h"
+#include "terminal/ncurses_screen.h"
 
 namespace {
 

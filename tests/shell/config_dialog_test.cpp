@@ -9,10 +9,10 @@
 #include "platform/shared_file.h"
 #include "program/workstation.h"
 #include "store/setup_file.h"
+#include "terminal/test_screen.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/scratch_dir.h"
 #include "tv/program.h"
-#include "tv/test_screen.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "terminal/test_screen.h"
 #include "tv/program.h"
-#include "tv/test_screen.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "platform/clock.h"
 #include "program/workstation.h"
+#include "terminal/test_screen.h"
 #include "tests/support/scratch_dir.h"
 #include "tv/program.h"
-#include "tv/test_screen.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "shell/vote_app.h"
 #include "store/data_paths.h"
 #include "store/names_file.h"
+#include "terminal/test_screen.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
 #include "tv/keys.h"
-#include "tv/test_screen.h"
 
 namespace {
 

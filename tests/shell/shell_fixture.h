@@ -14,9 +14,9 @@
 #include "platform/environment.h"
 #include "shell/vote_app.h"
 #include "store/data_paths.h"
+#include "terminal/test_screen.h"
 #include "tests/support/ui_fixture.h"
 #include "tv/keys.h"
-#include "tv/test_screen.h"
 
 namespace shell_test {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tv/test_screen.h"
+#include "terminal/test_screen.h"
 #include "tv/types.h"
 
 namespace test_support {

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "platform/program_exit.h"
-#include "tv/test_screen.h"
+#include "terminal/test_screen.h"
 
 namespace test_support {
 

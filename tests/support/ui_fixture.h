@@ -32,6 +32,7 @@
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "store/setup_file.h"
+#include "terminal/test_screen.h"
 #include "tests/support/cheap_cost.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -39,7 +40,6 @@
 #include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 #include "tv/program.h"
-#include "tv/test_screen.h"
 
 namespace test_support {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/test_screen.h"
 #include "tv/draw_buffer.h"
-#include "tv/test_screen.h"
 
 namespace {
 

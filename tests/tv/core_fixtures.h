@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "terminal/test_screen.h"
 #include "tests/support/scripted_run.h"
 #include "tv/dialog.h"
 #include "tv/program.h"
-#include "tv/test_screen.h"
 
 // A program with a desktop only (no menu bar, no status line).
 struct TestProgram {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "terminal/test_screen.h"
 #include "tests/support/scripted_run.h"
 #include "tv/keys.h"
 #include "tv/menu_view.h"
 #include "tv/program.h"
 #include "tv/status_line.h"
-#include "tv/test_screen.h"
 
 enum : ushort {
     cmLogin = 208,

@@ -1,4 +1,4 @@
-#include "tv/test_screen.h"
+#include "terminal/test_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "terminal/internal/terminal_keys.h"
 #include "tv/commands.h"
 #include "tv/keys.h"
-#include "tv/terminal_keys.h"
 
 namespace {
 

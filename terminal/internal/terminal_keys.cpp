@@ -1,6 +1,6 @@
 // Decoding of terminal input into PC key codes and mouse events.
 
-#include "tv/terminal_keys.h"
+#include "terminal/internal/terminal_keys.h"
 
 #include <cstring>
 #include <vector>

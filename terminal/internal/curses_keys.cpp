@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "tv/curses_keys.h"
+#include "terminal/internal/curses_keys.h"
 
 #include <curses.h>
 

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "menu_fixtures.h"
-#include "tv/ncurses_screen.h"
+#include "terminal/ncurses_screen.h"
+#include "tests/tv/menu_fixtures.h"
 
 namespace {
 

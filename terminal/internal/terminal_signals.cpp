@@ -1,4 +1,4 @@
-#include "tv/terminal_signals.h"
+#include "terminal/internal/terminal_signals.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tv/size_notice.h"
+#include "terminal/internal/size_notice.h"
 
 #include <algorithm>
 #include <cstddef>

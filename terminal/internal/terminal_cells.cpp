@@ -1,6 +1,6 @@
 // Colours, video attributes and glyphs of screen cells on a terminal.
 
-#include "tv/terminal_cells.h"
+#include "terminal/internal/terminal_cells.h"
 
 #include <string_view>
 

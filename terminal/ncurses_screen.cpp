@@ -14,7 +14,7 @@
 
 #define NCURSES_WIDECHAR 1
 
-#include "tv/ncurses_screen.h"
+#include "terminal/ncurses_screen.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -39,12 +39,12 @@
 #include <optional>
 #include <string>
 
+#include "terminal/internal/curses_keys.h"
+#include "terminal/internal/size_notice.h"
+#include "terminal/internal/terminal_cells.h"
+#include "terminal/internal/terminal_keys.h"
+#include "terminal/internal/terminal_signals.h"
 #include "tv/commands.h"
-#include "tv/curses_keys.h"
-#include "tv/size_notice.h"
-#include "tv/terminal_cells.h"
-#include "tv/terminal_keys.h"
-#include "tv/terminal_signals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "tv/terminal_keys.h"
+#include "terminal/internal/terminal_keys.h"
 
 struct TCursesKey {
     TermKey key;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tv/terminal_cells.h"
+#include "terminal/internal/terminal_cells.h"
 
 namespace {
 
