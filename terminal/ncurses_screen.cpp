@@ -1,8 +1,9 @@
-// The real terminal through ncursesw: with curses_keys.cpp the only file
-// that includes curses.
+// The real terminal through ncursesw: with curses_keys, cell_writer and
+// terminfo the only files that include curses.
 //
 // Output: every frame is compared with the one shown before and only changed
-// cells are written; CP437 bytes become their Unicode glyphs in a UTF-8
+// cells are written, straight to the terminal where it allows that
+// (cell_writer), else through curses; CP437 bytes become their Unicode glyphs in a UTF-8
 // locale and line-drawing characters elsewhere (terminal_cells). Input:
 // curses decodes the keys it knows; everything else (mouse reports,
 // bracketed paste, Esc as the Alt prefix) goes through TTerminalInput. The
@@ -28,7 +29,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -39,11 +39,13 @@
 #include <optional>
 #include <string>
 
+#include "terminal/internal/cell_writer.h"
 #include "terminal/internal/curses_keys.h"
 #include "terminal/internal/size_notice.h"
 #include "terminal/internal/terminal_cells.h"
 #include "terminal/internal/terminal_keys.h"
 #include "terminal/internal/terminal_signals.h"
+#include "terminal/internal/terminfo.h"
 #include "tv/commands.h"
 
 namespace {
@@ -72,35 +74,6 @@ long long nowMs() {
 
 // One terminal screen at a time: it owns the terminal and its signals.
 std::atomic<bool> screenActive{false};
-
-// A terminfo string, without its padding marks ("$<5>"); empty when the
-// terminal has none.
-std::string capability(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    std::string out;
-    for (const char* p = s; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
-        out += *p;
-    }
-    return out;
-}
-
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 } // namespace
 
@@ -138,26 +111,9 @@ struct TNcursesScreen::Impl {
 
     TTerminalInput input;
 
-    // Changes are written straight to a UTF-8 terminal: curses ends every
-    // update by resetting the attributes (for a one-cell clock tick most of
-    // the bytes sent), here the colours in force stay until a cell needs
-    // others. Curses still paints whole screens, and after direct writes it
-    // repaints all, since it no longer knows what the terminal shows.
-    struct Pen {
-        TCellStyle style;
-        bool known = false; // false: the terminal's attributes are not known
-    };
-    bool directOutput = false;
-    bool cursesStale = false;
-    Pen pen;
-    std::string capCup, capSgr0, capBold, capRev, capSetaf, capSetab, capOp;
-    std::string capCuf, capVpa, capHpa, capEch; // shorter moves and erases; may be empty
-    bool backColorErase = false;
-    TPoint terminalCursor{-1, -1}; // where direct writes left the cursor; -1: not known
+    // Changes go straight to a terminal that allows it.
+    TCellWriter writer;
     bool writeChanges(const std::vector<TScreenCell>& next);
-    void penFor(const TCellStyle& want, std::string& out);
-    std::string moveTo(TPoint where) const;
-    std::string moveFrom(TPoint from, TPoint to) const;
     void sendCursor();
     void cursesRefresh();
 
@@ -258,23 +214,7 @@ void TNcursesScreen::Impl::start() {
                                 capability("rmkx") + rmcup + clearOnLeave;
     signals.install(wakeWrite, restore);
 
-    capCup = capability("cup");
-    capSgr0 = capability("sgr0");
-    capBold = capability("bold");
-    capRev = capability("rev");
-    capSetaf = capability("setaf");
-    capSetab = capability("setab");
-    capOp = capability("op");
-    capCuf = capability("cuf");
-    capVpa = capability("vpa");
-    capHpa = capability("hpa");
-    capEch = capability("ech");
-    backColorErase = tigetflag("bce") > 0;
-    // Writing the last cell of the screen must not scroll it: the terminal
-    // either holds the wrap back (xenl) or does not wrap at all.
-    const bool lastCellSafe = tigetflag("xenl") > 0 || tigetflag("am") <= 0;
-    directOutput = utf8 && lastCellSafe && !capCup.empty() && !capSgr0.empty() &&
-                   (colors == 0 || (!capSetaf.empty() && !capSetab.empty() && !capOp.empty()));
+    writer.start(outFd, utf8, colors);
 
     curs_set(0);
     erase();
@@ -283,110 +223,20 @@ void TNcursesScreen::Impl::start() {
 }
 
 void TNcursesScreen::Impl::cursesRefresh() {
-    if (cursesStale) {
-        clearok(curscr, TRUE);
-        cursesStale = false;
-    }
+    if (writer.stale()) clearok(curscr, TRUE);
     refresh();
-    pen.known = false;
-    terminalCursor = {-1, -1};
-}
-
-std::string TNcursesScreen::Impl::moveTo(TPoint where) const {
-    const char* s = tiparm(capCup.c_str(), where.y, where.x);
-    return s != nullptr ? s : "";
-}
-
-// The shortest way from one place to another: along the row or the column
-// where the terminal has the move, else the absolute one.
-std::string TNcursesScreen::Impl::moveFrom(TPoint from, TPoint to) const {
-    std::string best = moveTo(to);
-    if (from.x < 0 || from.y < 0 || from.x >= COLS) return best;
-    const auto consider = [&best](const std::string& cap, int n) {
-        if (cap.empty()) return;
-        const char* s = tiparm(cap.c_str(), n);
-        if (s != nullptr && std::strlen(s) < best.size()) best = s;
-    };
-    if (from.y == to.y && to.x > from.x) consider(capCuf, to.x - from.x);
-    if (from.y == to.y) consider(capHpa, to.x);
-    if (from.x == to.x) consider(capVpa, to.y);
-    return best;
-}
-
-void TNcursesScreen::Impl::penFor(const TCellStyle& want, std::string& out) {
-    TCellStyle& now = pen.style;
-    if (pen.known && now == want) return;
-    if (!pen.known || (now.bold && !want.bold) || (now.reverse && !want.reverse)) {
-        out += capSgr0;
-        now = TCellStyle{};
-        pen.known = true;
-    }
-    if (want.bold && !now.bold) out += capBold;
-    if (want.reverse && !now.reverse) out += capRev;
-    if ((want.fg < 0 && now.fg >= 0) || (want.bg < 0 && now.bg >= 0)) {
-        out += capOp;
-        now.fg = now.bg = -1;
-    }
-    if (want.fg >= 0 && want.fg != now.fg) {
-        if (const char* s = tiparm(capSetaf.c_str(), want.fg)) out += s;
-    }
-    if (want.bg >= 0 && want.bg != now.bg) {
-        if (const char* s = tiparm(capSetab.c_str(), want.bg)) out += s;
-    }
-    now = want;
+    writer.forget();
 }
 
 bool TNcursesScreen::Impl::writeChanges(const std::vector<TScreenCell>& next) {
-    std::string out;
-    TPoint at = terminalCursor; // where the terminal's cursor stands after the last cell
-    const std::size_t width = static_cast<std::size_t>(frameSize.x);
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (next[i] == frame[i]) continue;
-        const TPoint cell{static_cast<int>(i % width), static_cast<int>(i / width)};
-        const TGlyph glyph = cellGlyph(next[i].ch, true);
-        // A glyph the locale does not hold as one column is drawn by curses.
-        if (glyph.kind != TGlyph::unicode || ::wcwidth(static_cast<wchar_t>(glyph.ch)) != 1)
-            return false;
-        if (cell != at) out += moveFrom(at, cell);
-        const TCellStyle style = cellStyle(next[i].attr, colors);
-        penFor(style, out);
-        // A run of blanks in one colour to be written: erased in one step
-        // where the terminal erases in the current background.
-        std::size_t run = 1;
-        if (glyph.ch == ' ' && !style.reverse && backColorErase && !capEch.empty()) {
-            const std::size_t rowEnd = (i / width + 1) * width;
-            while (i + run < rowEnd && next[i + run] == next[i] && next[i + run] != frame[i + run])
-                ++run;
-        }
-        if (run >= 8) {
-            if (const char* e = tiparm(capEch.c_str(), static_cast<int>(run))) out += e;
-            i += run - 1;
-            at = cell; // the erase leaves the cursor where it was
-            continue;
-        }
-        char bytes[MB_LEN_MAX];
-        std::mbstate_t state{};
-        const std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(glyph.ch), &state);
-        if (n == static_cast<std::size_t>(-1)) return false;
-        out.append(bytes, n);
-        at = {cell.x + 1, cell.y}; // past the last column it is not known
-    }
+    const std::optional<std::string> out = writer.changes(frame, next, frameSize.x, cursor);
+    if (!out) return false;
     frame = next;
     if (cursorPending) {
         cursorPending = false;
         curs_set(cursorVisible ? (cursorBlock ? 2 : 1) : 0);
     }
-    if (!out.empty() || at != cursor) {
-        if (cursor.x >= 0 && cursor.y >= 0 && cursor.x < COLS && cursor.y < LINES) {
-            out += moveFrom(at, cursor);
-            at = cursor;
-        }
-    }
-    if (!out.empty()) {
-        cursesStale = true;
-        writeAll(outFd, out);
-    }
-    terminalCursor = at;
+    writer.send(*out);
     return true;
 }
 
@@ -394,12 +244,7 @@ void TNcursesScreen::Impl::sendCursor() {
     cursorPending = false;
     if (noticeShown) return;
     curs_set(cursorVisible ? (cursorBlock ? 2 : 1) : 0);
-    if (cursor != terminalCursor && cursor.x >= 0 && cursor.y >= 0 && cursor.x < COLS &&
-        cursor.y < LINES) {
-        writeAll(outFd, moveFrom(terminalCursor, cursor));
-        terminalCursor = cursor;
-        cursesStale = true; // curses' idea of where the cursor stands is gone
-    }
+    writer.moveCursor(cursor);
 }
 
 void TNcursesScreen::Impl::handlePending(bool mayEnd) {
@@ -449,7 +294,7 @@ void TNcursesScreen::Impl::takeBack(bool cursesEnded) {
         clearok(curscr, TRUE);
     }
     // What curses last painted is older than the screen the program had.
-    if (cursesStale) erase();
+    if (writer.stale()) erase();
     cursesRefresh();
     writeAll(outFd, modesOn);
     curs_set(cursorVisible ? 0 : 1); // make curses send the state, not skip it
@@ -633,8 +478,8 @@ void TNcursesScreen::show(const std::vector<TScreenCell>& frame) {
         s.showNotice();
         return;
     }
-    if (s.directOutput && s.writeChanges(frame)) return;
-    if (s.cursesStale) {
+    if (s.writer.usable() && s.writeChanges(frame)) return;
+    if (s.writer.stale()) {
         s.frame = frame;
         s.paint(true);
         return;
@@ -676,7 +521,7 @@ bool TNcursesScreen::getEvent(TEvent& event, int timeoutMs) {
 bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
     Impl& s = *this;
     if (s.cursorPending && !s.suspended) {
-        if (s.directOutput && s.frameShown) {
+        if (s.writer.usable() && s.frameShown) {
             s.sendCursor();
         } else {
             s.placeCursor();

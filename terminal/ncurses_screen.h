@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal, through ncursesw. Only ncurses_screen.cpp and the key
-// tables of curses_keys.cpp include curses; signals are terminal_signals'.
+// The real terminal, through ncursesw. Only ncurses_screen.cpp and its parts
+// in internal/ (curses_keys, cell_writer, terminfo) include curses; signals
+// are terminal_signals'.
 // See ncurses_screen.cpp for key, mouse and colour handling.
 
 #include <memory>
