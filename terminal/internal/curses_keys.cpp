@@ -6,6 +6,49 @@
 
 #include <string>
 
+namespace {
+
+// curses' standard key codes and the terminal keys they name; the keypad's
+// corner keys (A1, C3, ...) and the VT keypad's Find and Select as the keys
+// in their places.
+struct CursesCode {
+    int code;
+    TCursesKey key;
+};
+constexpr CursesCode standardKeys[] = {
+    {KEY_UP, {TermKey::up, 0}},
+    {KEY_DOWN, {TermKey::down, 0}},
+    {KEY_LEFT, {TermKey::left, 0}},
+    {KEY_RIGHT, {TermKey::right, 0}},
+    {KEY_HOME, {TermKey::home, 0}},
+    {KEY_A1, {TermKey::home, 0}},
+    {KEY_FIND, {TermKey::home, 0}},
+    {KEY_END, {TermKey::end, 0}},
+    {KEY_C1, {TermKey::end, 0}},
+    {KEY_SELECT, {TermKey::end, 0}},
+    {KEY_PPAGE, {TermKey::pgUp, 0}},
+    {KEY_A3, {TermKey::pgUp, 0}},
+    {KEY_NPAGE, {TermKey::pgDn, 0}},
+    {KEY_C3, {TermKey::pgDn, 0}},
+    {KEY_IC, {TermKey::ins, 0}},
+    {KEY_DC, {TermKey::del, 0}},
+    {KEY_SR, {TermKey::up, tmShift}},
+    {KEY_SF, {TermKey::down, tmShift}},
+    {KEY_SLEFT, {TermKey::left, tmShift}},
+    {KEY_SRIGHT, {TermKey::right, tmShift}},
+    {KEY_SHOME, {TermKey::home, tmShift}},
+    {KEY_SEND, {TermKey::end, tmShift}},
+    {KEY_SPREVIOUS, {TermKey::pgUp, tmShift}},
+    {KEY_SNEXT, {TermKey::pgDn, tmShift}},
+    {KEY_SIC, {TermKey::ins, tmShift}},
+    {KEY_SDC, {TermKey::del, tmShift}},
+    {KEY_BTAB, {TermKey::backTab, 0}},
+    {KEY_ENTER, {TermKey::enter, 0}},
+    {KEY_BACKSPACE, {TermKey::backspace, 0}},
+};
+
+} // namespace
+
 std::optional<TCursesKey> cursesStandardKey(int code) {
     if (code >= KEY_F(1) && code <= KEY_F(60)) {
         // xterm's numbering: F13-F24 are Shift-F1..F12, then Ctrl, Ctrl-Shift, Alt.
@@ -14,62 +57,10 @@ std::optional<TCursesKey> cursesStandardKey(int code) {
         return TCursesKey{static_cast<TermKey>(static_cast<int>(TermKey::f1) + n % 12),
                           mods[n / 12]};
     }
-    switch (code) {
-    case KEY_UP:
-        return TCursesKey{TermKey::up, 0};
-    case KEY_DOWN:
-        return TCursesKey{TermKey::down, 0};
-    case KEY_LEFT:
-        return TCursesKey{TermKey::left, 0};
-    case KEY_RIGHT:
-        return TCursesKey{TermKey::right, 0};
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
-        return TCursesKey{TermKey::home, 0};
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-        return TCursesKey{TermKey::end, 0};
-    case KEY_PPAGE:
-    case KEY_A3:
-        return TCursesKey{TermKey::pgUp, 0};
-    case KEY_NPAGE:
-    case KEY_C3:
-        return TCursesKey{TermKey::pgDn, 0};
-    case KEY_IC:
-        return TCursesKey{TermKey::ins, 0};
-    case KEY_DC:
-        return TCursesKey{TermKey::del, 0};
-    case KEY_SR:
-        return TCursesKey{TermKey::up, tmShift};
-    case KEY_SF:
-        return TCursesKey{TermKey::down, tmShift};
-    case KEY_SLEFT:
-        return TCursesKey{TermKey::left, tmShift};
-    case KEY_SRIGHT:
-        return TCursesKey{TermKey::right, tmShift};
-    case KEY_SHOME:
-        return TCursesKey{TermKey::home, tmShift};
-    case KEY_SEND:
-        return TCursesKey{TermKey::end, tmShift};
-    case KEY_SPREVIOUS:
-        return TCursesKey{TermKey::pgUp, tmShift};
-    case KEY_SNEXT:
-        return TCursesKey{TermKey::pgDn, tmShift};
-    case KEY_SIC:
-        return TCursesKey{TermKey::ins, tmShift};
-    case KEY_SDC:
-        return TCursesKey{TermKey::del, tmShift};
-    case KEY_BTAB:
-        return TCursesKey{TermKey::backTab, 0};
-    case KEY_ENTER:
-        return TCursesKey{TermKey::enter, 0};
-    case KEY_BACKSPACE:
-        return TCursesKey{TermKey::backspace, 0};
-    default:
-        return std::nullopt;
+    for (const CursesCode& k : standardKeys) {
+        if (k.code == code) return k.key;
     }
+    return std::nullopt;
 }
 
 std::map<int, TCursesKey> cursesExtendedKeys() {
