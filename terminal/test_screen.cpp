@@ -80,13 +80,6 @@ std::string TTestScreen::row(int y) const {
     return cp437ToUtf8(bytes);
 }
 
-std::vector<std::string> TTestScreen::rows() const {
-    std::vector<std::string> out;
-    for (int y = 0; y < rows_; ++y)
-        out.push_back(row(y));
-    return out;
-}
-
 std::string TTestScreen::text() const {
     return region(0, 0, columns_, rows_);
 }
@@ -124,7 +117,6 @@ uchar TTestScreen::attrAt(int x, int y) const {
 void TTestScreen::show(const std::vector<TScreenCell>& frame) {
     // A frame composed for another size (a resize not yet seen) is copied
     // as far as it fits, row by row.
-    ++framesShown_;
     const std::size_t n = std::min(frame.size(), cells_.size());
     std::copy(frame.begin(), frame.begin() + static_cast<long>(n), cells_.begin());
 }

@@ -38,34 +38,29 @@ class TTestScreen : public TScreen {
     // Reports the queued input as waiting, as a terminal with typed-ahead
     // keys does (the program then draws once they are handled).
     void reportPendingInput() { reportsPendingInput_ = true; }
-    int framesShown() const { return framesShown_; }
 
     // What is on screen now.
     std::string row(int y) const; // UTF-8, trailing blanks kept
-    std::vector<std::string> rows() const;
-    std::string text() const; // rows joined by '\n', trailing blanks cut
+    std::string text() const;     // rows joined by '\n', trailing blanks cut
     // Rows y1 to y2 - 1, columns x1 to x2 - 1, '\n'-joined, trailing blanks cut.
     std::string region(int x1, int y1, int x2, int y2) const;
     uchar charAt(int x, int y) const;
     uchar attrAt(int x, int y) const;
     TPoint cursorPos() const { return cursor_; }
     bool cursorVisible() const { return cursorVisible_; }
-    int beeps() const { return beeps_; }
     int idlePasses() const { return idlePasses_; }
     int requestedRows() const { return requestedRows_; }
     int suspends() const { return suspends_; }
 
     // TScreen
     TPoint size() const override { return {columns_, rows_}; }
-    ColorMode colorMode() const override { return mode_; }
-    void setColorMode(ColorMode m) { mode_ = m; }
     void show(const std::vector<TScreenCell>& frame) override;
     void setCursor(TPoint where, bool visible, bool block) override;
     bool getEvent(TEvent& event, int timeoutMs) override;
     bool resized() override;
     bool inputPending() override { return reportsPendingInput_ && !queue_.empty(); }
     void requestRows(int rows) override;
-    void beep() override { ++beeps_; }
+    void beep() override {}
     void suspend() override { ++suspends_; }
     void resume() override {}
 
@@ -82,8 +77,6 @@ class TTestScreen : public TScreen {
     bool resized_ = false;
     bool ignoresRowRequests_ = false;
     bool reportsPendingInput_ = false;
-    int framesShown_ = 0;
     bool idledSinceLastEvent_ = false;
-    int beeps_ = 0, idlePasses_ = 0, requestedRows_ = 0, suspends_ = 0;
-    ColorMode mode_ = ColorMode::color;
+    int idlePasses_ = 0, requestedRows_ = 0, suspends_ = 0;
 };

@@ -15,7 +15,6 @@ struct KeyDownEvent {
     ushort keyCode = 0; // scan code << 8 | character (CP437)
     ushort controlKeyState = 0;
     uchar charCode() const { return static_cast<uchar>(keyCode & 0xFF); }
-    uchar scanCode() const { return static_cast<uchar>(keyCode >> 8); }
 };
 
 struct MessageEvent {

@@ -203,12 +203,6 @@ void TView::showCursor() {
 void TView::hideCursor() {
     setState(sfCursorVis, false);
 }
-void TView::normalCursor() {
-    setState(sfCursorIns, false);
-}
-void TView::blockCursor() {
-    setState(sfCursorIns, true);
-}
 
 // ---- events ---------------------------------------------------------------
 

@@ -53,8 +53,6 @@ class TView {
     void setCursor(int x, int y);
     void showCursor();
     void hideCursor();
-    void normalCursor();
-    void blockCursor();
 
     // Events.
     virtual void handleEvent(TEvent& event);
