@@ -7,7 +7,6 @@
 #include "notifier/command_line.h"
 #include "notifier/note_compaction.h"
 #include "notifier/note_marking.h"
-#include "platform/command_conventions.h"
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
 #include "store/note_record.h"
@@ -34,16 +33,9 @@ platform::SharedFile openNoteFile(const std::string& path, std::ostream& err) {
 } // namespace
 
 int runBlalarm(std::span<const std::string_view> args, RunContext& context) {
-    switch (requestOf(args)) {
-    case Request::help:
-        context.out << usageText << '\n' << helpTail << '\n' << std::flush;
-        return 0;
-    case Request::version:
-        context.out << platform::versionLine("blalarm") << '\n' << std::flush;
-        return 0;
-    case Request::run:
-        break;
-    }
+    if (const std::optional<int> answered =
+            platform::answerCommandLine(args, conventionRules, context.out, context.err))
+        return *answered;
     const std::optional<Options> options = parseCommandLine(args);
     if (!options) {
         context.out << usageText << '\n' << std::flush;

@@ -23,13 +23,6 @@ std::optional<std::uint16_t> accountNumberOf(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
-Request requestOf(std::span<const std::string_view> args) {
-    if (args.size() != 1) return Request::run;
-    if (args[0] == "--help") return Request::help;
-    if (args[0] == "--version") return Request::version;
-    return Request::run;
-}
-
 std::optional<Options> parseCommandLine(std::span<const std::string_view> args) {
     Options options;
     std::size_t accountIndex = 0;

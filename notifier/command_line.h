@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/command_conventions.h"
+
 namespace notifier {
 
 inline constexpr std::string_view usageText =
@@ -15,22 +17,22 @@ inline constexpr std::string_view usageText =
     "  <id#>  the account number; 0 also compacts the note file\n"
     "The note file is \"${TALVOX}bl_note.dat\": TALVOX must end with \"/\".";
 
-// What --help adds to the usage text.
-inline constexpr std::string_view helpTail = "Also:   blalarm --help | --version\nSee blalarm(1).";
+// "--help" or "--version" as the only argument, which would otherwise be an
+// option word without an account number (the usage text). Followed by an
+// account number each stays an option word, read as every option word is
+// ("--version" holds an "s": silent), so no log-in script changes meaning.
+inline constexpr platform::CommandLineRules conventionRules{
+    .program = "blalarm",
+    .usage = usageText,
+    .details = "Also:   blalarm --help | --version\nSee blalarm(1).\n",
+    .helpPlace = platform::HelpPlace::alone,
+};
 
 struct Options {
     bool wait = false;
     bool silent = false;
     std::uint16_t account = 0; // 0 selects compaction
 };
-
-enum class Request { run, help, version };
-
-// "--help" or "--version" as the only argument, which would otherwise be an
-// option word without an account number (the usage text). Followed by an
-// account number each stays an option word, read as every option word is
-// ("--version" holds an "s": silent), so no log-in script changes meaning.
-Request requestOf(std::span<const std::string_view> args);
 
 // The leading decimal digits of text as a 16-bit value; no leading digits
 // gives 0; a number above 65535 gives none.

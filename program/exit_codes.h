@@ -2,13 +2,10 @@
 // Every way ballorum ends, by its exit code. The data files only report what
 // went wrong; the program decides here how that ends it.
 
-#include "platform/command_conventions.h"
-
-// The main loop ended (Alt-X), or --help or --version was answered.
+// The main loop ended (Alt-X). --help and --version (status 0) and a command
+// line the program does not take (platform::usageErrorExitStatus) are
+// answered by platform::answerCommandLine, as in every program of the group.
 inline constexpr int finishedExitCode = 0;
-// A command line the program does not take: the convention of every program
-// of the group.
-inline constexpr int usageErrorExitCode = platform::usageErrorExitStatus;
 // An abandoned or refused log-in.
 inline constexpr int loggedOutExitCode = 0;
 // No terminal to run on; the data directory cannot be used; whatever no part

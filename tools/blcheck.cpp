@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,17 +27,20 @@
 
 namespace {
 
-constexpr std::string_view usageLine = "Usage:  blcheck [--recover] DATADIR";
-constexpr std::string_view helpText =
-    "Checks the issues, categories, names and setup files of the data\n"
-    "directory DATADIR (bl_elects.dat with its journal bl_elects.jnl,\n"
-    "bl_cats.dat, bl_names.dat, bl_setup.dat): one line per fault, one \"note:\" line per harmless "
-    "leftover\n"
-    "of a crash, and a summary. Only reads.\n"
-    "  --recover  first puts right a change that a workstation's death cut\n"
-    "             short (under the header lock, as the next change would)\n"
-    "Exit status: 0 sound, 1 faults found, 2 the files cannot be read.\n"
-    "See blcheck(1).\n";
+constexpr platform::CommandLineRules rules{
+    .program = "blcheck",
+    .usage = "Usage:  blcheck [--recover] DATADIR",
+    .details = "Checks the issues, categories, names and setup files of the data\n"
+               "directory DATADIR (bl_elects.dat with its journal bl_elects.jnl,\n"
+               "bl_cats.dat, bl_names.dat, bl_setup.dat): one line per fault, one \"note:\" line "
+               "per harmless "
+               "leftover\n"
+               "of a crash, and a summary. Only reads.\n"
+               "  --recover  first puts right a change that a workstation's death cut\n"
+               "             short (under the header lock, as the next change would)\n"
+               "Exit status: 0 sound, 1 faults found, 2 the files cannot be read.\n"
+               "See blcheck(1).\n",
+};
 constexpr std::string_view recoverOption = "--recover";
 
 const char* recoveryText(store::Recovery recovery) {
@@ -107,23 +111,11 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const bool recovering = !args.empty() && args.front() == recoverOption;
     if (recovering) args.erase(args.begin());
-    const platform::OptionScan scan = platform::scanOptions(args);
-    switch (scan.option) {
-    case platform::ConventionalOption::help:
-        std::printf("%.*s\n%.*s", static_cast<int>(usageLine.size()), usageLine.data(),
-                    static_cast<int>(helpText.size()), helpText.data());
-        return 0;
-    case platform::ConventionalOption::version:
-        std::printf("%s\n", platform::versionLine("blcheck").c_str());
-        return 0;
-    case platform::ConventionalOption::unknown:
-        std::fprintf(stderr, "%s\n", platform::unknownOptionLine("blcheck", scan.word).c_str());
-        return platform::usageErrorExitStatus;
-    case platform::ConventionalOption::none:
-        break;
-    }
+    if (const std::optional<int> answered =
+            platform::answerCommandLine(args, rules, std::cout, std::cerr))
+        return *answered;
     if (args.size() != 1) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(usageLine.size()), usageLine.data());
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(rules.usage.size()), rules.usage.data());
         return platform::usageErrorExitStatus;
     }
     return check(argv[argc - 1], recovering);

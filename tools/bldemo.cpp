@@ -14,6 +14,8 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,17 +39,18 @@ namespace {
 
 using namespace store;
 
-constexpr std::string_view program = "bldemo";
-constexpr std::string_view usageLine = "Usage:  bldemo DATADIR";
-constexpr std::string_view helpText =
-    "Fills the data directory DATADIR (created when missing) with a demo\n"
-    "group: accounts, categories, issues in every state, votes and notes,\n"
-    "and prints the accounts and their passwords. Then try it with\n"
-    "BALLORUM=DATADIR ballorum. A directory that holds any data file of a\n"
-    "group is left untouched.\n"
-    "Exit status: 0 made, 1 the directory holds data or cannot be written,\n"
-    "2 a wrong command line.\n"
-    "See bldemo(1).\n";
+constexpr platform::CommandLineRules rules{
+    .program = "bldemo",
+    .usage = "Usage:  bldemo DATADIR",
+    .details = "Fills the data directory DATADIR (created when missing) with a demo\n"
+               "group: accounts, categories, issues in every state, votes and notes,\n"
+               "and prints the accounts and their passwords. Then try it with\n"
+               "BALLORUM=DATADIR ballorum. A directory that holds any data file of a\n"
+               "group is left untouched.\n"
+               "Exit status: 0 made, 1 the directory holds data or cannot be written,\n"
+               "2 a wrong command line.\n"
+               "See bldemo(1).\n",
+};
 
 struct DemoAccount {
     const char* name;
@@ -451,23 +454,11 @@ int make(const std::string& dataDir) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const platform::OptionScan scan = platform::scanOptions(args);
-    switch (scan.option) {
-    case platform::ConventionalOption::help:
-        std::printf("%.*s\n%.*s", static_cast<int>(usageLine.size()), usageLine.data(),
-                    static_cast<int>(helpText.size()), helpText.data());
-        return 0;
-    case platform::ConventionalOption::version:
-        std::printf("%s\n", platform::versionLine(program).c_str());
-        return 0;
-    case platform::ConventionalOption::unknown:
-        std::fprintf(stderr, "%s\n", platform::unknownOptionLine(program, scan.word).c_str());
-        return platform::usageErrorExitStatus;
-    case platform::ConventionalOption::none:
-        break;
-    }
+    if (const std::optional<int> answered =
+            platform::answerCommandLine(args, rules, std::cout, std::cerr))
+        return *answered;
     if (args.size() != 1 || args[0].empty()) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(usageLine.size()), usageLine.data());
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(rules.usage.size()), rules.usage.data());
         return platform::usageErrorExitStatus;
     }
     return make(std::string(args[0]));

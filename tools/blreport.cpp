@@ -26,16 +26,19 @@
 
 namespace {
 
-constexpr std::string_view program = "blreport";
-constexpr std::string_view usageLine = "Usage:  blreport [--json | --tally N] DATADIR";
-constexpr std::string_view helpText =
-    "Prints every issue of the data directory DATADIR: number, category,\n"
-    "author, referee, kind, access, hours, state, verdict or winning outcome,\n"
-    "and the counts, as CSV, or as JSON with --json. With --tally N, the\n"
-    "per-voter lines of issue N as the Tally window shows them (of a secret\n"
-    "issue only its counts). Only reads.\n"
-    "Exit status: 0 done, 1 something could not be read, 2 a wrong command line.\n"
-    "See blreport(1).\n";
+constexpr platform::OwnOption ownOptions[] = {{"--json"}, {"--tally", true}};
+constexpr platform::CommandLineRules rules{
+    .program = "blreport",
+    .usage = "Usage:  blreport [--json | --tally N] DATADIR",
+    .details = "Prints every issue of the data directory DATADIR: number, category,\n"
+               "author, referee, kind, access, hours, state, verdict or winning outcome,\n"
+               "and the counts, as CSV, or as JSON with --json. With --tally N, the\n"
+               "per-voter lines of issue N as the Tally window shows them (of a secret\n"
+               "issue only its counts). Only reads.\n"
+               "Exit status: 0 done, 1 something could not be read, 2 a wrong command line.\n"
+               "See blreport(1).\n",
+    .own = ownOptions,
+};
 
 enum class Output { csv, json, tally };
 
@@ -79,14 +82,9 @@ std::optional<Request> parse(const std::vector<std::string_view>& args, std::str
             operands.push_back(arg);
         }
     }
-    const platform::OptionScan scan = platform::scanOptions(operands);
-    if (scan.option == platform::ConventionalOption::unknown) {
-        wrong = platform::unknownOptionLine(program, scan.word);
-        return std::nullopt;
-    }
     std::erase(operands, "--");
     if (operands.size() != 1 || operands[0].empty()) {
-        wrong = std::string(usageLine);
+        wrong = std::string(rules.usage);
         return std::nullopt;
     }
     request.dataDir = operands[0];
@@ -125,18 +123,9 @@ int runReport(const Request& request) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    switch (platform::scanOptions(args).option) {
-    case platform::ConventionalOption::help:
-        std::printf("%.*s\n%.*s", static_cast<int>(usageLine.size()), usageLine.data(),
-                    static_cast<int>(helpText.size()), helpText.data());
-        return 0;
-    case platform::ConventionalOption::version:
-        std::printf("%s\n", platform::versionLine(program).c_str());
-        return 0;
-    case platform::ConventionalOption::unknown:
-    case platform::ConventionalOption::none:
-        break;
-    }
+    if (const std::optional<int> answered =
+            platform::answerCommandLine(args, rules, std::cout, std::cerr))
+        return *answered;
     std::string wrong;
     const std::optional<Request> request = parse(args, wrong);
     if (!request) {

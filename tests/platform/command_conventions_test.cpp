@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/command_conventions.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -31,6 +35,50 @@ TEST(CommandConventions, HelpAndVersionWinOptionsUpToTheDoubleDashAreUnknown) {
         if (c.option == ConventionalOption::unknown) {
             EXPECT_EQ(scan.word, c.word);
         }
+    }
+}
+
+TEST(CommandConventions, TheFrontDoorAnswersEachProgramByItsRules) {
+    constexpr platform::OwnOption own[] = {{"--json"}, {"--tally", true}};
+    const platform::CommandLineRules anywhere{.program = "tool", .usage = "U", .details = "D\n"};
+    const platform::CommandLineRules withOwn{
+        .program = "tool", .usage = "U", .details = "D\n", .own = own};
+    const platform::CommandLineRules alone{
+        .program = "tool", .usage = "U", .details = "D\n", .helpPlace = platform::HelpPlace::alone};
+    const std::string help = "U\nD\n";
+    const std::string version = "tool " + std::string(platform::systemVersion) + "\n";
+    const std::string unknownX = "tool: unknown option '-x' (tool --help lists the options)\n";
+    const struct {
+        const platform::CommandLineRules& rules;
+        std::vector<std::string_view> args;
+        std::optional<int> status;
+        std::string out, err;
+    } cases[] = {
+        {anywhere, {"dir"}, std::nullopt, "", ""},
+        {anywhere, {"-x", "--help"}, 0, help, ""},
+        {anywhere, {"dir", "--version"}, 0, version, ""},
+        {anywhere, {"dir", "-x"}, 2, "", unknownX},
+        {anywhere,
+         {"--json", "dir"},
+         2,
+         "",
+         "tool: unknown option '--json' (tool --help lists "
+         "the options)\n"},
+        {withOwn, {"--json", "--tally", "-5", "dir"}, std::nullopt, "", ""},
+        {withOwn, {"--tally", "-5", "-x"}, 2, "", unknownX},
+        {withOwn, {"--tally", "--help"}, 0, help, ""},
+        {withOwn, {"--tally", "--", "-x"}, std::nullopt, "", ""},
+        {alone, {"--help"}, 0, help, ""},
+        {alone, {"--version"}, 0, version, ""},
+        {alone, {"--help", "3"}, std::nullopt, "", ""},
+        {alone, {"-x"}, std::nullopt, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(platform::answerCommandLine(c.args, c.rules, out, err), c.status)
+            << testing::PrintToString(c.args);
+        EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.args);
+        EXPECT_EQ(err.str(), c.err) << testing::PrintToString(c.args);
     }
 }
 
