@@ -150,7 +150,7 @@ void editVoter(TProgram& app, Workstation& ws) {
     // Offered again after a refused name, the dialog shows what the user
     // left in it: the record came back from the views.
     for (;;) {
-        if (runDialog(app, *d.dialog, &data) != cmOK) break;
+        if (runDialog(app, *d.dialog, data) != cmOK) break;
         edit.name.assign(data.name, strnlen(data.name, sizeof data.name));
         edit.word = data.privileges;
         edit.password.reset();

@@ -1,7 +1,6 @@
 #include "issues/issue_form.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -115,10 +114,9 @@ std::vector<std::string> checkIssueForm(IssueFormData& data,
 ushort runIssueForm(TProgram& app, const IssueFormHeading& heading, IssueFormData& data,
                     const std::optional<std::string>& now) {
     const std::unique_ptr<TDialog> form = buildDialog([&] { return buildIssueForm(heading); });
-    assert(form->dataSize() == sizeof(IssueFormData)); // the views transfer the record whole
     for (;;) {
         IssueFormData typed = data;
-        if (runDialog(app, *form, &typed) != cmOK) return cmCancel;
+        if (runDialog(app, *form, typed) != cmOK) return cmCancel;
         const std::vector<std::string> failed = checkIssueForm(typed, now);
         data = typed;
         if (failed.empty()) return cmOK;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -80,12 +79,11 @@ std::vector<std::string> checkPoolSize(std::string_view outcomes, std::string_vi
 
 ushort runPoolSizeDialog(TProgram& app, PoolSize& pool) {
     const std::unique_ptr<TDialog> dialog = buildDialog(buildPoolSizeDialog);
-    assert(dialog->dataSize() == sizeof(PoolSizeData));
     PoolSizeData data;
     setLine(data.outcomes, pool.outcomeCount);
     setLine(data.votes, pool.votesPerVoter);
     for (;;) {
-        if (runDialog(app, *dialog, &data) != cmOK) return cmCancel;
+        if (runDialog(app, *dialog, data) != cmOK) return cmCancel;
         const std::vector<std::string> failed =
             checkPoolSize(lineText(data.outcomes), lineText(data.votes), pool);
         if (failed.empty()) return cmOK;

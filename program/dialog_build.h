@@ -7,8 +7,10 @@
 //   NameDialog d = buildDialog(buildNameDialog);
 //   if (runDialog(app, *d.dialog) == cmCancel) abandonLogIn();
 
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/program_exit.h"
@@ -35,8 +37,22 @@ template <class View, class Group, class... Args> View* addView(Group& group, Ar
     return view.release();
 }
 
+namespace dialog_detail {
+// Runs dialog with data, a record of size bytes; a record of another size
+// than the dialog's views transfer is a fault of the program, thrown as
+// std::logic_error before anything is written through it.
+ushort runWithRecord(TProgram& app, TDialog& dialog, void* data, std::size_t size);
+} // namespace dialog_detail
+
 // Runs dialog modally on the desktop and answers the command that closed it.
-// data, when given, is the dialog's data record: it goes into the views
-// before the run and comes back from them after a run not ended by cancel.
 // The caller keeps the dialog, to read its views or run it again.
-ushort runDialog(TProgram& app, TDialog& dialog, void* data = nullptr);
+ushort runDialog(TProgram& app, TDialog& dialog);
+
+// As runDialog, with data the dialog's data record: it goes into the views
+// before the run and comes back from them after a run not ended by cancel.
+// Its size is checked against the dialog's dataSize() first.
+template <class Data>
+requires std::is_trivially_copyable_v<Data> &&(!std::is_pointer_v<Data>)ushort
+    runDialog(TProgram& app, TDialog& dialog, Data& data) {
+    return dialog_detail::runWithRecord(app, dialog, &data, sizeof data);
+}

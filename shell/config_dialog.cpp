@@ -67,7 +67,7 @@ void systemConfiguration(TProgram& app, Workstation& ws) {
     const std::uint16_t shown =
         configValue(ws.setup.newAccountPrivileges, ws.setup.disallowNewAccounts);
     ushort value = shown;
-    if (runDialog(app, *dialog, &value) == cmCancel) return;
+    if (runDialog(app, *dialog, value) == cmCancel) return;
 
     store::SetupRecord saved;
     const auto apply = [&](store::SetupRecord& setup) {
