@@ -42,7 +42,8 @@ class TVoteApp : public TApplication {
     void idle() override;
 
     Workstation& workstation() { return ws_; }
-    // Later features connect their commands here.
+    // Every command's handler, connected at construction (connectCommands); a
+    // test may connect one of its own in place of the program's.
     CommandTable& commandTable() { return commandTable_; }
 
     TInfoPanel* infoPanel = nullptr;
