@@ -18,32 +18,40 @@ trap 'for s in "${servers[@]}"; do tmux -L "$s" kill-server 2>/dev/null; done' E
 start() { # start SERVER DIR, past a start-up warning about the share
   tmux -L "$1" new-session -d -x 80 -y 25 \
     "BALLORUM='$2' TERM=xterm-256color COMSPEC=/bin/sh exec '$ballorum'"
-  local i
-  for ((i = 0; i < 150; ++i)); do
-    screen_of "$1" | grep -q "TALVOX Log In" && return 0
-    if screen_of "$1" | grep -q "Warning"; then
-      echo "shared_vote: $1 warns at start-up:"
-      screen_of "$1" | grep -o '║ .* ║' | sed 's/^/  | /'
-      keys "$1" Enter
-      return 0
-    fi
-    sleep 0.1
-  done
+  within started "$1" || fail "$1" "started"
+  if hides "$1" "TALVOX Log In"; then
+    echo "shared_vote: $1 warns at start-up:"
+    screen_of "$1" | grep -o '║ .* ║' | sed 's/^/  | /'
+    keys "$1" Enter
+  fi
 }
+started() { shows "$1" "TALVOX Log In" || shows "$1" "Warning"; }
 screen_of() { tmux -L "$1" capture-pane -p 2>/dev/null; }
 keys() { local s=$1; shift; tmux -L "$s" send-keys "$@"; }
 text() { tmux -L "$1" send-keys -l "$2"; }
-# wait_for SERVER TEXT: up to 15 s; on failure shows the screen and ends.
-wait_for() {
+# within COMMAND...: whether COMMAND succeeds within 15 s, tried every 0.1 s.
+within() {
   local i
   for ((i = 0; i < 150; ++i)); do
-    screen_of "$1" | grep -qF -- "$2" && return 0
+    "$@" && return 0
     sleep 0.1
   done
-  echo "shared_vote: $1 never showed \"$2\"; its screen:"
+  return 1
+}
+shows() { screen_of "$1" | grep -qF -- "$2"; }
+hides() { ! shows "$@"; }
+# fail SERVER WHAT: says what SERVER never did, shows its screen and ends.
+fail() {
+  echo "shared_vote: $1 never $2; its screen:"
   screen_of "$1" | sed 's/^/  | /'
   exit 1
 }
+# wait_for SERVER TEXT, wait_gone SERVER TEXT: until the screen shows TEXT,
+# or no longer does.
+wait_for() { within shows "$1" "$2" || fail "$1" "showed \"$2\""; }
+wait_gone() { within hides "$1" "$2" || fail "$1" "stopped showing \"$2\""; }
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+larger_than() { (($(size_of "$1") > $2)); }
 a=${servers[0]} b=${servers[1]}
 
 log_in() { # log_in SERVER NAME PASSWORD (an existing account)
@@ -97,8 +105,10 @@ keys "$a" Enter # Ann, the only referee
 wait_for "$a" "Display an Issue"
 keys "$a" Enter # the preview's Next
 wait_for "$a" "Send invitations to:"
+notes=$(size_of "$dir_a/bl_note.dat")
 keys "$a" End Enter # Bob, the last of the two
-sleep 0.5
+# Inviting him ends with his note: the dialog is offered again after it.
+within larger_than "$dir_a/bl_note.dat" "$notes" || fail "$a" "wrote Bob's invitation note"
 keys "$a" Escape
 wait_for "$a" "# Issues     : 1"
 
@@ -122,7 +132,7 @@ wait_for "$a" "1 aye have been cast, and 0 nays."
 keys "$a" M-t
 wait_for "$a" "Bob Brown"
 keys "$a" Enter
-sleep 0.3
+wait_gone "$a" "Bob Brown" # the tally's line
 keys "$a" Down Enter # Yes, then Next
 wait_for "$a" "No more issues"
 keys "$a" Enter
