@@ -6,14 +6,6 @@
 #include "tv/keys.h"
 #include "tv/program.h"
 
-namespace {
-
-bool canTakeFocus(const TView* v) {
-    return (v->options & ofSelectable) != 0 && v->getState(sfVisible) && !v->getState(sfDisabled);
-}
-
-} // namespace
-
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {
     eventMask = 0xFFFF;
 }
@@ -48,7 +40,7 @@ void TGroup::insertBefore(TView* p, TView* target) {
     if (getState(sfActive) && !p->getState(sfActive)) p->setState(sfActive, true);
     // The first view that can take the focus gets it; a window opened on a
     // desktop comes to the front as the active one.
-    if (canTakeFocus(p) && (current == nullptr || (p->options & ofTopSelect) != 0)) p->select();
+    if (p->canTakeFocus() && (current == nullptr || (p->options & ofTopSelect) != 0)) p->select();
     drawView();
 }
 
@@ -108,14 +100,14 @@ TView* TGroup::findNext(const TView* from, bool forwards) const {
     for (long step = 1; step <= n; ++step) {
         const long i = ((start + (forwards ? step : -step)) % n + n) % n;
         TView* v = views_[static_cast<std::size_t>(i)];
-        if (v != from && canTakeFocus(v)) return v;
+        if (v != from && v->canTakeFocus()) return v;
     }
     return nullptr;
 }
 
 TView* TGroup::frontSelectable() const {
     for (auto it = views_.rbegin(); it != views_.rend(); ++it)
-        if (canTakeFocus(*it)) return *it;
+        if ((*it)->canTakeFocus()) return *it;
     return nullptr;
 }
 
@@ -193,6 +185,9 @@ void TGroup::draw() {
 
 void TGroup::deliver(TView* p, TEvent& event) {
     if (p == nullptr || event.what == evNothing || !contains(p)) return;
+    // A control only does what it shows: a hidden view hears no key, hot key
+    // or click, and a disabled one no command either.
+    if (!p->getState(sfVisible) && (event.what & (evMouse | evKeyboard)) != 0) return;
     if (p->getState(sfDisabled) && (event.what & (evMouse | evKeyboard | evCommand)) != 0) return;
     if ((p->eventMask & event.what) == 0) return;
     p->handleEvent(event);
@@ -226,7 +221,7 @@ void TGroup::routePositional(TEvent& event) {
     if (target == nullptr || target->getState(sfDisabled)) return;
     // A press on a view that can take the focus focuses it first; a view
     // that refuses to give up the focus (its input is invalid) eats the press.
-    if (event.what == evMouseDown && canTakeFocus(target) && !target->getState(sfSelected)) {
+    if (event.what == evMouseDown && target->canTakeFocus() && !target->getState(sfSelected)) {
         if (!target->focus()) {
             clearEvent(event);
             return;

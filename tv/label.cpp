@@ -26,8 +26,7 @@ void TLabel::draw() {
 
 void TLabel::handleEvent(TEvent& event) {
     TStaticText::handleEvent(event);
-    const bool linkTakesFocus = link != nullptr && (link->options & ofSelectable) != 0 &&
-                                link->getState(sfVisible) && !link->getState(sfDisabled);
+    const bool linkTakesFocus = link != nullptr && link->canTakeFocus();
     if (event.what == evMouseDown) {
         if (linkTakesFocus) link->focus();
         clearEvent(event);

@@ -243,12 +243,12 @@ void TView::setState(ushort aState, bool enable) {
         state &= static_cast<ushort>(~aState);
     if (state == before || owner == nullptr) return;
 
-    // A hidden view gives the focus on; a shown one takes it if nobody has it.
-    if ((aState & sfVisible) != 0) {
-        if (!enable && owner->current == this)
+    // A hidden or disabled view gives the focus on; one that can take it
+    // again takes it if nobody has it.
+    if ((aState & (sfVisible | sfDisabled)) != 0) {
+        if (!canTakeFocus() && owner->current == this)
             owner->setCurrent(owner->findNext(this, true));
-        else if (enable && owner->current == nullptr && (options & ofSelectable) != 0 &&
-                 !getState(sfDisabled))
+        else if (canTakeFocus() && owner->current == nullptr)
             select();
     }
     if ((aState & sfFocused) != 0)
@@ -272,8 +272,12 @@ void TView::hide() {
     setState(sfVisible, false);
 }
 
+bool TView::canTakeFocus() const {
+    return (options & ofSelectable) != 0 && getState(sfVisible) && !getState(sfDisabled);
+}
+
 void TView::select() {
-    if ((options & ofSelectable) == 0 || owner == nullptr) return;
+    if (!canTakeFocus() || owner == nullptr) return;
     if ((options & ofTopSelect) != 0) makeFirst();
     owner->setCurrent(this);
 }
@@ -281,6 +285,7 @@ void TView::select() {
 bool TView::focus() {
     if ((state & (sfSelected | sfModal)) != 0) return true;
     if (owner == nullptr) return true;
+    if (!getState(sfVisible) || getState(sfDisabled)) return false;
     if (!owner->focus()) return false;
     TView* cur = owner->current;
     if (cur != nullptr && (cur->options & ofValidate) != 0 && !cur->valid(cmReleasedFocus))

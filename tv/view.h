@@ -70,8 +70,10 @@ class TView {
     virtual bool valid(ushort command); // false refuses (insertion, closing, ending a modal run)
     void show();
     void hide();
+    // Selectable, shown and enabled: only such a view is ever focused.
+    bool canTakeFocus() const;
     void select();
-    bool focus();
+    bool focus(); // false when the view or its owner cannot take the focus
     void makeFirst();
     void putInFrontOf(TView* target);
 

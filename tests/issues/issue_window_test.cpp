@@ -136,6 +136,11 @@ TEST_F(IssueWindowTest, AVoterWhoVotedSeesHowInsteadOfTheButtons) {
         EXPECT_SCREEN_AT(screen, windowArea(13, 18), c.rows);
         screen.key(kbDown).key(kbEnter);
         EXPECT_EQ(show(1), cmOK) << "the hidden buttons take no vote";
+        // Alt-N is Next's hot key, never the hidden buttons' "No".
+        screen.key(kbAltN);
+        EXPECT_EQ(show(1), cmOK);
+        EXPECT_EQ(shown.castValue, 0);
+        EXPECT_EQ(issue().nayCount, c.value < 0 ? 1 : 0);
     }
 }
 
@@ -315,7 +320,9 @@ TEST_F(IssueWindowTest, ThePreviewOffersCancelAndNoVote) {
         ushort key;
         ushort command;
     };
-    for (const Case& c : {Case{kbEnter, cmOK}, Case{kbEsc, cmCancel}, Case{kbTab, cmCancel}}) {
+    // Each hot key acts at its first press: the hidden buttons' own take none.
+    for (const Case& c : {Case{kbEnter, cmOK}, Case{kbEsc, cmCancel}, Case{kbTab, cmCancel},
+                          Case{kbAltC, cmCancel}, Case{kbAltN, cmOK}}) {
         screen.key(c.key);
         if (c.key == kbTab) screen.key(kbEnter); // Tab from Next to Cancel
         EXPECT_EQ(show(0), c.command) << c.key;

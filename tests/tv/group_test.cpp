@@ -112,6 +112,35 @@ TEST(GroupEvents, AClickFocusesTheViewUnderTheMouseAndReachesIt) {
     EXPECT_EQ(t.b->clicks, 0);
 }
 
+TEST(GroupEvents, AHiddenOrDisabledViewTakesNoKeyHotKeyClickOrFocus) {
+    TestProgram p;
+    ThreeProbes t(p);
+    // b and c watch every key after the focused view (as hot-key owners do).
+    t.b->options |= ofPostProcess;
+    t.c->options |= ofPostProcess;
+    t.b->setState(sfDisabled, true);
+    t.c->hide();
+    for (TEvent e : {TEvent::key('x'), TEvent::key(getAltCode('C'))})
+        t.dialog->handleEvent(e);
+    EXPECT_EQ(t.a->keys.size(), 2u);
+    EXPECT_TRUE(t.b->keys.empty());
+    EXPECT_TRUE(t.c->keys.empty());
+    for (TProbe* v : {t.b, t.c}) {
+        TEvent e;
+        e.what = evMouseDown;
+        e.mouse.where = v->makeGlobal({0, 0});
+        t.dialog->handleEvent(e);
+        EXPECT_EQ(v->clicks, 0);
+        v->select();
+        EXPECT_FALSE(v->focus());
+        EXPECT_EQ(t.dialog->current, t.a);
+    }
+    // Disabling the focused view moves the focus on, as hiding it does.
+    t.c->show();
+    t.a->setState(sfDisabled, true);
+    EXPECT_EQ(t.dialog->current, t.c);
+}
+
 TEST(GroupData, TransferFollowsInsertionOrder) {
     TestProgram p;
     ThreeProbes t(p);
