@@ -6,14 +6,16 @@
 // set meanwhile, or a box another manager ticked, survives. Only a program
 // manager can give or take the program manager privilege (else an accounts
 // manager could make itself one and then set every password), and a name
-// that another account holds is refused, since the log-in finds only the
-// first account of a name. An empty name is allowed: it shuts the account
-// out.
+// that another account's name begins with, or that begins another's, is
+// refused, since the log-in finds only the first account whose name begins
+// with the typed text. An empty name is allowed: it shuts the account out.
 
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "accounts/account_change.h"
 #include "accounts/name_match.h"
@@ -91,20 +93,39 @@ struct Edit {
     }
 };
 
-// Thrown from within the save to leave the record unwritten.
-struct NameTaken {};
+// Why a new name is refused: another account holds it, or the log-in,
+// which finds the first account whose name begins with the typed text,
+// could no longer reach one of the two accounts.
+enum class NameClash { none, same, prefix };
 
-bool nameHeldElsewhere(Workstation& ws, std::int32_t n, const std::string& name) {
-    if (name.empty()) return false;
+// Thrown from within the save to leave the record unwritten.
+struct NameRefused {
+    NameClash clash;
+};
+
+NameClash nameClash(std::string_view held, std::string_view name) {
+    if (held.empty()) return NameClash::none; // a shut-out account is reached by no name
+    if (sameName(held, name)) return NameClash::same;
+    if (nameBeginsWith(held, name) || nameBeginsWith(name, held)) return NameClash::prefix;
+    return NameClash::none;
+}
+
+// The names as the file holds them now, against the new name of account n.
+NameClash clashElsewhere(Workstation& ws, std::int32_t n, const std::string& name) {
+    if (name.empty()) return NameClash::none;
     const std::vector<store::AccountRecord> accounts = ws.names.readAllAccounts();
-    for (std::size_t i = 0; i < accounts.size(); ++i)
-        if (static_cast<std::int32_t>(i) != n && sameName(accounts[i].nameText(), name))
-            return true;
-    return false;
+    NameClash found = NameClash::none;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == n) continue;
+        const NameClash c = nameClash(accounts[i].nameText(), name);
+        if (c == NameClash::same) return c;
+        if (c == NameClash::prefix) found = c;
+    }
+    return found;
 }
 
 // Answers whether the dialog is done: saved, or a failure told. False when
-// the name is taken and the dialog is to be offered again.
+// the name is refused and the dialog is to be offered again.
 bool save(TProgram& app, Workstation& ws, std::int32_t n, const Edit& edit) {
     try {
         // A rename holds every name still until it is written: checked
@@ -114,15 +135,20 @@ bool save(TProgram& app, Workstation& ws, std::int32_t n, const Edit& edit) {
             app, ws, n,
             [&](store::AccountRecord& record) {
                 if (edit.renames()) {
-                    if (nameHeldElsewhere(ws, n, edit.name)) throw NameTaken{};
+                    const NameClash clash = clashElsewhere(ws, n, edit.name);
+                    if (clash != NameClash::none) throw NameRefused{clash};
                     record.setName(edit.name);
                 }
                 record.privileges = edit.mergedWord(record.privileges);
                 if (edit.password) copyPassword(record, *edit.password);
             },
             edit.renames() ? SaveScope::allNames : SaveScope::record);
-    } catch (const NameTaken&) {
-        messageBox(app, "Another account holds this name.", mfError | mfOKButton);
+    } catch (const NameRefused& refused) {
+        messageBox(app,
+                   refused.clash == NameClash::same
+                       ? "Another account holds this name."
+                       : "Another account's name begins with this name, or this name with theirs.",
+                   mfError | mfOKButton);
         return false;
     }
     return true;

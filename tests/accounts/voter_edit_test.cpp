@@ -218,10 +218,36 @@ TEST_F(VoterEditTest, ANameAnotherAccountHoldsIsRefusedAndTheInputKept) {
     // Offered again as the user left it: another name saves the box too.
     chooseInList("Cy");
     screen.text("ann ABLE").key(kbAltR).key(kbEnter).key(kbEnter);
-    screen.key(kbShiftTab).key(kbShiftTab).text("Ann Abler").key(kbEnter);
+    screen.key(kbShiftTab).key(kbShiftTab).text("Nan Able").key(kbEnter);
     edit();
-    EXPECT_EQ(stored(2).nameText(), "Ann Abler");
+    EXPECT_EQ(stored(2).nameText(), "Nan Able");
     EXPECT_EQ(stored(2).privileges, privAccountsManager | privReferee);
+}
+
+TEST_F(VoterEditTest, ANameThatBeginsAnotherOrThatAnotherBeginsIsRefused) {
+    addAccount("", "gone", 0); // shut out: its empty name begins every name, and blocks none
+    logInAs(0, allPrivileges);
+    const char* prefix = "Another account's name begins with"; // the box's first line
+    struct Case {
+        const char* name;
+        const char* refusal; // none: saved
+    };
+    for (const Case& c :
+         {Case{"bob", prefix}, Case{"Bob Baker Jr", prefix},
+          Case{"ANN ABLE", "Another account holds this name."}, Case{"Bob Bakes", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        const auto before = namesFile();
+        chooseInList("Cy");
+        screen.text(c.name).key(kbEnter);
+        if (c.refusal == nullptr) {
+            edit();
+            EXPECT_EQ(stored(2).nameText(), c.name);
+            continue;
+        }
+        editUntilInputEnds();
+        EXPECT_TRUE(shows(c.refusal)) << screen.text();
+        EXPECT_EQ(namesFile(), before);
+    }
 }
 
 TEST_F(VoterEditTest, KeepingTheNameIsNoClashEvenWhereTheFileHoldsItTwice) {
