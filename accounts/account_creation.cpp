@@ -9,6 +9,7 @@
 // refused.
 
 #include <cstdint>
+#include <vector>
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
@@ -33,16 +34,20 @@ struct Declined {
 // Runs under the names file's count lock: the log-in's own rule, that a
 // name an existing name begins with logs in to that account, applied to
 // the names as they stand now.
-bool nameStillFree(Workstation& ws, const std::string& typedName) {
-    for (const store::AccountRecord& held : ws.names.readAllAccounts())
+bool nameStillFree(const std::vector<store::AccountRecord>& accounts,
+                   const std::string& typedName) {
+    for (const store::AccountRecord& held : accounts)
         if (nameBeginsWith(held.nameText(), typedName)) return false;
     return true;
 }
 
-// Runs under the names file's count lock, once the slot is known.
-bool claimPrivileges(Workstation& ws, store::AccountRecord& record, Declined& declined) {
+// Runs under the names file's count lock, once the slot is known: a lost
+// setup file gives the first account of an empty names file every
+// privilege, and any later one none of the manager bits.
+bool claimPrivileges(Workstation& ws, store::AccountRecord& record, bool accountsExist,
+                     Declined& declined) {
     const store::PrivilegeClaim claim =
-        store::claimNewAccountPrivileges(ws.paths.setupPath, ws.fileOptions);
+        store::claimNewAccountPrivileges(ws.paths.setupPath, accountsExist, ws.fileOptions);
     if (claim.status == store::Outcome::busy) {
         declined.setupBusy = true;
         return false;
@@ -82,11 +87,12 @@ std::int16_t appendRecord(TProgram& app, Workstation& ws, const std::string& typ
     store::AppendResult result;
     try {
         result = ws.names.appendAccount(record, [&](store::AccountRecord& held) {
-            if (!nameStillFree(ws, typedName)) {
+            const std::vector<store::AccountRecord> accounts = ws.names.readAllAccounts();
+            if (!nameStillFree(accounts, typedName)) {
                 declined.nameTaken = true;
                 return false;
             }
-            if (!claimPrivileges(ws, held, declined)) return false;
+            if (!claimPrivileges(ws, held, !accounts.empty(), declined)) return false;
             record.privileges = held.privileges;
             return true;
         });

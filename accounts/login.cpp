@@ -44,7 +44,7 @@ std::optional<std::int32_t> findAccount(const std::vector<store::AccountRecord>&
 CurrentUser openNewAccount(TProgram& app, Workstation& ws, const std::string& typedName,
                            bool firstAccount) {
     // Another workstation's manager may have changed the setting since.
-    ws.setup = store::loadSetup(ws.paths.setupPath, ws.fileOptions);
+    ws.setup = store::loadSetup(ws.paths.setupPath, !firstAccount, ws.fileOptions);
     if (ws.setup.disallowNewAccounts != 0) showNoAccountNotice(app, typedName, ws.accountLine(0));
     offerNewAccount(app, typedName, firstAccount);
     SecretText password;

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile("bl_setup.dat", data, size);
     const std::string path = fuzz::path("bl_setup.dat");
     const store::FileOptions options{.lockWait = platform::WaitPolicy::noWait()};
-    (void)store::loadSetup(path, options);
-    (void)store::claimNewAccountPrivileges(path, options);
+    (void)store::loadSetup(path, true, options);
+    (void)store::claimNewAccountPrivileges(path, size % 2 == 0, options);
     (void)store::updateSetup(
         path, [](store::SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr, options);
     try {

@@ -63,7 +63,7 @@ std::uint16_t mergeConfigValue(std::uint16_t shown, std::uint16_t chosen, std::u
 void systemConfiguration(TProgram& app, Workstation& ws) {
     const std::unique_ptr<TDialog> dialog = buildDialog(makeConfigDialog, configAllocationExitCode);
 
-    ws.setup = store::loadSetup(ws.paths.setupPath, ws.fileOptions);
+    ws.setup = store::loadSetup(ws.paths.setupPath, true, ws.fileOptions);
     const std::uint16_t shown =
         configValue(ws.setup.newAccountPrivileges, ws.setup.disallowNewAccounts);
     ushort value = shown;

@@ -42,7 +42,11 @@ TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Envi
         ws_.fileOptions.lockWait.progress = [this](std::chrono::milliseconds waited) {
             return lockNotice_.progress(waited);
         };
-    ws_.setup = store::loadSetup(ws_.paths.setupPath, ws_.fileOptions);
+    // A lost or short setup file is made afresh here, at the start, with
+    // the defaults that suit the accounts on file.
+    ws_.setup = store::loadSetup(
+        ws_.paths.setupPath, store::namesFileHoldsAccounts(ws_.paths.namesPath, ws_.fileOptions),
+        ws_.fileOptions);
 
     streamTypes().registerType(TFileViewer::streamName, [this] { return new TFileViewer(this); });
 

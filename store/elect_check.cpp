@@ -40,7 +40,12 @@ class Checker {
 
     CheckResult run() {
         if (s_.records.empty()) {
-            electFault("no header record");
+            // A kill before the first header leaves an empty file, which
+            // the next start fills; a header cut short is damage.
+            if (s_.electSize == 0)
+                note(electsName, "the file is empty; the next start writes its header");
+            else
+                electFault("no header record");
             return std::move(result_);
         }
         const ElectHeader& h = s_.records[0].header();

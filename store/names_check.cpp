@@ -81,9 +81,14 @@ NamesFindings checkSetupFile(const std::string& path, const FileOptions& options
     const platform::SharedFile file = openIfPresent(path, options);
     if (!file.isOpen()) return findings;
     const std::uint64_t size = file.size();
-    if (size != setupRecordSize)
-        findings.faults.push_back("bl_setup.dat: the file holds " + std::to_string(size) +
-                                  " bytes, not one record of " + std::to_string(setupRecordSize));
+    const std::string holds = "bl_setup.dat: the file holds " + std::to_string(size) +
+                              " bytes, not one record of " + std::to_string(setupRecordSize);
+    // A kill while the file was first written leaves it short; the next
+    // start rewrites it with the defaults.
+    if (size < setupRecordSize)
+        findings.notes.push_back(holds + "; the next start rewrites it with the defaults");
+    else if (size > setupRecordSize)
+        findings.faults.push_back(holds);
     return findings;
 } catch (const platform::FileError& error) {
     throw CheckUnreadable(path + ": " + platform::errorText(error.error()));

@@ -23,7 +23,8 @@ struct NamesFindings {
 NamesFindings checkNamesFile(const std::string& path, const FileOptions& options = {});
 
 // The setup file holds exactly one record; a missing file is created with
-// the defaults at the next start. Throws CheckUnreadable when the file
+// the defaults at the next start, and a short one (a note) rewritten with
+// them. Throws CheckUnreadable when the file
 // cannot be read.
 NamesFindings checkSetupFile(const std::string& path, const FileOptions& options = {});
 

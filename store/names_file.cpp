@@ -212,4 +212,17 @@ NamesSnapshot readNamesSnapshot(const platform::SharedFile& file) try {
     failed(error);
 }
 
+bool namesFileHoldsAccounts(const std::string& path, const FileOptions& options) {
+    try {
+        const platform::SharedFile file =
+            platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, *options.sys);
+        if (!file.isOpen()) return errno != ENOENT;
+        sle16 count{0};
+        if (file.readAt(countOffset, platform::bytesOf(count)) < accountCountSize) return false;
+        return count != 0;
+    } catch (const platform::FileError&) {
+        return true;
+    }
+}
+
 } // namespace store

@@ -146,4 +146,9 @@ NamesSnapshot readNamesSnapshot(const std::string& path, const FileOptions& opti
 // The same from the file already open. Throws NamesFileError.
 NamesSnapshot readNamesSnapshot(const platform::SharedFile& file);
 
+// Whether the names file states any account: false when it is missing or
+// its count is zero, true also when it cannot be read (the safe side for
+// the defaults of a lost setup file). Unlocked; never throws.
+bool namesFileHoldsAccounts(const std::string& path, const FileOptions& options = {});
+
 } // namespace store

@@ -1,7 +1,6 @@
 #include "store/setup_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <span>
 
 #include "platform/file_error.h"
@@ -20,32 +19,15 @@ using platform::SharedFile;
 
 constexpr std::uint64_t recordOffset = 0;
 
-// The plain record of a stored prefix. Stored byte i (i < 27) is the
-// exclusive or of plain bytes i..27, so with the missing plain bytes at
-// their defaults the present ones follow from right to left.
-SetupRecord decodeSetup(std::span<const std::byte> stored) {
-    SetupRecord record = SetupRecord::defaults();
-    std::span<std::byte> plain = platform::bytesOf(record);
-    if (stored.size() >= setupRecordSize) {
-        std::memcpy(plain.data(), stored.data(), setupRecordSize);
-        unscrambleRecord(plain);
-        return record;
-    }
-    std::byte suffix{0};
-    for (std::size_t i = stored.size(); i < setupRecordSize; ++i)
-        suffix ^= plain[i];
-    for (std::size_t i = stored.size(); i-- > 0;) {
-        plain[i] = stored[i] ^ suffix;
-        suffix ^= plain[i];
-    }
+// Needs the lock of the record (shared at least) for a consistent read. A
+// file shorter than a record (a kill while it was first written) holds
+// nothing worth keeping: it answers fresh.
+SetupRecord readSetup(const SharedFile& file, const SetupRecord& fresh) {
+    SetupRecord record;
+    const std::size_t got = file.readAt(recordOffset, platform::bytesOf(record));
+    if (got < setupRecordSize) return fresh;
+    unscrambleRecord(platform::bytesOf(record));
     return record;
-}
-
-// Needs the lock of the record (shared at least) for a consistent read.
-SetupRecord readSetup(const SharedFile& file) {
-    std::byte stored[setupRecordSize];
-    const std::size_t got = file.readAt(recordOffset, stored);
-    return decodeSetup(std::span<const std::byte>(stored, got));
 }
 
 // Needs the record's lock held exclusively.
@@ -89,8 +71,9 @@ Outcome writeLocked(const std::string& path, const FileOptions& options, Write w
 enum class Creation { created, exists, failed };
 
 // Creates the file only if no file of that name exists (O_EXCL), then fills
-// it with the defaults unless another workstation has written it meanwhile.
-Creation createWithDefaults(const std::string& path, const FileOptions& options) {
+// it with fresh unless another workstation has written it meanwhile.
+Creation createWithDefaults(const std::string& path, const SetupRecord& fresh,
+                            const FileOptions& options) {
     platform::SysCalls& sys = *options.sys;
     const int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? Creation::exists : Creation::failed;
@@ -98,16 +81,42 @@ Creation createWithDefaults(const std::string& path, const FileOptions& options)
     try {
         SharedFile file = SharedFile::open(path, OpenMode::existing, sys);
         RangeLock lock = lockRecord(file, LockKind::exclusive, options);
-        if (lock.held() && file.size() == 0) writeSetup(file, SetupRecord::defaults());
+        if (lock.held() && file.size() == 0) writeSetup(file, fresh);
     } catch (const platform::FileError&) {
         // The defaults hold in memory; the next save writes the file.
     }
     return Creation::created;
 }
 
+// A file shorter than a record is written whole with fresh, under the lock
+// held exclusively and only if it is still short by then. Answers what the
+// file holds afterwards (fresh when it cannot be written).
+SetupRecord repairShort(const std::string& path, const SetupRecord& fresh,
+                        const FileOptions& options) {
+    try {
+        SharedFile file = SharedFile::open(path, OpenMode::existing, *options.sys);
+        RangeLock lock = lockRecord(file, LockKind::exclusive, options);
+        if (!lock.held()) return fresh;
+        const SetupRecord record = readSetup(file, fresh);
+        if (file.size() < setupRecordSize) writeSetup(file, fresh);
+        return record;
+    } catch (const platform::FileError&) {
+        return fresh;
+    }
+}
+
 } // namespace
 
-SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
+SetupRecord freshSetup(bool accountsExist) {
+    SetupRecord record = SetupRecord::defaults();
+    if (accountsExist)
+        record.newAccountPrivileges =
+            static_cast<std::uint16_t>(record.newAccountPrivileges & managerBitsCleared);
+    return record;
+}
+
+SetupRecord loadSetup(const std::string& path, bool accountsExist, const FileOptions& options) {
+    const SetupRecord fresh = freshSetup(accountsExist);
     // Two rounds: a file created between our failed open and our read, by
     // us or by another workstation, is read on the second.
     for (int round = 0; round < 2; ++round) {
@@ -117,18 +126,19 @@ SetupRecord loadSetup(const std::string& path, const FileOptions& options) {
                 // Unlocked when another workstation holds the record through
                 // the whole wait: a possibly torn read beats no settings.
                 RangeLock lock = lockRecord(file, LockKind::shared, options);
-                return readSetup(file);
+                if (file.size() >= setupRecordSize) return readSetup(file, fresh);
             } catch (const platform::FileError&) {
-                return SetupRecord::defaults();
+                return fresh;
             }
+            return repairShort(path, fresh, options);
         }
-        if (errno != ENOENT) return SetupRecord::defaults();
+        if (errno != ENOENT) return fresh;
         // Created here or by another workstation: either way the next round
         // reads what the file holds, which may be what another workstation
         // wrote between the creation and its lock.
-        if (createWithDefaults(path, options) == Creation::failed) return SetupRecord::defaults();
+        if (createWithDefaults(path, fresh, options) == Creation::failed) return fresh;
     }
-    return SetupRecord::defaults();
+    return fresh;
 }
 
 Outcome saveSetup(const std::string& path, const SetupRecord& record, const FileOptions& options) {
@@ -138,18 +148,20 @@ Outcome saveSetup(const std::string& path, const SetupRecord& record, const File
 Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
                     SetupRecord* written, const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) {
-        SetupRecord record = readSetup(file);
+        SetupRecord record = readSetup(file, freshSetup(true));
         change(record);
         writeSetup(file, record);
         if (written != nullptr) *written = record;
     });
 }
 
-PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options) {
+PrivilegeClaim claimNewAccountPrivileges(const std::string& path, bool accountsExist,
+                                         const FileOptions& options) {
+    const SetupRecord fresh = freshSetup(accountsExist);
     try {
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
         RangeLock lock = lockRecord(file, LockKind::exclusive, options);
-        SetupRecord record = readSetup(file);
+        SetupRecord record = readSetup(file, fresh);
         PrivilegeClaim claim{record.newAccountPrivileges, Outcome::done};
         if (!lock.held()) {
             claim.status = refusedLock(lock);

@@ -26,12 +26,19 @@ class SetupWriteError : public StoreError {
     int error_;
 };
 
+// The record a setup file made afresh takes: every privilege for the first
+// account of an empty names file; once accounts exist, the same without the
+// two manager bits (0xFFE7), so that a lost file never makes a newcomer a
+// manager.
+SetupRecord freshSetup(bool accountsExist);
+
 // The settings as the file holds them now. A missing file is created with
-// the defaults (never over an existing one, even when two workstations start
-// at once); a file that exists but cannot be read is left alone and the
-// defaults are used; a file shorter than a record takes the defaults for the
-// plain bytes it lacks. Takes the lock of bytes 0..27, shared.
-SetupRecord loadSetup(const std::string& path, const FileOptions& options = {});
+// freshSetup(accountsExist) (never over an existing one, even when two
+// workstations start at once); a file shorter than a record (a kill while it
+// was first written) is rewritten with it under the lock of bytes 0..27,
+// held exclusively; a file that exists but cannot be read or written is
+// left alone and the fresh record is used. Reads under the lock, shared.
+SetupRecord loadSetup(const std::string& path, bool accountsExist, const FileOptions& options = {});
 
 // Writes record (creating the file if it is missing) under the lock of
 // bytes 0..27 and flushes before unlocking. Answers done, or busy when
@@ -44,9 +51,10 @@ Outcome saveSetup(const std::string& path, const SetupRecord& record,
 // exclusively, reads the record the file holds now, applies change and
 // writes it back, flushed, before unlocking. So a change decided over a
 // dialog goes over the file as it is by then, and what other workstations
-// saved meanwhile in the fields change leaves alone survives. A missing
-// file is created (change then applies to the defaults). Answers the record
-// as written in *written when done. Answers and throws as saveSetup.
+// saved meanwhile in the fields change leaves alone survives. A missing or
+// short file is created (change then applies to freshSetup(true): whoever
+// changes the settings holds an account). Answers the record as written in
+// *written when done. Answers and throws as saveSetup.
 Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
                     SetupRecord* written = nullptr, const FileOptions& options = {});
 
@@ -55,14 +63,16 @@ Outcome updateSetup(const std::string& path, const std::function<void(SetupRecor
 // same hold of the lock, so two accounts created at once cannot both
 // receive them. privileges is valid whatever status says; when status is
 // busy the file is unchanged. When the record read under the lock
-// disallows new accounts, nothing is claimed or written (disallowed).
-// Throws SetupWriteError.
+// disallows new accounts, nothing is claimed or written (disallowed). A
+// missing or short file counts as freshSetup(accountsExist), which the
+// caller decides under the names file's count lock. Throws SetupWriteError.
 struct PrivilegeClaim {
     std::uint16_t privileges;
     Outcome status;
     bool disallowed = false;
 };
-PrivilegeClaim claimNewAccountPrivileges(const std::string& path, const FileOptions& options = {});
+PrivilegeClaim claimNewAccountPrivileges(const std::string& path, bool accountsExist,
+                                         const FileOptions& options = {});
 
 inline constexpr std::uint16_t managerBitsCleared = 0xFFE7;
 

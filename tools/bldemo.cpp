@@ -254,7 +254,7 @@ class DemoMaker {
                 // As a log-in opens an account: the claim clears the manager
                 // bits in the setup file, so that an account opened later in
                 // the demo gets the privileges of a new member.
-                if (!claimed(paths_.setupPath)) return false;
+                if (!claimed(paths_.setupPath, names_.accountCount() > 0)) return false;
                 held.privileges = account.privileges;
                 return true;
             });
@@ -309,9 +309,9 @@ class DemoMaker {
     }
 
     // The claim a log-in makes for a new account, written.
-    static bool claimed(const std::string& setupPath) {
+    static bool claimed(const std::string& setupPath, bool accountsExist) {
         try {
-            return claimNewAccountPrivileges(setupPath).status == Outcome::done;
+            return claimNewAccountPrivileges(setupPath, accountsExist).status == Outcome::done;
         } catch (const SetupWriteError&) {
             return false;
         }

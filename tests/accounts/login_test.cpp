@@ -72,7 +72,7 @@ TEST_F(LoginTest, FirstAccountOfAnEmptyDirectoryIsTheProgramManager) {
     EXPECT_EQ(accounts[0].nameText(), "Joan Smith");
     EXPECT_EQ(accounts[0].privileges, store::allPrivileges);
     EXPECT_TRUE(store::passwordMatches(accounts[0], "tulip", test_support::cheapCost));
-    EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
+    EXPECT_EQ(store::loadSetup(ws->paths.setupPath, true).newAccountPrivileges, 0xFFE7);
     EXPECT_EQ(ws->setup.newAccountPrivileges, 0xFFE7);
 
     EXPECT_EQ(ws->currentUser.accountNumber, 0);
@@ -304,7 +304,8 @@ TEST_F(LoginTest, ConfirmationThatDiffersOpensNoAccount) {
     screen.key(kbEnter);
     EXPECT_EQ(logInExitCode(), 0);
     EXPECT_TRUE(storedAccounts().empty());
-    EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, store::allPrivileges);
+    EXPECT_EQ(store::loadSetup(ws->paths.setupPath, false).newAccountPrivileges,
+              store::allPrivileges);
 }
 
 TEST_F(LoginTest, ConfirmationRunShowsItsHeading) {
@@ -359,7 +360,7 @@ TEST_F(LoginTest, EveryAbandonedStepEndsTheProgramAndWritesNothing) {
         EXPECT_EQ(logInExitCode(), 0);
         EXPECT_EQ(screen.pending(), 0U);
         EXPECT_EQ(storedAccounts().size(), 1U);
-        EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
+        EXPECT_EQ(store::loadSetup(ws->paths.setupPath, true).newAccountPrivileges, 0xFFE7);
     }
 }
 
@@ -436,6 +437,24 @@ TEST_F(LoginTest, NoPasswordTextReachesAnyDataFile) {
         const std::string bytes = test_support::readText(entry.path());
         for (const char* secret : {"Zebra123", "ZEBRA123", "zebra"})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+    }
+}
+
+// A setup file lost (or left empty by a kill) while accounts exist: the
+// newcomer is no manager, and the file made afresh keeps it so.
+TEST_F(LoginTest, ALostSetupFileMakesNoNewcomerAManager) {
+    addAccount("Boss", "root", store::allPrivileges);
+    for (bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "empty" : "missing");
+        std::filesystem::remove(ws->paths.setupPath);
+        if (emptied) test_support::writeBytes(ws->paths.setupPath, {});
+        typeNewAccount(emptied ? "Yan" : "Zed", "rose", "rose");
+        EXPECT_EQ(logInExitCode(), -1);
+        const auto accounts = storedAccounts();
+        ASSERT_EQ(accounts.size(), emptied ? 3U : 2U);
+        EXPECT_EQ(accounts.back().privileges, 0xFFE7);
+        EXPECT_EQ(ws->currentUser.privileges, 0xFFE7);
+        EXPECT_EQ(store::loadSetup(ws->paths.setupPath, true).newAccountPrivileges, 0xFFE7);
     }
 }
 
@@ -731,7 +750,7 @@ TEST_F(LoginTest, ANameOrSettingChangedDuringTheDialogsIsDecidedAgain) {
 // manager bits (the claims follow the account numbers).
 TEST_F(LoginTest, SimultaneousNewcomersGetDistinctAccountsAndOneManager) {
     constexpr int newcomers = 8;
-    store::loadSetup(ws->paths.setupPath);
+    store::loadSetup(ws->paths.setupPath, false);
     const auto answers = store_test::runTogether(newcomers, [&](int i) {
         const auto w = makeWorkstation(std::chrono::seconds{30});
         w->names.openNamesFile(w->paths.namesPath, w->fileOptions);
@@ -751,7 +770,7 @@ TEST_F(LoginTest, SimultaneousNewcomersGetDistinctAccountsAndOneManager) {
         EXPECT_EQ(accounts[n].privileges, n == 0 ? store::allPrivileges : 0xFFE7) << n;
     }
     EXPECT_EQ(names.size(), static_cast<std::size_t>(newcomers));
-    EXPECT_EQ(store::loadSetup(ws->paths.setupPath).newAccountPrivileges, 0xFFE7);
+    EXPECT_EQ(store::loadSetup(ws->paths.setupPath, true).newAccountPrivileges, 0xFFE7);
 }
 
 TEST_F(LoginTest, AccountsBeyondTwoHundredFiftySixAreKept) {

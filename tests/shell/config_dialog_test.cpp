@@ -20,7 +20,7 @@ using shell_test::ShellFixture;
 
 class ConfigDialogTest : public ShellFixture {
   protected:
-    store::SetupRecord storedSetup() const { return store::loadSetup(paths().setupPath); }
+    store::SetupRecord storedSetup() const { return store::loadSetup(paths().setupPath, true); }
 
     std::string rawSetup() const { return test_support::readText(paths().setupPath); }
 
@@ -172,7 +172,7 @@ TEST(ConfigDialogMerge, KeepsWhatAnotherWorkstationSavedWhileTheDialogWasOpen) {
     screen.key(kbDown).key(kbDown).key(kbDown).key(kbSpace).key(kbEnter);
     systemConfiguration(app, ws);
 
-    const store::SetupRecord stored = store::loadSetup(paths.setupPath);
+    const store::SetupRecord stored = store::loadSetup(paths.setupPath, true);
     EXPECT_EQ(stored.newAccountPrivileges, 0x0FE2);
     EXPECT_EQ(stored.disallowNewAccounts, 1);
     EXPECT_EQ(ws.setup.newAccountPrivileges, 0x0FE2);

@@ -53,7 +53,7 @@ class SetupFile : public ::testing::Test {
 };
 
 TEST_F(SetupFile, FirstLoadCreatesTheDefaults) {
-    const SetupRecord loaded = store::loadSetup(path);
+    const SetupRecord loaded = store::loadSetup(path, false);
     EXPECT_EQ(loaded.newAccountPrivileges, 0xFFFF);
     EXPECT_EQ(loaded.disallowNewAccounts, 0);
 
@@ -65,7 +65,7 @@ TEST_F(SetupFile, FirstLoadCreatesTheDefaults) {
 
 TEST_F(SetupFile, ExistingFileIsReadAndLeftAsItWas) {
     store_test::writeBytes(path, scrambledBytes(sample()));
-    EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(sample()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path, false)), plainBytes(sample()));
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
 }
 
@@ -85,35 +85,43 @@ class WritesAfterCreation : public platform::SysCalls {
 TEST_F(SetupFile, CreatingTheFileNeverReplacesARecordWrittenMeanwhile) {
     WritesAfterCreation sys;
     sys.meanwhile = [&] { ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done); };
-    EXPECT_EQ(plainBytes(store::loadSetup(path, {.sys = &sys})), plainBytes(sample()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path, false, {.sys = &sys})), plainBytes(sample()));
     EXPECT_EQ(sys.meanwhile, nullptr) << "the file was created by this load";
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
 }
 
-// A short file holds the first stored bytes; the plain bytes it lacks take
-// their defaults and those it has keep what was written.
-TEST_F(SetupFile, ShortFileTakesTheDefaultsForTheBytesItLacks) {
-    for (std::size_t kept : {0u, 1u, 10u, 24u, 26u, 27u}) {
-        SetupRecord written = SetupRecord::defaults();
-        for (std::size_t i = 0; i < std::min<std::size_t>(kept, 24); ++i)
-            written.reserved[i] = static_cast<std::uint8_t>(0x80 + i);
-        if (kept >= 26) written.newAccountPrivileges = 0x0007;
-        Bytes stored = scrambledBytes(written);
-        stored.resize(kept);
-        store_test::writeBytes(path, stored);
-
-        EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(written)) << kept << " bytes";
-        EXPECT_EQ(store_test::readBytes(path), stored) << "the file is not repaired";
+// A file made afresh, missing or shorter than its record (a kill while it
+// was first written), holds every privilege only while no account exists;
+// a short one is rewritten whole, whatever its first bytes held.
+TEST_F(SetupFile, AFileMadeAfreshGivesManagersOnlyToTheFirstAccount) {
+    for (bool accountsExist : {false, true}) {
+        SetupRecord fresh = SetupRecord::defaults();
+        if (accountsExist) fresh.newAccountPrivileges = 0xFFE7;
+        for (int kept : {-1, 0, 1, 10, 26, 27}) { // -1: no file
+            SCOPED_TRACE(testing::Message() << accountsExist << ", " << kept << " bytes");
+            std::filesystem::remove(path);
+            if (kept >= 0) {
+                Bytes stored = scrambledBytes(SetupRecord::defaults());
+                stored.resize(static_cast<std::size_t>(kept));
+                store_test::writeBytes(path, stored);
+            }
+            EXPECT_EQ(plainBytes(store::loadSetup(path, accountsExist)), plainBytes(fresh));
+            EXPECT_EQ(store_test::readBytes(path), scrambledBytes(fresh));
+        }
+        std::filesystem::remove(path);
+        const store::PrivilegeClaim claim = store::claimNewAccountPrivileges(path, accountsExist);
+        EXPECT_EQ(claim.privileges, fresh.newAccountPrivileges);
+        EXPECT_EQ(store::loadSetup(path, true).newAccountPrivileges, 0xFFE7);
     }
 }
 
 TEST_F(SetupFile, UnreadableFileIsNotOverwritten) {
     std::filesystem::create_directory(path); // opens, but is no data file
-    const SetupRecord loaded = store::loadSetup(path);
+    const SetupRecord loaded = store::loadSetup(path, false);
     EXPECT_EQ(plainBytes(loaded), plainBytes(SetupRecord::defaults()));
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_THROW(store::saveSetup(path, sample()), store::SetupWriteError);
-    EXPECT_THROW(store::claimNewAccountPrivileges(path), store::SetupWriteError);
+    EXPECT_THROW(store::claimNewAccountPrivileges(path, false), store::SetupWriteError);
 }
 
 struct FailingReads : platform::SysCalls {
@@ -126,21 +134,22 @@ struct FailingReads : platform::SysCalls {
 TEST_F(SetupFile, ReadErrorGivesTheDefaultsAndLeavesTheFile) {
     store_test::writeBytes(path, scrambledBytes(sample()));
     FailingReads failing;
-    EXPECT_EQ(plainBytes(store::loadSetup(path, {&failing})), plainBytes(SetupRecord::defaults()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path, false, {&failing})),
+              plainBytes(SetupRecord::defaults()));
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
 }
 
 TEST_F(SetupFile, MissingDirectoryGivesTheDefaults) {
     const std::string nowhere = dir.file("missing/bl_setup.dat");
-    EXPECT_EQ(plainBytes(store::loadSetup(nowhere)), plainBytes(SetupRecord::defaults()));
+    EXPECT_EQ(plainBytes(store::loadSetup(nowhere, false)), plainBytes(SetupRecord::defaults()));
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(SetupFile, SaveThenLoadRoundTrips) {
-    store::loadSetup(path);
+    store::loadSetup(path, false);
     ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(sample()));
-    EXPECT_EQ(plainBytes(store::loadSetup(path)), plainBytes(sample()));
+    EXPECT_EQ(plainBytes(store::loadSetup(path, false)), plainBytes(sample()));
 }
 
 TEST_F(SetupFile, SaveCreatesAMissingFile) {
@@ -149,7 +158,7 @@ TEST_F(SetupFile, SaveCreatesAMissingFile) {
 }
 
 TEST_F(SetupFile, SaveReportsAHeldLockAndWritesNothing) {
-    store::loadSetup(path);
+    store::loadSetup(path, false);
     const Bytes before = store_test::readBytes(path);
     platform::SharedFile other = platform::SharedFile::open(path, platform::OpenMode::existing);
     platform::RangeLock held = platform::RangeLock::attempt(other, 0, 28);
@@ -158,7 +167,7 @@ TEST_F(SetupFile, SaveReportsAHeldLockAndWritesNothing) {
     EXPECT_EQ(store::saveSetup(path, sample(), {.lockWait = platform::WaitPolicy::noWait()}),
               Outcome::busy);
     const store::PrivilegeClaim claim =
-        store::claimNewAccountPrivileges(path, {.lockWait = platform::WaitPolicy::noWait()});
+        store::claimNewAccountPrivileges(path, false, {.lockWait = platform::WaitPolicy::noWait()});
     EXPECT_EQ(claim.status, Outcome::busy);
     EXPECT_EQ(claim.privileges, 0xFFFF);
     EXPECT_EQ(store_test::readBytes(path), before);
@@ -186,11 +195,11 @@ TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
 }
 
 TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
-    const store::PrivilegeClaim first = store::claimNewAccountPrivileges(path);
+    const store::PrivilegeClaim first = store::claimNewAccountPrivileges(path, false);
     EXPECT_EQ(first.status, Outcome::done);
     EXPECT_EQ(first.privileges, 0xFFFF);
-    EXPECT_EQ(store::loadSetup(path).newAccountPrivileges, 0xFFE7);
-    EXPECT_EQ(store::claimNewAccountPrivileges(path).privileges, 0xFFE7);
+    EXPECT_EQ(store::loadSetup(path, false).newAccountPrivileges, 0xFFE7);
+    EXPECT_EQ(store::claimNewAccountPrivileges(path, false).privileges, 0xFFE7);
 }
 
 TEST_F(SetupFile, ClaimRefusesWhenTheFileDisallowsNewAccounts) {
@@ -198,7 +207,7 @@ TEST_F(SetupFile, ClaimRefusesWhenTheFileDisallowsNewAccounts) {
     disallowing.disallowNewAccounts = 1;
     ASSERT_EQ(store::saveSetup(path, disallowing), Outcome::done);
     const Bytes before = store_test::readBytes(path);
-    EXPECT_TRUE(store::claimNewAccountPrivileges(path).disallowed);
+    EXPECT_TRUE(store::claimNewAccountPrivileges(path, false).disallowed);
     EXPECT_EQ(store_test::readBytes(path), before);
 }
 
@@ -206,7 +215,7 @@ TEST_F(SetupFile, ClaimRefusesWhenTheFileDisallowsNewAccounts) {
 // created once, holds the defaults, and every one of them reads them.
 TEST_F(SetupFile, SimultaneousFirstLoadsCreateOneFileWithTheDefaults) {
     const auto answers = store_test::runTogether(
-        6, [&](int) { return std::to_string(store::loadSetup(path).newAccountPrivileges); });
+        6, [&](int) { return std::to_string(store::loadSetup(path, false).newAccountPrivileges); });
     for (const auto& a : answers)
         EXPECT_EQ(a, "65535");
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(SetupRecord::defaults()));
@@ -214,10 +223,10 @@ TEST_F(SetupFile, SimultaneousFirstLoadsCreateOneFileWithTheDefaults) {
 
 // Accounts created at one moment: only one of them receives the manager bits.
 TEST_F(SetupFile, SimultaneousClaimsGiveTheManagerBitsOnce) {
-    store::loadSetup(path);
+    store::loadSetup(path, false);
     const auto answers = store_test::runTogether(12, [&](int) {
         const store::PrivilegeClaim claim = store::claimNewAccountPrivileges(
-            path, {.lockWait = platform::WaitPolicy{std::chrono::milliseconds{30000}}});
+            path, false, {.lockWait = platform::WaitPolicy{std::chrono::milliseconds{30000}}});
         if (claim.status != Outcome::done) throw std::runtime_error("not saved");
         return std::to_string(claim.privileges);
     });
