@@ -1,5 +1,6 @@
 #include "store/elect_check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -161,6 +162,25 @@ class Checker {
                        result_.settledIssues.size(), " issues");
     }
 
+    // Every entry's value names an outcome of its issue, or none yet (0, an
+    // invitation not used): +1 or -1 for a yes/no issue, 1 to the number of
+    // outcomes for a selection.
+    void checkEntries(std::uint16_t n, const IssueRecord& issue, const VoterEntry* entries,
+                      std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int16_t value = entries[i].value;
+            const std::uint16_t account = entries[i].account;
+            if (issue.kind == kindSelection) {
+                if (value < 0 || value > issue.outcomeCount)
+                    electFault("issue ", n, ": account ", account, " voted ", value,
+                               ", not an outcome from 1 to ", issue.outcomeCount);
+            } else if (value < -1 || value > 1) {
+                electFault("issue ", n, ": account ", account, " voted ", value,
+                           ", not -1, 0 or +1 of a yes/no issue");
+            }
+        }
+    }
+
     // The extensions that hold entries 8 and beyond must all be there, each
     // following its holder and belonging to this issue alone.
     void checkChain(std::uint16_t n) {
@@ -171,6 +191,7 @@ class Checker {
                 ? (count - inlineEntries + extensionEntries - 1) / extensionEntries
                 : 0;
         const std::string owner = "issue " + std::to_string(n) + "'s extensions";
+        checkEntries(n, issue, issue.entries.data(), std::min(count, inlineEntries));
         std::uint16_t holder = n;
         std::size_t found = 0;
         for (std::uint16_t r = issue.firstExtension; r != 0 && claim(r, owner); ++found) {
@@ -179,6 +200,10 @@ class Checker {
                 electFault("extension ", r, " of issue ", n, " has prev ", extension.prev, ", not ",
                            holder);
             }
+            const std::size_t first = inlineEntries + found * extensionEntries;
+            if (first < count)
+                checkEntries(n, issue, extension.entries.data(),
+                             std::min(count - first, extensionEntries));
             ++result_.extensions;
             holder = r;
             r = extension.next;

@@ -107,6 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
         // first 8 need a third, rounded up.
         Damage{"EntriesOnePastTwoExtensions", [](Bytes& b) { setU16At(b, at(12, 24), 137); }, none,
                "issue 12 has entryCount 137 but 2 of its 3 extension records"},
+        // Entries hold account, value: 4 bytes from offset 32 of the issue
+        // and 4 of an extension. Issue 12's accounts are 0 to 79, all aye.
+        Damage{"YesNoValueNeitherAyeNorNay", [](Bytes& b) { setU16At(b, at(12, 34), 2); }, none,
+               "issue 12: account 0 voted 2, not -1, 0 or +1 of a yes/no issue"},
+        Damage{"SelectionValueBeyondTheOutcomes",
+               [](Bytes& b) {
+                   setU16At(b, at(12, 8), store::kindSelection);
+                   setU16At(b, at(12, 20), 3);
+                   setU16At(b, at(15, 6), 5);
+               },
+               none, "issue 12: account 8 voted 5, not an outcome from 1 to 3"},
+        Damage{"SelectionValueBelowTheOutcomes",
+               [](Bytes& b) {
+                   setU16At(b, at(12, 8), store::kindSelection);
+                   setU16At(b, at(12, 20), 3);
+                   setU16At(b, at(16, 6), 0xFFFF);
+               },
+               none, "issue 12: account 72 voted -1, not an outcome from 1 to 3"},
         Damage{"CategoryCountBeyond64", [](Bytes& b) { setU16At(b, categoryCountAt, 65); }, none,
                "categoryCount 65 beyond 64"},
         Damage{"CategoryCountAboveFile", [](Bytes& b) { setU16At(b, categoryCountAt, 4); }, none,
