@@ -13,8 +13,8 @@
 
 #include "accounts/login.h"
 #include "accounts/login_stages.h"
-#include "accounts/name_match.h"
 #include "program/workstation.h"
+#include "store/name_match.h"
 #include "store/names_file.h"
 #include "store/outcome_text.h"
 #include "store/password_hash.h"
@@ -37,7 +37,7 @@ struct Declined {
 bool nameStillFree(const std::vector<store::AccountRecord>& accounts,
                    const std::string& typedName) {
     for (const store::AccountRecord& held : accounts)
-        if (nameBeginsWith(held.nameText(), typedName)) return false;
+        if (store::nameBeginsWith(held.nameText(), typedName)) return false;
     return true;
 }
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "accounts/login_stages.h"
-#include "accounts/name_match.h"
 #include "platform/program_exit.h"
 #include "program/commands.h"
 #include "program/elect_failure_box.h"
 #include "program/exit_codes.h"
 #include "program/workstation.h"
+#include "store/name_match.h"
 #include "store/outcome_text.h"
 #include "store/privileges.h"
 #include "store/setup_file.h"
@@ -31,14 +31,6 @@ std::vector<store::AccountRecord> readAccounts(TProgram& app, Workstation& ws) {
     } catch (const store::NamesFileError&) {
         failNamesFile(app);
     }
-}
-
-// The first account in number order whose name begins with the typed one.
-std::optional<std::int32_t> findAccount(const std::vector<store::AccountRecord>& accounts,
-                                        const std::string& typedName) {
-    for (std::size_t n = 0; n < accounts.size(); ++n)
-        if (nameBeginsWith(accounts[n].nameText(), typedName)) return static_cast<std::int32_t>(n);
-    return std::nullopt;
 }
 
 CurrentUser openNewAccount(TProgram& app, Workstation& ws, const std::string& typedName,
@@ -114,7 +106,7 @@ void logIn(TProgram& app, Workstation& ws) {
     const std::string typedName = askLoginName(app);
     const std::vector<store::AccountRecord> accounts = readAccounts(app, ws);
     ws.rebuildVoterLines(accounts);
-    const std::optional<std::int32_t> match = findAccount(accounts, typedName);
+    const std::optional<std::int32_t> match = store::findLoginAccount(accounts, typedName);
     // The accounts present still log in; a new one would go where the count
     // points, over an account or past a gap.
     if (ws.names.damaged()) {

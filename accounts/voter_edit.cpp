@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "accounts/account_change.h"
-#include "accounts/name_match.h"
 #include "accounts/password_line.h"
 #include "accounts/secure_clear.h"
 #include "accounts/voter_dialogs.h"
@@ -26,6 +25,7 @@
 #include "platform/file_error.h"
 #include "program/dialog_build.h"
 #include "program/workstation.h"
+#include "store/name_match.h"
 #include "store/privileges.h"
 #include "tv/button.h"
 #include "tv/cluster.h"
@@ -105,8 +105,9 @@ struct NameRefused {
 
 NameClash nameClash(std::string_view held, std::string_view name) {
     if (held.empty()) return NameClash::none; // a shut-out account is reached by no name
-    if (sameName(held, name)) return NameClash::same;
-    if (nameBeginsWith(held, name) || nameBeginsWith(name, held)) return NameClash::prefix;
+    if (store::sameName(held, name)) return NameClash::same;
+    if (store::nameBeginsWith(held, name) || store::nameBeginsWith(name, held))
+        return NameClash::prefix;
     return NameClash::none;
 }
 

@@ -1,11 +1,14 @@
 // blreport DATADIR: the results of a data directory for use elsewhere
 // (minutes, a spreadsheet): every issue as CSV, or as JSON with --json;
 // with --tally N the per-voter lines of issue N as the "Tally" window shows
-// them (a secret issue's counts only). It only reads: the issues file is
-// copied whole under a shared lock of its header, held for that read
-// alone; nothing is written or created.
+// them. It keeps private what the window keeps private: by default it
+// reports what an account without entries may see; with --as NAME, after
+// that account's password is given on the terminal, what that account may
+// see. It only reads: the issues file is copied whole under a shared lock
+// of its header, held for that read alone; nothing is written or created.
 // Exit status: 0 done; 1 something could not be read (said on standard
-// error; what could be read is printed); 2 a wrong command line.
+// error; what could be read is printed) or the account was refused; 2 a
+// wrong command line.
 
 #include <charconv>
 #include <cstdint>
@@ -18,24 +21,32 @@
 
 #include "platform/clock.h"
 #include "platform/command_conventions.h"
+#include "store/name_match.h"
+#include "store/names_file.h"
+#include "store/password_hash.h"
 #include "tools/blreport/csv_output.h"
 #include "tools/blreport/issue_rows.h"
 #include "tools/blreport/json_output.h"
 #include "tools/blreport/report_data.h"
 #include "tools/blreport/tally_output.h"
+#include "tools/blreport/terminal_password.h"
+#include "tools/blreport/viewer.h"
 
 namespace {
 
-constexpr platform::OwnOption ownOptions[] = {{"--json"}, {"--tally", true}};
+constexpr platform::OwnOption ownOptions[] = {{"--json"}, {"--tally", true}, {"--as", true}};
 constexpr platform::CommandLineRules rules{
     .program = "blreport",
-    .usage = "Usage:  blreport [--json | --tally N] DATADIR",
+    .usage = "Usage:  blreport [--json | --tally N] [--as NAME] DATADIR",
     .details = "Prints every issue of the data directory DATADIR: number, category,\n"
                "author, referee, kind, access, hours, state, verdict or winning outcome,\n"
                "and the counts, as CSV, or as JSON with --json. With --tally N, the\n"
-               "per-voter lines of issue N as the Tally window shows them (of a secret\n"
-               "issue only its counts). Only reads.\n"
-               "Exit status: 0 done, 1 something could not be read, 2 a wrong command line.\n"
+               "per-voter lines of issue N as the Tally window shows them. A private\n"
+               "issue gives its number, category, kind and counts only, and a secret\n"
+               "issue's tally its counts only, unless --as NAME names an account (its\n"
+               "password is asked on the terminal) that may see them. Only reads.\n"
+               "Exit status: 0 done, 1 something could not be read or the account was\n"
+               "refused, 2 a wrong command line.\n"
                "See blreport(1).\n",
     .own = ownOptions,
 };
@@ -45,6 +56,7 @@ enum class Output { csv, json, tally };
 struct Request {
     Output output = Output::csv;
     std::uint16_t issue = 0;
+    std::optional<std::string> as; // the account the report is for
     std::string dataDir;
 };
 
@@ -78,6 +90,12 @@ std::optional<Request> parse(const std::vector<std::string_view>& args, std::str
                 }
                 request.issue = *n;
             }
+        } else if (arg == "--as") {
+            if (request.as || i + 1 >= args.size() || args[i + 1].empty()) {
+                wrong = "blreport: --as needs one account name";
+                return std::nullopt;
+            }
+            request.as = std::string(args[++i]);
         } else {
             operands.push_back(arg);
         }
@@ -91,9 +109,50 @@ std::optional<Request> parse(const std::vector<std::string_view>& args, std::str
     return request;
 }
 
+// The account --as names, once its password is given as the log-in takes
+// it: the first account whose name begins with the name given. None, said
+// on standard error, when there is no such account or the password fails.
+std::optional<report::Viewer> logIn(const store::DataPaths& paths, const std::string& name) {
+    std::vector<store::AccountRecord> accounts;
+    try {
+        accounts = store::readNamesSnapshot(paths.namesPath).accounts;
+    } catch (const store::StoreError& e) {
+        std::fprintf(stderr, "blreport: the account names: %s\n", e.what());
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> n = store::findLoginAccount(accounts, name);
+    if (!n) {
+        std::fprintf(stderr, "blreport: no account is named %s\n", name.c_str());
+        return std::nullopt;
+    }
+    std::optional<std::string> typed = report::askPassword("Password: ");
+    if (!typed) {
+        std::fprintf(stderr, "blreport: --as asks the password on a terminal, and none answered\n");
+        return std::nullopt;
+    }
+    bool matches = false;
+    try {
+        matches = store::passwordMatches(accounts[static_cast<std::size_t>(*n)], *typed);
+    } catch (const store::PasswordHashError& e) {
+        std::fprintf(stderr, "blreport: %s\n", e.what());
+    }
+    report::clearSecret(*typed);
+    if (!matches) {
+        std::fprintf(stderr, "blreport: the password is not the account's\n");
+        return std::nullopt;
+    }
+    return report::Viewer{static_cast<std::uint16_t>(*n)};
+}
+
 int runReport(const Request& request) {
-    const report::ReportData data =
-        report::readReportData(store::DataPaths::fromDataDir(request.dataDir));
+    const store::DataPaths paths = store::DataPaths::fromDataDir(request.dataDir);
+    report::Viewer viewer;
+    if (request.as) {
+        const std::optional<report::Viewer> account = logIn(paths, *request.as);
+        if (!account) return 1;
+        viewer = *account;
+    }
+    const report::ReportData data = report::readReportData(paths);
     for (const std::string& problem : data.problems)
         std::fprintf(stderr, "blreport: %s\n", problem.c_str());
     if (!data.electRead) return 1;
@@ -102,13 +161,13 @@ int runReport(const Request& request) {
     int status = data.problems.empty() ? 0 : 1;
     switch (request.output) {
     case Output::csv:
-        report::writeCsv(std::cout, report::issueRows(data, now));
+        report::writeCsv(std::cout, report::issueRows(data, now, viewer));
         break;
     case Output::json:
-        report::writeJson(std::cout, report::issueRows(data, now), now);
+        report::writeJson(std::cout, report::issueRows(data, now, viewer), now);
         break;
     case Output::tally:
-        if (!report::writeTally(std::cout, data, request.issue, now)) {
+        if (!report::writeTally(std::cout, data, request.issue, now, viewer)) {
             std::fprintf(stderr, "blreport: %s holds no issue %u\n", request.dataDir.c_str(),
                          static_cast<unsigned>(request.issue));
             status = 1;

@@ -140,7 +140,7 @@ TEST_F(IssueWindowTest, AVoterWhoVotedSeesHowInsteadOfTheButtons) {
         screen.key(kbAltN);
         EXPECT_EQ(show(1), cmOK);
         EXPECT_EQ(shown.castValue, 0);
-        EXPECT_EQ(issue().nayCount, c.value < 0 ? 1 : 0);
+        EXPECT_EQ(issue.nayCount, c.value < 0 ? 1 : 0);
     }
 }
 

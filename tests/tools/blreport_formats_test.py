@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """blreport on the demo directory: its CSV read back by Python's csv module
-and its JSON by the json module hold every issue, field for field alike.
+and its JSON by the json module hold every issue, field for field alike;
+without an account a private issue gives only its number, category, kind
+and counts, and with --as (the password typed on a terminal, never echoed)
+account 0 sees every issue whole.
 
     blreport_formats_test.py BLDEMO BLREPORT
 """
 import csv
 import io
 import json
+import os
+import pty
+import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -23,6 +30,36 @@ def run(*command):
     return done.stdout.decode("utf-8")
 
 
+def run_as(name, password, *command):
+    """command with --as name on a terminal of its own, password typed at
+    its prompt; answers its exit status, its standard output and what the
+    terminal showed."""
+    with tempfile.TemporaryFile() as out:
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.dup2(out.fileno(), 1)
+            os.execv(command[0], [command[0], "--as", name, *command[1:]])
+        shown = b""
+        while True:
+            ready, _, _ = select.select([terminal], [], [], 30)
+            if not ready:
+                os.kill(pid, signal.SIGKILL)
+                sys.exit(f"FAIL: {command} --as {name}: no end, showed {shown!r}")
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the program ended: its terminal is gone
+                chunk = b""
+            if not chunk:
+                break
+            shown += chunk
+            if shown.endswith(b"Password: "):
+                os.write(terminal, password.encode() + b"\n")
+        os.close(terminal)
+        _, status = os.waitpid(pid, 0)
+        out.seek(0)
+        return os.waitstatus_to_exitcode(status), out.read().decode("utf-8"), shown.decode()
+
+
 def optional_number(text):
     return int(text) if text else None
 
@@ -31,8 +68,31 @@ def main():
     bldemo, blreport = sys.argv[1:3]
     with tempfile.TemporaryDirectory() as data:
         run(bldemo, data)
-        rows = list(csv.DictReader(io.StringIO(run(blreport, data), newline="")))
-        report = json.loads(run(blreport, "--json", data))
+        anonymous = list(csv.DictReader(io.StringIO(run(blreport, data), newline="")))
+        status, text, shown = run_as("ada admin", "ada", blreport, data)
+        assert status == 0 and "ada" not in shown, (status, shown)
+        rows = list(csv.DictReader(io.StringIO(text, newline="")))
+        status, text, shown = run_as("Ada", "ada", blreport, "--json", data)
+        assert status == 0, (status, shown)
+        report = json.loads(text)
+        status, text, shown = run_as("Ada", "wrong", blreport, data)
+        assert status == 1 and text == "" and "ada" not in shown, (status, text, shown)
+
+    # Without an account, a private issue keeps all but its number,
+    # category, kind and counts; a public one is as account 0 sees it.
+    assert len(anonymous) == len(rows), (len(anonymous), len(rows))
+    counts = ["number", "category", "kind", "ayes", "nays", "pending", "outcome_votes"]
+    for seen, whole in zip(anonymous, rows):
+        if "private" not in whole["access"]:
+            assert seen == whole, (seen, whole)
+            continue
+        assert seen["access"] == "private", seen
+        for name in FIELDS:
+            if name not in counts + ["access"]:
+                assert seen[name] == "", (name, seen)
+            elif name != "access":
+                assert seen[name] == whole[name], (name, seen, whole)
+        assert whole["question"] and whole["author"], whole
 
     assert rows and list(rows[0].keys()) == FIELDS, list(rows[0].keys())
     issues = report["issues"]
@@ -59,7 +119,9 @@ def main():
     assert verdicts == {None, "ayes", "nays", "canceled", "outcome"}, verdicts
     # A question with commas survives the quoting.
     assert any("," in issue["question"] for issue in issues)
-    print(f"ok: {len(rows)} issues alike in CSV and JSON")
+    private = sum("private" in row["access"] for row in rows)
+    assert private >= 2, private
+    print(f"ok: {len(rows)} issues alike in CSV and JSON, {private} private kept private")
 
 
 if __name__ == "__main__":

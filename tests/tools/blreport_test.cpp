@@ -21,7 +21,7 @@ using test_support::runProgram;
 class Blreport : public ::testing::Test {
   protected:
     elect_test::DataDir dir;
-    std::uint16_t yesNo = 0, secret = 0, selection = 0;
+    std::uint16_t yesNo = 0, secret = 0, selection = 0, hidden = 0;
 
     void SetUp() override {
         store::NamesFile names;
@@ -38,6 +38,7 @@ class Blreport : public ::testing::Test {
         yesNo = issue(elect, 0, {{2, 1}, {1, -1}, {0, 0}});
         secret = issue(elect, store::flagSecret, {{1, 1}, {2, 1}, {0, -1}});
         selection = issue(elect, 0, {{1, 3}, {1, 5}, {2, 3}}, store::kindSelection);
+        hidden = issue(elect, store::flagPrivate | store::flagSecret, {{1, 1}, {2, 0}});
     }
 
     std::uint16_t issue(store::ElectFile& elect, std::uint8_t flags,
@@ -83,6 +84,46 @@ TEST_F(Blreport, ASecretIssueGivesItsCountsAndNoVoter) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("holds no issue 99"), std::string::npos) << missing.err;
+}
+
+// Without an account the report is what an account without entries sees:
+// a private issue's number, category, kind and counts, and no voter.
+TEST_F(Blreport, APrivateIssueGivesOnlyItsNumberCategoryKindAndCounts) {
+    const std::string n = std::to_string(hidden);
+    const ProgramRun csv = report({});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.out.find("\n" + n + ",Category 0,,,yes/no,private,,,,,,,1,0,1,,\n"),
+              std::string::npos)
+        << csv.out;
+    const ProgramRun json = report({"--json"});
+    EXPECT_NE(
+        json.out.find("\"number\": " + n + ", \"category\": \"Category 0\", \"author\": \"\""),
+        std::string::npos)
+        << json.out;
+    const ProgramRun tally = report({"--tally", n});
+    EXPECT_EQ(tally.status, 0);
+    EXPECT_EQ(tally.out, "Issue " + n + " is private: 1 for, 0 against, 1 pending\n");
+}
+
+// --as asks the password on the terminal: with none, or for a name no
+// account begins with, nothing is reported.
+TEST_F(Blreport, AsAnAccountNeedsItsNameAndATerminal) {
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        const char* said;
+    } const cases[] = {
+        {{"--as", "andr"}, 1, "--as asks the password on a terminal, and none answered"},
+        {{"--as", "Zed"}, 1, "no account is named Zed"},
+        {{"--as", ""}, 2, "--as needs one account name"},
+        {{"--as", "Ada", "--as", "Ada"}, 2, "--as needs one account name"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = report(c.options);
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.options);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(Blreport, ReadsAndWritesNothingElse) {

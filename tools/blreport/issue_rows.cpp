@@ -53,14 +53,20 @@ void setCounts(IssueRow& row, const store::IssueRecord& issue,
 
 } // namespace
 
-IssueRow issueRow(const ReportData& data, std::uint16_t n, const std::string& now) {
+IssueRow issueRow(const ReportData& data, std::uint16_t n, const std::string& now,
+                  const Viewer& viewer) {
     const store::IssueRecord& issue = data.snapshot.records[n].issue();
     IssueRow row;
     row.number = n;
     row.category = data.categoryOf(issue.category);
+    row.kind = issue.kind == store::kindSelection ? "selection" : "yes/no";
+    setCounts(row, issue, store::snapshotEntries(data.snapshot, n));
+    if (!seesIssue(data, n, viewer)) {
+        row.access = "private";
+        return row;
+    }
     row.author = data.nameOf(issue.author);
     row.referee = data.nameOf(issue.referee);
-    row.kind = issue.kind == store::kindSelection ? "selection" : "yes/no";
     row.access = (issue.flags & store::flagPrivate) ? "private" : "public";
     if (issue.flags & store::flagSecret) row.access += " secret";
     row.start = store::dateHourOf(issue.startHour);
@@ -68,15 +74,15 @@ IssueRow issueRow(const ReportData& data, std::uint16_t n, const std::string& no
     row.settlement = store::dateHourOf(issue.settleHour);
     row.state = stateOf(issue, now);
     setVerdict(row, issue);
-    setCounts(row, issue, store::snapshotEntries(data.snapshot, n));
     row.question = utf8Of(store::issueText(issue));
     return row;
 }
 
-std::vector<IssueRow> issueRows(const ReportData& data, const std::string& nowDateHour) {
+std::vector<IssueRow> issueRows(const ReportData& data, const std::string& nowDateHour,
+                                const Viewer& viewer) {
     std::vector<IssueRow> rows;
     for (const std::uint16_t n : data.issues())
-        rows.push_back(issueRow(data, n, nowDateHour));
+        rows.push_back(issueRow(data, n, nowDateHour, viewer));
     return rows;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/blreport/report_data.h"
+#include "tools/blreport/viewer.h"
 
 namespace report {
 
@@ -27,10 +28,14 @@ struct IssueRow {
 };
 
 // The state of an issue that is not settled follows the hours, as the issue
-// window shows it: open from the start hour, closed from the end hour.
-std::vector<IssueRow> issueRows(const ReportData& data, const std::string& nowDateHour);
+// window shows it: open from the start hour, closed from the end hour. A
+// private issue that viewer may not see has its number, category, kind,
+// access ("private") and counts only; its other fields stay empty.
+std::vector<IssueRow> issueRows(const ReportData& data, const std::string& nowDateHour,
+                                const Viewer& viewer);
 // The row of issue n, one of data.issues().
-IssueRow issueRow(const ReportData& data, std::uint16_t n, const std::string& nowDateHour);
+IssueRow issueRow(const ReportData& data, std::uint16_t n, const std::string& nowDateHour,
+                  const Viewer& viewer);
 
 // The counts of row as one line: "3 for, 1 against, 0 pending" or
 // "outcome 1: 3, outcome 2: 0, 1 pending".

@@ -9,14 +9,14 @@
 namespace report {
 
 bool writeTally(std::ostream& out, const ReportData& data, std::uint16_t n,
-                const std::string& nowDateHour) {
+                const std::string& nowDateHour, const Viewer& viewer) {
     const std::vector<std::uint16_t> issues = data.issues();
     if (std::find(issues.begin(), issues.end(), n) == issues.end()) return false;
     const store::IssueRecord& issue = data.snapshot.records[n].issue();
 
-    if (issue.flags & store::flagSecret) {
-        out << "Issue " << n << " is secret: " << countsText(issueRow(data, n, nowDateHour))
-            << '\n';
+    if (!seesVoters(data, n, viewer)) {
+        out << "Issue " << n << (seesIssue(data, n, viewer) ? " is secret: " : " is private: ")
+            << countsText(issueRow(data, n, nowDateHour, viewer)) << '\n';
         return true;
     }
     std::vector<std::string> lines;

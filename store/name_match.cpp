@@ -1,4 +1,6 @@
-#include "accounts/name_match.h"
+#include "store/name_match.h"
+
+namespace store {
 
 namespace {
 
@@ -18,3 +20,12 @@ bool nameBeginsWith(std::string_view stored, std::string_view typed) {
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && nameBeginsWith(a, b);
 }
+
+std::optional<std::int32_t> findLoginAccount(const std::vector<AccountRecord>& accounts,
+                                             std::string_view typedName) {
+    for (std::size_t n = 0; n < accounts.size(); ++n)
+        if (nameBeginsWith(accounts[n].nameText(), typedName)) return static_cast<std::int32_t>(n);
+    return std::nullopt;
+}
+
+} // namespace store
