@@ -19,6 +19,13 @@ void report(std::ostream& err, const std::string& problem) {
     err << "blalarm: " << problem << '\n' << std::flush;
 }
 
+// The directory "TALVOX" names, as a prefix: a "/" is added when it lacks
+// one, and an empty value stays the current directory.
+std::string notePrefix(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
 // The note file, or a closed handle when there is none to read. A missing
 // file is the normal state before the first note and is not reported; the
 // file layer refuses anything but a regular file (a FIFO, a device).
@@ -41,9 +48,8 @@ int runBlalarm(std::span<const std::string_view> args, RunContext& context) {
         context.out << usageText << '\n' << std::flush;
         return usageExitStatus;
     }
-    // "TALVOX" is the prefix as it stands: it has to end with "/".
-    const std::string notePath =
-        context.env.get(noteDirVariable).value_or("") + std::string(store::noteFileName);
+    const std::string notePath = notePrefix(context.env.get(noteDirVariable).value_or("")) +
+                                 std::string(store::noteFileName);
     const std::string now = context.clock.dateHour();
 
     platform::SharedFile file = openNoteFile(notePath, context.err);

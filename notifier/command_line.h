@@ -15,7 +15,7 @@ inline constexpr std::string_view usageText =
     "  -w     wait for a key after each notice\n"
     "  -s     silent: no tones, no bell\n"
     "  <id#>  the account number; 0 also compacts the note file\n"
-    "The note file is \"${TALVOX}bl_note.dat\": TALVOX must end with \"/\".";
+    "The note file is bl_note.dat in the directory TALVOX names.";
 
 // "--help" or "--version" as the only argument, which would otherwise be an
 // option word without an account number (the usage text). Followed by an

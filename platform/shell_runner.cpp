@@ -111,7 +111,7 @@ std::string commandProcessor(const Environment& env) {
 
 bool runCommandProcessor(const Environment& env) {
     const std::string path = commandProcessor(env);
-    // Text written just before (the hint to type EXIT) must reach the
+    // Text written just before (the hint to type exit) must reach the
     // terminal before the command processor's prompt.
     std::fflush(nullptr);
 

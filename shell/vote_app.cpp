@@ -129,7 +129,9 @@ void TVoteApp::closeReadMe() {
 
 void TVoteApp::dosShell() {
     suspend();
-    std::fputs("Type EXIT to return to BALLORUM.", shellOutput_);
+    // On a line of its own, whatever the terminal showed last; the shell's
+    // prompt follows on the next.
+    std::fputs("\nType exit to return to BALLORUM.\n", shellOutput_);
     std::fflush(shellOutput_);
     // A command processor that cannot be started leaves nothing to report:
     // the user is back at once.

@@ -56,7 +56,7 @@ TEST_F(Blalarm, UsageWithoutAnAccountNumberOrWithOneAbove65535) {
         const Finished done = run(args);
         EXPECT_EQ(done.status, 255) << ::testing::PrintToString(args);
         EXPECT_TRUE(done.out.starts_with("Usage:  blalarm [-ws] <id#>\n")) << done.out;
-        EXPECT_NE(done.out.find("TALVOX must end with \"/\""), std::string::npos);
+        EXPECT_NE(done.out.find("bl_note.dat in the directory TALVOX names"), std::string::npos);
         EXPECT_TRUE(done.out.ends_with("\n"));
     }
 }
@@ -214,15 +214,19 @@ TEST_F(Blalarm, WithoutANoteFileThereIsNothingToSay) {
     }
 }
 
-TEST_F(Blalarm, TalvoxIsThePrefixAsItStandsOfAnyLength) {
+// TALVOX names the directory, of any length, with or without its final "/".
+TEST_F(Blalarm, TalvoxNamesTheDirectoryOfAnyLengthWithOrWithoutItsSlash) {
     const std::filesystem::path deep = dir.path() / std::string(120, 'd') / std::string(90, 'e');
     std::filesystem::create_directories(deep);
-    writeFile(deep.string() + "/bl_note.dat", noteBytes(longAgo, 5, 'C'));
+    writeFile(deep.string() + "/bl_note.dat",
+              noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 6, 'C'));
     writeFile(deep.string() + "bl_note.dat", noteBytes(longAgo, 5, 'R'));
 
     EXPECT_EQ(runBlalarm({"-s", "5"}, deep.string() + "/").out, invited);
-    // Without the "/" the prefix is glued to the file name.
-    EXPECT_EQ(runBlalarm({"-s", "5"}, deep.string()).out, referee);
+    const Finished bare = runBlalarm({"-s", "6"}, deep.string());
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.out, invited);
+    EXPECT_EQ(bare.err, "");
 }
 
 TEST_F(Blalarm, WithoutTalvoxTheCurrentDirectoryIsUsed) {

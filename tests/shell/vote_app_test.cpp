@@ -297,7 +297,7 @@ TEST_F(DosShellTest, RunsComspecAndRedrawsTheScreen) {
     screen.key(kbAltS).text("d");
     runUntilInputEnds();
     EXPECT_TRUE(std::filesystem::exists(dir.file("ran")));
-    EXPECT_EQ(shellOutputText(), "Type EXIT to return to BALLORUM.");
+    EXPECT_EQ(shellOutputText(), "\nType exit to return to BALLORUM.\n");
     EXPECT_EQ(screen.suspends(), 1);
     EXPECT_EQ(screen.text(), before);
 }
