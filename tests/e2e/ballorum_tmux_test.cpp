@@ -146,7 +146,10 @@ TEST_F(BallorumInTmux, DosShellAndVideoReturnToTheProgram) {
 
     t->keys({"M-s"});
     t->keys({"d"});
-    ASSERT_TRUE(t->waitFor("Type EXIT to return to BALLORUM.")) << t->screen();
+    ASSERT_TRUE(t->waitFor("Type exit to return to BALLORUM.")) << t->screen();
+    // The hint stands on a line of its own, the shell's prompt below it.
+    EXPECT_NE(t->screen().find("\nType exit to return to BALLORUM.\n"), std::string::npos)
+        << t->screen();
     ASSERT_TRUE(t->waitForGone("SYSTEM INFO"));
     t->type("exit");
     t->keys({"Enter"});
@@ -178,7 +181,7 @@ TEST_F(BallorumInTmux, DosShellAndVideoReturnToTheProgram) {
     // The shell's lines from System / Dos stay as they were, and what comes
     // after the program is written below them, not over them.
     const std::string after = t->screen();
-    const auto shellLine = after.find("Type EXIT to return to BALLORUM.");
+    const auto shellLine = after.find("Type exit to return to BALLORUM.");
     EXPECT_NE(shellLine, std::string::npos) << after;
     EXPECT_GT(after.find("exit status 0"), shellLine) << after;
 }
