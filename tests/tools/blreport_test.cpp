@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "store/names_file.h"
 #include "tests/store/elect_test_support.h"
 #include "tests/support/program_run.h"
@@ -123,6 +124,29 @@ TEST_F(Blreport, AsAnAccountNeedsItsNameAndATerminal) {
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.options);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+}
+
+// An issue whose end hour is now is closed, as the window shows it then,
+// and a question holding a line break comes back whole in one quoted field.
+TEST_F(Blreport, DuringItsEndHourAnIssueIsClosedAndALineBreakIsQuoted) {
+    for (int attempt = 0; attempt < 3; ++attempt) { // once more if the hour turned meanwhile
+        const std::string now = platform::Clock::system().dateHour();
+        store::ElectFile elect;
+        elect.openElectFile(dir.electPath());
+        store::IssueRecord draft = elect_test::draftIssue(0, "Paint the hall\nwhite?");
+        store::setDateHour(draft.endHour, now);
+        store::setDateHour(draft.settleHour, "2099/01/01-00");
+        const std::uint16_t n = elect.linkNewIssue(draft).issueNumber;
+        const ProgramRun run = report({});
+        if (platform::Clock::system().dateHour() != now) continue;
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string row = "\n" + std::to_string(n) + ",Category 0,Ada,Ada,yes/no,public,";
+        EXPECT_NE(run.out.find(row + "2024/01/01-00," + now + ",2099/01/01-00,closed,"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(",\"Paint the hall\nwhite?\"\n"), std::string::npos) << run.out;
+        return;
     }
 }
 

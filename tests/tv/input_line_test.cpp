@@ -85,6 +85,11 @@ TEST(InputLine, HoldsAtMostMaxLenLessOneCharacters) {
     d.screen().key(kbHome).key(kbIns).text("XY"); // overwriting keeps working when full
     d.run();
     EXPECT_EQ(d.line->text(), "XYcde");
+    // Inserting into the middle of a full line takes nothing and loses nothing.
+    LineDialog middle(6);
+    middle.screen().text("abcde").key(kbHome).key(kbRight).key(kbRight).text("Z");
+    middle.run();
+    EXPECT_EQ(middle.line->text(), "abcde");
 
     char rec[6];
     std::memset(rec, '?', sizeof rec);

@@ -74,6 +74,7 @@ TEST(ListBox, KeysMoveTheFocus) {
         {"Down scrolls past the last row", {kbDown, kbDown, kbDown, kbDown, kbDown, kbDown}, 6, 2},
         {"End and Home", {kbEnd, kbHome}, 0, 0},
         {"End", {kbEnd}, 7, 3},
+        {"Down after End stays on the last row", {kbEnd, kbDown, kbDown}, 7, 3},
         {"PgDn goes a page", {kbPgDn}, 5, 1},
         {"Ctrl-PgDn and Ctrl-PgUp", {kbCtrlPgDn, kbCtrlPgUp}, 0, 0},
         {"a letter finds the next row that begins with it", {'b', 'b'}, 2, 0},
