@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -47,8 +46,9 @@ class PendingFile {
     // gets the old one's permission bits and, where we may give it, its group
     // (otherwise it keeps ours).
     bool takeAccessOf(const struct stat& original) {
-        if (::fchmod(fd_, original.st_mode & 0777) != 0) return false;
-        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), original.st_gid);
+        if (sys_.fchmod(fd_, original.st_mode & 0777) != 0) return false;
+        [[maybe_unused]] const int ignored =
+            sys_.fchown(fd_, static_cast<uid_t>(-1), original.st_gid);
         return true;
     }
 
@@ -117,8 +117,22 @@ bool copySurvivors(const platform::SharedFile& file, std::uint16_t account, Pend
 // a compaction that died: older than any compaction takes.
 constexpr std::time_t leftoverAge = 60;
 
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
+// A directory listing, closed on every path.
+class Listing {
+  public:
+    Listing(const std::string& dir, platform::SysCalls& sys)
+        : sys_(sys), dir_(sys.opendir(dir.c_str())) {}
+    ~Listing() {
+        if (dir_ != nullptr) sys_.closedir(dir_);
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    bool isOpen() const { return dir_ != nullptr; }
+    const dirent* next() { return sys_.readdir(dir_); }
+
+  private:
+    platform::SysCalls& sys_;
+    DIR* dir_;
 };
 
 // Removes the new files of compactions that died before their rename
@@ -126,24 +140,25 @@ struct DirCloser {
 // Needs the note lock held, so no other compaction is writing one; the file
 // that is the note file now (noteFile) is never touched. Best effort: what
 // cannot be removed stays for the next compaction.
-void removeLeftovers(const std::string& notePath, const struct stat& noteFile) {
+void removeLeftovers(const std::string& notePath, const struct stat& noteFile,
+                     platform::SysCalls& sys) {
     const std::size_t slash = notePath.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : notePath.substr(0, slash + 1);
     const std::string prefix =
         (slash == std::string::npos ? notePath : notePath.substr(slash + 1)) + ".";
-    const std::unique_ptr<DIR, DirCloser> d(::opendir(dir.c_str()));
-    if (!d) return;
+    Listing listing(dir, sys);
+    if (!listing.isOpen()) return;
     const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(d.get())) {
+    while (const dirent* entry = listing.next()) {
         const std::string_view name = entry->d_name;
         // mkstemp's six characters follow the prefix.
         if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
         const std::string path = (slash == std::string::npos ? "" : dir) + std::string(name);
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (sys.lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (info.st_dev == noteFile.st_dev && info.st_ino == noteFile.st_ino) continue;
         if (now - info.st_mtime < leftoverAge) continue;
-        ::unlink(path.c_str());
+        sys.unlink(path.c_str());
     }
 }
 
@@ -168,7 +183,7 @@ CompactionResult compactNoteFile(const std::string& notePath, std::uint16_t acco
 
     struct stat original {};
     if (sys.fstat(file.fd(), &original) != 0) return {false, describe(notePath, errno)};
-    removeLeftovers(notePath, original);
+    removeLeftovers(notePath, original, sys);
 
     PendingFile next(notePath + ".XXXXXX", sys);
     if (!next.created()) return {false, describe("cannot create " + next.path(), errno)};

@@ -9,12 +9,12 @@
 
 namespace platform {
 
-std::optional<std::string> unwritableDirectoryReason(const std::string& path) {
+std::optional<std::string> unwritableDirectoryReason(const std::string& path, SysCalls& sys) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (sys.stat(path.c_str(), &info) != 0) return std::strerror(errno);
     if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
     // The effective IDs decide, as they do when the files are created.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (sys.faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return std::strerror(errno);
     return std::nullopt;
 }

@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/sys_calls.h"
+
 namespace platform {
 
 // The system's reason why path is no directory to write in ("No such file
 // or directory", "Not a directory", "Permission denied", "Read-only file
 // system"), or nothing when it is one.
-std::optional<std::string> unwritableDirectoryReason(const std::string& path);
+std::optional<std::string> unwritableDirectoryReason(const std::string& path,
+                                                     SysCalls& sys = SysCalls::real());
 
 } // namespace platform

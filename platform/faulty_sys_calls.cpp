@@ -52,6 +52,13 @@ int FaultySysCalls::fdatasync(int fd) {
     return SysCalls::fdatasync(fd);
 }
 
+int FaultySysCalls::fsync(int fd) {
+    const bool strike = strikes();
+    if (failing(strike)) return errno = EIO, -1;
+    if (strike && fault_ == Fault::torn) die();
+    return SysCalls::fsync(fd);
+}
+
 int FaultySysCalls::ftruncate(int fd, off_t length) {
     const bool strike = strikes();
     if (failing(strike)) return errno = EIO, -1;

@@ -1,9 +1,10 @@
 #pragma once
 // System calls that go wrong on purpose at one chosen point, for the crash
 // tests of the data files and the crash mode of elect_stress: the points are
-// the calls that change a file (pwrite, write, fdatasync, ftruncate), counted
-// from 1 in the order they are made, and at the chosen one the process dies
-// before the call, dies half-way through a write, or the call fails.
+// the calls that change a file (pwrite, write, fdatasync, ftruncate) or make
+// a directory's names durable (fsync), counted from 1 in the order they are
+// made, and at the chosen one the process dies before the call, dies
+// half-way through a write, or the call fails.
 
 #include <cstddef>
 
@@ -35,6 +36,7 @@ class FaultySysCalls : public SysCalls {
     ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override;
     ssize_t write(int fd, const void* buf, std::size_t count) override;
     int fdatasync(int fd) override;
+    int fsync(int fd) override;
     int ftruncate(int fd, off_t length) override;
 
   private:

@@ -49,8 +49,9 @@ LockSupport probeLocks(const std::string& path, SysCalls& sys) {
 
 std::string lockFailure(const std::string& dataDir, const std::string& probeFile,
                         const std::string& mountTable, SysCalls& sys) {
-    const std::optional<MountInfo> mount = mountOf(dataDir.empty() ? "." : dataDir, mountTable);
-    if (mount && locksStayLocal(*mount)) return sharingRisk(*mount);
+    const std::optional<MountInfo> mount =
+        mountOf(dataDir.empty() ? "." : dataDir, mountTable, sys);
+    if (mount && locksStayLocal(*mount)) return sharingRisk(*mount, sys);
     if (probeLocks(probeFile, sys) == LockSupport::ignored)
         return "The data directory's file system accepts byte-range locks but does not keep "
                "them, and votes would be lost: use a file system or mount with working locks.";

@@ -1,13 +1,13 @@
 #include "platform/mount_info.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -62,11 +62,34 @@ std::optional<MountInfo> parseLine(std::string_view line, dev_t device) {
     return mount;
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// More than any mount table or client description holds: a file that goes
+// on for ever (a device planted under the name) is cut off here.
+constexpr std::size_t maxTextBytes = std::size_t{16} << 20;
+
+// The text of a small system file, or nothing when it cannot be opened or
+// read.
+std::optional<std::string> readWhole(const std::string& path, SysCalls& sys) {
+    int fd;
+    do {
+        fd = sys.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    std::array<char, 16384> block{};
+    bool ok = true;
+    while (text.size() < maxTextBytes) {
+        const ssize_t got =
+            sys.pread(fd, block.data(), block.size(), static_cast<off_t>(text.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text.append(block.data(), static_cast<std::size_t>(got));
+    }
+    sys.close(fd);
+    if (!ok) return std::nullopt;
+    return text;
 }
 
 bool isOneOf(std::string_view value, std::initializer_list<std::string_view> values) {
@@ -86,26 +109,26 @@ bool directIoEnabled(const std::string& commandLine) {
 }
 
 // The translators of the client's active graph whose names end in suffix.
-bool graphHas(const std::string& mountPoint, std::string_view suffix) {
-    DIR* graph = ::opendir((mountPoint + "/.meta/graphs/active").c_str());
+bool graphHas(const std::string& mountPoint, std::string_view suffix, SysCalls& sys) {
+    DIR* graph = sys.opendir((mountPoint + "/.meta/graphs/active").c_str());
     if (graph == nullptr) return false;
     bool found = false;
-    while (const dirent* entry = ::readdir(graph)) {
+    while (const dirent* entry = sys.readdir(graph)) {
         const std::string_view name = entry->d_name;
         if (name.size() > suffix.size() && name.ends_with(suffix)) found = true;
     }
-    ::closedir(graph);
+    sys.closedir(graph);
     return found;
 }
 
-std::string glusterRisk(const MountInfo& mount) {
+std::string glusterRisk(const MountInfo& mount, SysCalls& sys) {
     std::vector<std::string> changes;
     // A client whose command line cannot be read was most likely mounted
     // the default way, which caches.
-    if (!directIoEnabled(readWhole(mount.mountPoint + "/.meta/cmdline")))
+    if (!directIoEnabled(readWhole(mount.mountPoint + "/.meta/cmdline", sys).value_or("")))
         changes.emplace_back("mount it with direct-io-mode=enable");
-    const bool quickRead = graphHas(mount.mountPoint, "-quick-read");
-    const bool statPrefetch = graphHas(mount.mountPoint, "-md-cache");
+    const bool quickRead = graphHas(mount.mountPoint, "-quick-read", sys);
+    const bool statPrefetch = graphHas(mount.mountPoint, "-md-cache", sys);
     if (quickRead || statPrefetch) {
         std::string options = quickRead && statPrefetch ? "performance.quick-read and "
                                                           "performance.stat-prefetch"
@@ -199,21 +222,44 @@ std::optional<MountInfo> findMount(std::string_view table, dev_t device) {
     return found;
 }
 
-std::optional<MountInfo> mountOf(const std::string& path, const std::string& table) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return findMount(readWhole(table), info.st_dev);
+std::optional<MountInfo> KnownMounts::mountOf(dev_t device, SysCalls& sys) {
+    {
+        const std::lock_guard guard(mutex_);
+        for (const auto& [known, mount] : devices_)
+            if (known == device) return mount;
+    }
+    // Read without the mutex held: another thread's open waits for no file.
+    const std::optional<std::string> table = readWhole(table_, sys);
+    if (!table) return std::nullopt; // unreadable now, perhaps not later
+    std::optional<MountInfo> mount = findMount(*table, device);
+    const std::lock_guard guard(mutex_);
+    devices_.emplace_back(device, mount);
+    return mount;
 }
 
-bool onNetworkFileSystem(dev_t device) {
-    const std::optional<MountInfo> mount = findMount(readWhole(mountTablePath), device);
+KnownMounts& KnownMounts::system() {
+    static KnownMounts mounts;
+    return mounts;
+}
+
+std::optional<MountInfo> mountOf(const std::string& path, const std::string& table, SysCalls& sys) {
+    struct stat info {};
+    if (sys.stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (table == mountTablePath) return KnownMounts::system().mountOf(info.st_dev, sys);
+    const std::optional<std::string> text = readWhole(table, sys);
+    if (!text) return std::nullopt;
+    return findMount(*text, info.st_dev);
+}
+
+bool onNetworkFileSystem(dev_t device, SysCalls& sys) {
+    const std::optional<MountInfo> mount = KnownMounts::system().mountOf(device, sys);
     return mount && isNetwork(*mount);
 }
 
-std::string sharingRisk(const MountInfo& mount) {
+std::string sharingRisk(const MountInfo& mount, SysCalls& sys) {
     switch (kindOf(mount)) {
     case MountKind::glusterfs:
-        return glusterRisk(mount);
+        return glusterRisk(mount, sys);
     case MountKind::nfs:
         return nfsRisk(mount);
     case MountKind::smb:

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <new>
 
+#include "platform/directory_sync.h"
 #include "platform/file_error.h"
 #include "platform/lock_table.h"
 
@@ -42,8 +44,8 @@ int openFlags(OpenMode mode) {
 int checkRegular(SysCalls& sys, int fd, struct stat& info) {
     if (sys.fstat(fd, &info) != 0) return errno;
     if (!S_ISREG(info.st_mode)) return notRegularFileError;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
+    const int flags = sys.fcntlFlags(fd, F_GETFL, 0);
+    if (flags < 0 || sys.fcntlFlags(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return errno;
     return 0;
 }
 
@@ -51,6 +53,45 @@ void checkSpan(const std::string& action, const std::string& path, std::uint64_t
                std::size_t size) {
     if (offset > maxOffset || size > maxOffset - offset)
         throw FileError(action + " " + path, EOVERFLOW);
+}
+
+// Opens path with flags, retrying EINTR. Without O_EXCL a create never
+// refuses an existing file, yet a network client whose lookup missed a file
+// another machine was creating that instant gets EEXIST back from the
+// server. Opened again, the lookup finds it; the bound keeps a file system
+// that always answers so from holding us.
+int openRetrying(SysCalls& sys, const std::string& path, int flags) {
+    int fd;
+    int createRaces = 0;
+    do {
+        fd = sys.open(path.c_str(), flags, 0666);
+    } while (fd < 0 && (errno == EINTR || (errno == EEXIST && (flags & O_CREAT) != 0 &&
+                                           ++createRaces <= maxCreateRaces)));
+    return fd;
+}
+
+// Opens path, creating it when the mode says so and it is missing. A new
+// file's name survives a power loss only once its directory is flushed:
+// after a create the directory is flushed, and a flush that fails fails the
+// open. The file is looked for first without O_CREAT, so only a missing
+// file costs the flush (and one open more).
+int openOrCreate(SysCalls& sys, const std::string& path, int flags) {
+    const bool creates = (flags & O_CREAT) != 0;
+    int fd = openRetrying(sys, path, creates ? flags & ~O_CREAT : flags);
+    if (fd >= 0 || !creates || errno != ENOENT) return fd;
+    fd = openRetrying(sys, path, flags);
+    if (fd < 0) return fd;
+    bool synced = false;
+    try {
+        synced = syncDirectoryOf(path, sys);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+    }
+    if (synced) return fd;
+    const int error = errno;
+    sys.close(fd);
+    errno = error;
+    return -1;
 }
 
 } // namespace
@@ -85,18 +126,7 @@ SharedFile SharedFile::open(const std::string& path, OpenMode mode, SysCalls& sy
 }
 
 SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls& sys) noexcept {
-    const int flags = openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
-    // Without O_EXCL a create never refuses an existing file, yet a network
-    // client whose lookup missed a file another machine was creating that
-    // instant gets EEXIST back from the server. Opened again, the lookup
-    // finds it; the bound keeps a file system that always answers so from
-    // holding us.
-    int fd;
-    int createRaces = 0;
-    do {
-        fd = sys.open(path.c_str(), flags, 0666);
-    } while (fd < 0 && (errno == EINTR || (errno == EEXIST && (flags & O_CREAT) != 0 &&
-                                           ++createRaces <= maxCreateRaces)));
+    const int fd = openOrCreate(sys, path, openFlags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         // O_NOFOLLOW answers ELOOP for a final symbolic link, a write open
         // EISDIR for a directory and ENXIO for a FIFO nobody reads.

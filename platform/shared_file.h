@@ -29,6 +29,8 @@ class SharedFile {
     SharedFile& operator=(const SharedFile&) = delete;
     ~SharedFile();
 
+    // A mode that creates flushes the directory after creating the file, so
+    // that its name survives a power loss; a flush that fails fails the open.
     // Throws FileError when the file cannot be opened.
     static SharedFile open(const std::string& path, OpenMode mode,
                            SysCalls& sys = SysCalls::real());

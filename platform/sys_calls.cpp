@@ -3,6 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/vfs.h>
+#else
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +35,9 @@ ssize_t SysCalls::write(int fd, const void* buf, std::size_t count) {
 int SysCalls::fcntlLock(int fd, int command, struct flock* lock) {
     return ::fcntl(fd, command, lock);
 }
+int SysCalls::fcntlFlags(int fd, int command, int flags) {
+    return ::fcntl(fd, command, flags);
+}
 int SysCalls::fdatasync(int fd) {
 #if defined(__APPLE__)
     return ::fsync(fd); // no fdatasync there; fsync is the stronger promise
@@ -44,11 +54,23 @@ int SysCalls::fstat(int fd, struct stat* info) {
 int SysCalls::stat(const char* path, struct stat* info) {
     return ::stat(path, info);
 }
+int SysCalls::lstat(const char* path, struct stat* info) {
+    return ::lstat(path, info);
+}
+int SysCalls::fstatfs(int fd, struct statfs* info) {
+    return ::fstatfs(fd, info);
+}
+int SysCalls::faccessat(int dirFd, const char* path, int mode, int flags) {
+    return ::faccessat(dirFd, path, mode, flags);
+}
 int SysCalls::ftruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
 int SysCalls::fchmod(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
+}
+int SysCalls::fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
 }
 int SysCalls::mkstemp(char* pathTemplate) {
     return ::mkstemp(pathTemplate);
@@ -58,6 +80,15 @@ int SysCalls::rename(const char* from, const char* to) {
 }
 int SysCalls::unlink(const char* path) {
     return ::unlink(path);
+}
+DIR* SysCalls::opendir(const char* path) {
+    return ::opendir(path);
+}
+dirent* SysCalls::readdir(DIR* directory) {
+    return ::readdir(directory);
+}
+int SysCalls::closedir(DIR* directory) {
+    return ::closedir(directory);
 }
 
 int SysCalls::fadvise(int fd, off_t offset, off_t length, int advice) {
@@ -69,7 +100,7 @@ int SysCalls::fadvise(int fd, off_t offset, off_t length, int advice) {
 #endif
 }
 bool SysCalls::onNetworkFileSystem(dev_t device) {
-    return platform::onNetworkFileSystem(device);
+    return platform::onNetworkFileSystem(device, *this);
 }
 
 SysCalls& SysCalls::real() {

@@ -3,11 +3,14 @@
 // Tests replace it to inject EINTR, short reads and writes, ENOSPC and EIO.
 // Every call returns what the system call returns and leaves errno set.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+
+struct statfs;
 
 namespace platform {
 
@@ -22,16 +25,28 @@ class SysCalls {
     virtual ssize_t write(int fd, const void* buf, std::size_t count);
     // fcntl with a struct flock argument (F_OFD_SETLK, F_SETLK, F_OFD_GETLK, ...).
     virtual int fcntlLock(int fd, int command, struct flock* lock);
+    // fcntl with an int argument, or none (F_GETFL, F_SETFL, ...).
+    virtual int fcntlFlags(int fd, int command, int flags);
     virtual int fdatasync(int fd);
     // fsync, for a directory: a rename in it survives a crash.
     virtual int fsync(int fd);
     virtual int fstat(int fd, struct stat* info);
     virtual int stat(const char* path, struct stat* info);
+    virtual int lstat(const char* path, struct stat* info);
+    // fstatfs: which kind of file system holds the file.
+    virtual int fstatfs(int fd, struct statfs* info);
+    // faccessat: whether the process may use path as mode asks.
+    virtual int faccessat(int dirFd, const char* path, int mode, int flags);
     virtual int ftruncate(int fd, off_t length);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int mkstemp(char* pathTemplate);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    // A directory's listing: readdir answers nullptr at its end.
+    virtual DIR* opendir(const char* path);
+    virtual dirent* readdir(DIR* directory);
+    virtual int closedir(DIR* directory);
     // posix_fadvise; answers 0 or the error number, as it does.
     virtual int fadvise(int fd, off_t offset, off_t length, int advice);
     // Not a system call: whether files of device lie on a network file

@@ -43,7 +43,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
+#include "platform/directory_sync.h"
 #include "platform/file_error.h"
 
 namespace store {
@@ -102,17 +104,6 @@ std::vector<const JournalRecord*> writeOrder(const JournalImage& image) {
         return a->record < b->record;
     });
     return order;
-}
-
-// A new file's name survives a power loss once its directory is flushed;
-// until then the first change's journal could vanish with it.
-void syncDirectoryOf(const std::string& path, platform::SysCalls& sys) noexcept {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = sys.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return;
-    sys.fdatasync(fd);
-    sys.close(fd);
 }
 
 } // namespace
@@ -221,7 +212,15 @@ bool ElectJournal::open(const std::string& path, const platform::SharedFile& dat
     if (fd >= 0) {
         sys.fchmod(fd, mode);
         sys.close(fd);
-        syncDirectoryOf(path, sys);
+        // A new file's name survives a power loss once its directory is
+        // flushed; until then the first change's journal could vanish with
+        // it. Not flushed, the journal is not used: every change fails.
+        try {
+            if (!platform::syncDirectoryOf(path, sys)) return false;
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return false;
+        }
     } else if (errno != EEXIST) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <span>
 
+#include "platform/directory_sync.h"
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
 #include "store/scramble.h"
@@ -78,6 +79,9 @@ Creation createWithDefaults(const std::string& path, const SetupRecord& fresh,
     const int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? Creation::exists : Creation::failed;
     sys.close(fd);
+    // Its name survives a power loss once the directory is flushed; without
+    // that the file is not trusted to keep what would be written to it.
+    if (!platform::syncDirectoryOf(path, sys)) return Creation::failed;
     try {
         SharedFile file = SharedFile::open(path, OpenMode::existing, sys);
         RangeLock lock = lockRecord(file, LockKind::exclusive, options);

@@ -190,6 +190,21 @@ TEST(NoteCompaction, ANoteFileThatCannotBeOpenedOrLockedIsSaid) {
     EXPECT_EQ(missing.problem, "");
 }
 
+// Records what the leftovers' sweep lists and removes.
+class SweepSysCalls : public platform::SysCalls {
+  public:
+    int listings = 0;
+    std::vector<std::string> unlinked;
+    DIR* opendir(const char* path) override {
+        ++listings;
+        return SysCalls::opendir(path);
+    }
+    int unlink(const char* path) override {
+        unlinked.emplace_back(path);
+        return SysCalls::unlink(path);
+    }
+};
+
 TEST(NoteCompaction, RemovesNewFilesThatDeadCompactionsLeftOnceAMinuteOld) {
     TempDir dir;
     writeFile(dir.notePath(), noteBytes(longAgo, 5, 'C'));
@@ -203,8 +218,11 @@ TEST(NoteCompaction, RemovesNewFilesThatDeadCompactionsLeftOnceAMinuteOld) {
     const std::string fresh = aged("bl_note.dat.Qw9eRt", 5s); // a compaction may still run
     const std::string other = aged("bl_note.dat.keep", 120s); // not mkstemp's shape
     const std::string names = aged("bl_names.dat", 120s);
-    ASSERT_TRUE(notifier::compactNoteFile(dir.notePath(), 0, {}).replaced);
+    SweepSysCalls sys;
+    ASSERT_TRUE(notifier::compactNoteFile(dir.notePath(), 0, {.sys = &sys}).replaced);
     EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(sys.listings, 1);
+    EXPECT_EQ(sys.unlinked, std::vector<std::string>{stale});
     for (const std::string& kept : {fresh, other, names, dir.notePath()})
         EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
     EXPECT_EQ(readFile(dir.notePath()), noteBytes(longAgo, 5, 'C'));

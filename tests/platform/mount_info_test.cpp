@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/shared_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -50,6 +52,48 @@ TEST(MountTable, TheMountOfALocalPathIsFoundInTheRealTable) {
     EXPECT_FALSE(mount->type.empty());
     EXPECT_FALSE(platform::mountOf(dir.path() + "/missing"));
     EXPECT_FALSE(platform::mountOf(dir.path(), dir.path() + "/no-table"));
+}
+
+// Counts the opens of one file, which it can make fail.
+struct CountedOpens : platform::SysCalls {
+    std::string path;
+    int opens = 0;
+    bool failing = false;
+    int open(const char* p, int flags, mode_t mode) override {
+        if (path != p) return SysCalls::open(p, flags, mode);
+        ++opens;
+        if (failing) return errno = EIO, -1;
+        return SysCalls::open(p, flags, mode);
+    }
+};
+
+// However many files of a device are opened, its mount table is read once,
+// through the system-call table; a table that could not be read is read
+// again at the next question.
+TEST(KnownMounts, EachDevicesEntryIsReadOnceThroughTheTable) {
+    ScratchDir dir;
+    const std::string path = dir.file("mountinfo");
+    std::ofstream(path) << table;
+    CountedOpens sys;
+    sys.path = path;
+    platform::KnownMounts mounts(path);
+    sys.failing = true;
+    EXPECT_FALSE(mounts.mountOf(makedev(0, 52), sys));
+    sys.failing = false;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mounts.mountOf(makedev(0, 52), sys)->type, "fuse.glusterfs");
+    EXPECT_FALSE(mounts.mountOf(makedev(9, 9), sys));
+    EXPECT_FALSE(mounts.mountOf(makedev(9, 9), sys));
+    EXPECT_EQ(sys.opens, 3); // the failed one, then once for each device
+
+    // The process's own: the data directory's mount is read at most once.
+    CountedOpens system;
+    system.path = platform::mountTablePath;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(platform::mountOf(dir.path(), platform::mountTablePath, system));
+        platform::SharedFile::open(path, platform::OpenMode::readOnly, system);
+    }
+    EXPECT_LE(system.opens, 1);
 }
 
 TEST(MountKinds, NetworkFileSystemsAreToldFromLocalOnes) {

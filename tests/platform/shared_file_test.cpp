@@ -9,9 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/faulty_sys_calls.h"
 #include "platform/file_error.h"
+#include "platform/mount_info.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -179,6 +182,10 @@ class CreateRaceSysCalls : public platform::SysCalls {
     int races = 0;
     int opens = 0;
     int open(const char* path, int flags, mode_t mode) override {
+        // Only the opens of the file itself count, not its directory's
+        // flush nor the mount table.
+        if ((flags & O_DIRECTORY) != 0 || std::string_view(path) == platform::mountTablePath)
+            return SysCalls::open(path, flags, mode);
         ++opens;
         if ((flags & O_CREAT) != 0 && races > 0) {
             --races;
@@ -198,7 +205,7 @@ TEST(SharedFileOpen, ACreateThatLostItsRaceToAnotherMachineOpensTheirFile) {
         sys.races = 2;
         SharedFile file = SharedFile::tryOpen(path, mode, sys);
         ASSERT_TRUE(file.isOpen()) << std::strerror(errno);
-        EXPECT_EQ(sys.opens, 3);
+        EXPECT_EQ(sys.opens, 4); // a look without O_CREAT, then three creates
         EXPECT_EQ(contentsOf(path), "theirs");
     }
     // A file system that always answers so ends the open with its error.
@@ -208,6 +215,35 @@ TEST(SharedFileOpen, ACreateThatLostItsRaceToAnotherMachineOpensTheirFile) {
         errorOf([&] { SharedFile::open(dir.file("never"), OpenMode::createIfMissing, always); }),
         EEXIST);
     EXPECT_LT(always.opens, 20);
+}
+
+// A created file's name is made durable by a flush of its directory (the one
+// point a create makes); an open of an existing file flushes nothing, and a
+// flush that fails fails the open.
+TEST(SharedFileOpen, ACreateFlushesTheDirectoryAndAFailedFlushFailsTheOpen) {
+    ScratchDir dir;
+    for (OpenMode mode : {OpenMode::createIfMissing, OpenMode::appendOnly}) {
+        const std::string path = dir.file("made" + std::to_string(static_cast<int>(mode)));
+        platform::FaultySysCalls counted;
+        ASSERT_TRUE(SharedFile::tryOpen(path, mode, counted).isOpen());
+        EXPECT_EQ(counted.points(), 1);
+        ASSERT_TRUE(SharedFile::tryOpen(path, mode, counted).isOpen());
+        EXPECT_EQ(counted.points(), 1);
+
+        const std::string failing = path + ".failing";
+        platform::FaultySysCalls sys(platform::Fault::error, 1);
+        EXPECT_EQ(errorOf([&] { SharedFile::open(failing, mode, sys); }), EIO);
+    }
+}
+
+// The flags of a new handle are set through the system-call table too.
+TEST(SharedFileOpen, TheHandlesFlagsAreSetThroughTheTable) {
+    ScratchDir dir;
+    writeFile(dir.file("f"), "x");
+    struct FlagsRefused : platform::SysCalls {
+        int fcntlFlags(int, int, int) override { return errno = EPERM, -1; }
+    } sys;
+    EXPECT_EQ(errorOf([&] { SharedFile::open(dir.file("f"), OpenMode::existing, sys); }), EPERM);
 }
 
 TEST(SharedFileIo, ReadsAndWritesAtOffsetsBeyondSixteenAndThirtyTwoBits) {

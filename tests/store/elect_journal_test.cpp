@@ -264,4 +264,35 @@ TEST(ElectJournalFile, TheJournalTakesTheDataFilesModeAndAVoteCostsTwoFlushes) {
     EXPECT_EQ(counted.count, 2);
 }
 
+// A new elect file and its journal each flush the directory once (the names
+// survive a power loss). A failed flush of either is reported as the store
+// reports a failed write: the file's fails its opening; the journal's every
+// change (the new file's first header too), since a journal whose name may
+// vanish cannot make a change durable.
+TEST(ElectJournalFile, NewFilesFlushTheirDirectoryAndAFailedFlushIsReported) {
+    {
+        DataDir dir;
+        struct DirectoryFlushes : platform::SysCalls {
+            int count = 0;
+            int fsync(int fd) override { return ++count, SysCalls::fsync(fd); }
+        } counted;
+        ElectFile elect;
+        elect.openElectFile(dir.electPath(), {&counted});
+        EXPECT_EQ(counted.count, 2);
+    }
+    for (const long point : {1, 2}) {
+        SCOPED_TRACE(point);
+        DataDir dir;
+        platform::FaultySysCalls sys(platform::Fault::error, point);
+        ElectFile elect;
+        try {
+            elect.openElectFile(dir.electPath(), {&sys});
+            FAIL() << "opened without durable names";
+        } catch (const store::ElectFailure& e) {
+            EXPECT_EQ(e.error(), EIO);
+            EXPECT_EQ(point == 1, dynamic_cast<const store::ElectOpenError*>(&e) != nullptr);
+        }
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/faulty_sys_calls.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "store/scramble.h"
@@ -61,6 +62,15 @@ TEST_F(SetupFile, FirstLoadCreatesTheDefaults) {
     expected.insert(expected.end(), {0xFF, 0xFF, 0x00, 0x00});
     EXPECT_EQ(unscrambledFile(path), expected);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(SetupRecord::defaults()));
+}
+
+// The new file's directory is flushed (the first point); when that fails the
+// file is not trusted with the defaults, which hold in memory.
+TEST_F(SetupFile, AFirstLoadWhoseDirectoryFlushFailsGivesTheDefaultsAndWritesNothing) {
+    platform::FaultySysCalls sys(platform::Fault::error, 1);
+    const SetupRecord loaded = store::loadSetup(path, store::FileOptions{.sys = &sys});
+    EXPECT_EQ(loaded.newAccountPrivileges, 0xFFFF);
+    EXPECT_EQ(store_test::readBytes(path), Bytes{});
 }
 
 TEST_F(SetupFile, ExistingFileIsReadAndLeftAsItWas) {
