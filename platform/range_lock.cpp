@@ -42,11 +42,11 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <mutex>
@@ -142,11 +142,10 @@ int waitForLock(SysCalls& sys, int fd, short type, ByteRange range) {
 }
 
 // True when file lies on a local file system whose blocking lock requests a
-// signal ends (see the notes at the top). Unknown kinds are not trusted.
+// signal ends (see the notes at the top). Unknown kinds are not trusted. The
+// handle keeps the file system's answer, so only its first wait asks.
 bool sleepsInterruptibly(const SharedFile& file) {
-    struct statfs info {};
-    if (::fstatfs(file.fd(), &info) != 0) return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
+    switch (file.fileSystemType()) {
     case 0xEF53UL:     // ext2, ext3, ext4
     case 0x58465342UL: // xfs
     case 0x9123683EUL: // btrfs
@@ -182,41 +181,114 @@ timespec toTimespec(std::chrono::nanoseconds d) {
                     static_cast<long>(duration_cast<nanoseconds>(d - secs).count())};
 }
 
-// A timer that sends wakeSignal to this thread first after `first`, then
-// every `period`, with the signal unblocked in this thread while it lives.
-class WakeTimer {
+// Counts the forks: a child inherits no timers, so a thread's timer made
+// before a fork is not the child's (its number may even name another
+// thread's timer there).
+std::atomic<unsigned> forks{0};
+
+// The timer of this thread that sends it wakeSignal: made at the thread's
+// first wait (again in a forked child) and deleted when the thread ends, so
+// a wait only arms and disarms it. One wait at a time uses it; a wait begun
+// inside another's progress callback finds it in use.
+class ThreadTimer {
   public:
-    WakeTimer(std::chrono::nanoseconds first, std::chrono::nanoseconds period) {
-        sigset_t wake;
-        sigemptyset(&wake);
-        sigaddset(&wake, wakeSignal());
-        if (::pthread_sigmask(SIG_UNBLOCK, &wake, &oldMask_) != 0) return;
-        masked_ = true;
+    ThreadTimer() = default;
+    ~ThreadTimer() {
+        if (made_ && generation_ == forks.load()) ::timer_delete(timer_);
+    }
+    ThreadTimer(const ThreadTimer&) = delete;
+    ThreadTimer& operator=(const ThreadTimer&) = delete;
+
+    // This thread's timer, or nullptr when none could be made or it is in use.
+    static ThreadTimer* take() {
+        thread_local ThreadTimer timer;
+        if (timer.inUse_ || !timer.make()) return nullptr;
+        timer.inUse_ = true;
+        return &timer;
+    }
+    void give() noexcept { inUse_ = false; }
+
+    // Sends the signal first after `first`, then every `period`.
+    bool arm(std::chrono::nanoseconds first, std::chrono::nanoseconds period) {
+        const itimerspec when{toTimespec(period), toTimespec(std::max(first, period / 8))};
+        return ::timer_settime(timer_, 0, &when, nullptr) == 0;
+    }
+    // Stops it. The signal is unblocked while the timer runs, so a tick sent
+    // before this call is delivered by the time it returns: none is left to
+    // cut a later call short.
+    void disarm() noexcept {
+        const itimerspec stop{};
+        ::timer_settime(timer_, 0, &stop, nullptr);
+    }
+
+  private:
+    // Makes the timer unless this process has it already.
+    bool make() {
+        static const bool counting = ::pthread_atfork(nullptr, nullptr, [] { ++forks; }) == 0;
+        const unsigned generation = forks.load();
+        if (made_ && generation == generation_) return true;
         struct sigevent event {};
         event.sigev_notify = SIGEV_THREAD_ID;
         event.sigev_signo = wakeSignal();
         event._sigev_un._tid = static_cast<pid_t>(::gettid());
-        if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
-        armed_ = true;
-        const itimerspec when{toTimespec(period), toTimespec(std::max(first, period / 8))};
-        if (::timer_settime(timer_, 0, &when, nullptr) != 0) {
-            ::timer_delete(timer_);
-            armed_ = false;
+        made_ = counting && ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+        generation_ = generation;
+        return made_;
+    }
+
+    timer_t timer_{};
+    unsigned generation_ = 0;
+    bool made_ = false;
+    bool inUse_ = false;
+};
+
+// This thread's timer, armed, with wakeSignal unblocked while it runs: one
+// call unblocks the signal and tells whether it was blocked, and only then
+// is the mask put back.
+class WakeTimer {
+  public:
+    WakeTimer(std::chrono::nanoseconds first, std::chrono::nanoseconds period)
+        : timer_(ThreadTimer::take()) {
+        if (timer_ == nullptr) return;
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, wakeSignal());
+        sigset_t old;
+        if (::pthread_sigmask(SIG_UNBLOCK, &wake, &old) != 0) {
+            release();
+            return;
+        }
+        wasBlocked_ = sigismember(&old, wakeSignal()) == 1;
+        if (!timer_->arm(first, period)) {
+            restoreMask();
+            release();
         }
     }
     ~WakeTimer() {
-        if (armed_) ::timer_delete(timer_);
-        if (masked_) ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+        if (timer_ == nullptr) return;
+        timer_->disarm();
+        restoreMask();
+        release();
     }
     WakeTimer(const WakeTimer&) = delete;
     WakeTimer& operator=(const WakeTimer&) = delete;
-    bool armed() const noexcept { return armed_; }
+    bool armed() const noexcept { return timer_ != nullptr; }
 
   private:
-    timer_t timer_{};
-    sigset_t oldMask_{};
-    bool masked_ = false;
-    bool armed_ = false;
+    void restoreMask() noexcept {
+        if (!wasBlocked_) return;
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, wakeSignal());
+        ::pthread_sigmask(SIG_BLOCK, &wake, nullptr);
+    }
+    void release() noexcept {
+        timer_->give();
+        timer_ = nullptr;
+    }
+
+    ThreadTimer* timer_;
+    bool wasBlocked_ = false;
 };
 #endif
 

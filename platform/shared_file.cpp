@@ -4,6 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/vfs.h>
+#else
+#include <sys/mount.h>
+#include <sys/param.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -98,7 +105,8 @@ int openOrCreate(SysCalls& sys, const std::string& path, int flags) {
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), sys_(other.sys_),
-      mode_(other.mode_), onNetwork_(other.onNetwork_) {}
+      mode_(other.mode_), onNetwork_(other.onNetwork_),
+      fileSystemType_(other.fileSystemType_.exchange(notAsked)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     if (this != &other) {
@@ -108,6 +116,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
         sys_ = other.sys_;
         mode_ = other.mode_;
         onNetwork_ = other.onNetwork_;
+        fileSystemType_ = other.fileSystemType_.exchange(notAsked);
     }
     return *this;
 }
@@ -148,6 +157,16 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
         errno = ENOMEM;
         return SharedFile();
     }
+}
+
+unsigned long SharedFile::fileSystemType() const noexcept {
+    const unsigned long known = fileSystemType_.load(std::memory_order_relaxed);
+    if (known != notAsked) return known;
+    struct statfs info {};
+    if (!isOpen() || sys_->fstatfs(fd_, &info) != 0) return 0; // asked again next time
+    const auto type = static_cast<unsigned long>(info.f_type);
+    fileSystemType_.store(type, std::memory_order_relaxed);
+    return type;
 }
 
 std::size_t SharedFile::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {

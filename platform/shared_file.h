@@ -3,6 +3,7 @@
 // binary, unbuffered, positioned I/O, so every read sees what others wrote.
 // Owns its descriptor; move-only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,6 +45,9 @@ class SharedFile {
     // its reads then bypass cached pages.
     bool onNetwork() const noexcept { return onNetwork_; }
     explicit operator bool() const noexcept { return isOpen(); }
+    // The file system's type (statfs f_type), asked once per handle: a lock
+    // wait needs it every time. 0 when it cannot be had.
+    unsigned long fileSystemType() const noexcept;
     int fd() const noexcept { return fd_; }
     const std::string& path() const noexcept { return path_; }
     SysCalls& sys() const noexcept { return *sys_; }
@@ -88,6 +92,9 @@ class SharedFile {
     SysCalls* sys_ = &SysCalls::real();
     OpenMode mode_ = OpenMode::existing;
     bool onNetwork_ = false; // on a network file system: no cached reads
+    // fileSystemType's answer, once asked; notAsked before.
+    static constexpr unsigned long notAsked = ~0UL;
+    mutable std::atomic<unsigned long> fileSystemType_{notAsked};
 };
 
 // Convenience for byte spans over trivially copyable records.

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -300,6 +303,82 @@ TEST_F(RangeLockTest, OnANetworkFileSystemAWaitNeverBlocksInTheKernel) {
               LockStatus::busy);
     EXPECT_EQ(sys.blocking, 0);
     EXPECT_GE(sys.attempts, 3);
+}
+
+// Counts the file-system checks and the blocking requests.
+class KernelWaitSysCalls : public platform::SysCalls {
+  public:
+    int fileSystemChecks = 0, blocking = 0;
+    int fstatfs(int fd, struct statfs* info) override {
+        ++fileSystemChecks;
+        return SysCalls::fstatfs(fd, info);
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+#ifdef F_OFD_SETLKW
+        if (command == F_OFD_SETLKW) ++blocking;
+#endif
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+};
+
+// Waits whose time runs out, one after another: each ends at its deadline,
+// and the handle asks its file system once.
+void waitTwiceUntilBusy(const SharedFile& file) {
+    for (int i = 0; i < 2; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(platform::waitLock(file, 0, 8, LockKind::exclusive, WaitPolicy{20ms}).status,
+                  LockStatus::busy);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 20ms);
+        EXPECT_LT(took, 10s);
+    }
+}
+
+// The wake-up timer is the thread's, made once; every wait still ends at its
+// deadline: one after another, on a thread that blocks every signal (whose
+// mask it leaves as it was), inside another wait's progress, and in a
+// forked child, whose threads make timers of their own.
+TEST_F(RangeLockTest, EveryWaitEndsAtItsDeadlineWhereverItIsMade) {
+    LockHolder holder(path);
+    ASSERT_EQ(holder.lockExclusive(0, 8), LockHolder::acquired);
+    KernelWaitSysCalls sys;
+    SharedFile file = open(sys);
+    waitTwiceUntilBusy(file);
+    EXPECT_LE(sys.fileSystemChecks, 1);
+#ifdef F_OFD_SETLKW
+    EXPECT_GE(sys.blocking, 2); // the waits slept in the kernel
+#endif
+
+    std::thread([&] {
+        sigset_t all, before, after;
+        sigfillset(&all);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &all, &before), 0);
+        waitTwiceUntilBusy(file);
+        ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &before, &after), 0);
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+            EXPECT_EQ(sigismember(&after, signal), 1) << signal;
+    }).join();
+
+    WaitPolicy outer{40ms};
+    outer.progressEvery = 5ms;
+    int inner = 0;
+    outer.progress = [&](std::chrono::milliseconds) {
+        if (inner++ == 0) waitTwiceUntilBusy(file);
+        return true;
+    };
+    EXPECT_EQ(platform::waitLock(file, 0, 8, LockKind::exclusive, outer).status, LockStatus::busy);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20); // a wait that never ends fails the test
+        std::thread other([&] { waitTwiceUntilBusy(file); });
+        waitTwiceUntilBusy(file);
+        other.join();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(RangeLockTest, WaitNeverRetriesAnError) {
