@@ -14,11 +14,18 @@ namespace store {
 
 namespace {
 
+// Record numbers are 16 bits: 0 (the header) to maxElectRecord.
+constexpr std::size_t maxElectRecords = std::size_t{maxElectRecord} + 1;
+
+// The file's whole records, but no more than the format can hold (limit):
+// what lies beyond is damage the check reports from size, not memory to
+// fill, however long a damaged or hostile file is.
 template <class Record>
 std::vector<Record> wholeRecords(const platform::SharedFile& file, std::uint64_t& size,
-                                 const std::string& name) {
+                                 std::size_t limit, const std::string& name) {
     size = file.size();
-    std::vector<Record> records(static_cast<std::size_t>(size / sizeof(Record)));
+    std::vector<Record> records(
+        static_cast<std::size_t>(std::min<std::uint64_t>(size / sizeof(Record), limit)));
     if (!records.empty()) {
         const std::size_t wanted = records.size() * sizeof(Record);
         const std::size_t got =
@@ -102,6 +109,11 @@ class Checker {
     void checkLength() {
         if (s_.electSize % electRecordSize != 0)
             electFault("length ", s_.electSize, " is not a whole number of records");
+        if (s_.electSize > std::uint64_t{maxElectRecords} * electRecordSize) {
+            electFault("length ", s_.electSize, " is beyond the ", maxElectRecords,
+                       " records the format can hold; only those were read");
+            return;
+        }
         const std::size_t present = s_.records.size();
         // A change cut short after its header but before a new record: the
         // next allocation writes past the end, and nothing links there.
@@ -218,6 +230,9 @@ class Checker {
         // a record past the count, whole or in part, is a creation cut
         // short, which the next creation writes over; a count past the
         // records is damage.
+        if (s_.catsSize > std::uint64_t{maxCategories} * sizeof(CategoryRecord))
+            fault(catsName, "length ", s_.catsSize, " is beyond the ", maxCategories,
+                  " records the format can hold; only those were read");
         if (s_.catsSize % sizeof(CategoryRecord) != 0) {
             if (s_.categories.size() >= categoryCount)
                 note(catsName, "a record cut short past categoryCount ", categoryCount,
@@ -305,7 +320,8 @@ void readCategories(const std::string& catsPath, DataSnapshot& snapshot,
         platform::SharedFile::tryOpen(catsPath, platform::OpenMode::readOnly, *options.sys);
     if (cats.isOpen()) {
         try {
-            snapshot.categories = wholeRecords<CategoryRecord>(cats, snapshot.catsSize, catsPath);
+            snapshot.categories =
+                wholeRecords<CategoryRecord>(cats, snapshot.catsSize, maxCategories, catsPath);
         } catch (const platform::FileError& e) {
             throw CheckUnreadable(catsPath + ": " + platform::errorText(e.error()));
         }
@@ -331,7 +347,8 @@ DataSnapshot readDataFiles(const std::string& electPath, const std::string& cats
                                       : electPath + ": " +
                                             platform::errorText(lock.result().error));
         }
-        snapshot.records = wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, electPath);
+        snapshot.records =
+            wholeRecords<ElectRecordBuffer>(elect, snapshot.electSize, maxElectRecords, electPath);
         readJournal(elect, electPath, options, snapshot);
         // A category is added under the header lock too: read while it is
         // held, the two files agree on the count even while others work.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -90,6 +91,31 @@ void setByte(const std::string& path, std::size_t at, std::uint8_t value) {
     Bytes b = readBytes(path);
     b.at(at) = value;
     writeBytes(path, b);
+}
+
+// An 8 GiB sparse elect file and categories file, as any member could make
+// them: both tools read only what the format can hold (65,536 records, 64
+// categories) and name the rest as damage, instead of reading it all.
+TEST(Blcheck, FilesLongerThanTheFormatCanHoldAreReadOnlyThatFarAndReported) {
+    ScratchDir dir;
+    prepare(dir);
+    constexpr off_t huge = off_t{8} << 30;
+    for (const char* name : {"bl_elects.dat", "bl_cats.dat"})
+        ASSERT_EQ(::truncate(dir.file(name).c_str(), huge), 0) << name;
+    const std::string electLine =
+        "bl_elects.dat: length 8589934592 is beyond the 65536 records the format can hold";
+    const std::string catsLine =
+        "bl_cats.dat: length 8589934592 is beyond the 64 records the format can hold";
+
+    const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_NE(check.out.find(electLine), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(catsLine), std::string::npos) << check.out;
+
+    const ProgramRun report = runProgram(BLREPORT_BIN, {dir.path()});
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.err.find(electLine), std::string::npos) << report.err;
+    EXPECT_NE(report.out.find("Question"), std::string::npos) << report.out;
 }
 
 // Replaces account 0 with a record whose name fills its field and whose
