@@ -68,7 +68,7 @@ TEST_F(SetupFile, FirstLoadCreatesTheDefaults) {
 // file is not trusted with the defaults, which hold in memory.
 TEST_F(SetupFile, AFirstLoadWhoseDirectoryFlushFailsGivesTheDefaultsAndWritesNothing) {
     platform::FaultySysCalls sys(platform::Fault::error, 1);
-    const SetupRecord loaded = store::loadSetup(path, store::FileOptions{.sys = &sys});
+    const SetupRecord loaded = store::loadSetup(path, false, store::FileOptions{.sys = &sys});
     EXPECT_EQ(loaded.newAccountPrivileges, 0xFFFF);
     EXPECT_EQ(store_test::readBytes(path), Bytes{});
 }
