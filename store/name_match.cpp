@@ -4,8 +4,19 @@ namespace store {
 
 namespace {
 
-char foldLetter(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// The small letters of code page 437 that it also holds as capitals, each
+// with its capital: ü, é, ä, å, ç, æ, ö, ñ, σ, φ.
+constexpr struct {
+    unsigned char small, capital;
+} casePairs[] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
+                 {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8}};
+
+unsigned char foldLetter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'a' && byte <= 'z') return static_cast<unsigned char>(byte - 'a' + 'A');
+    for (const auto& pair : casePairs)
+        if (pair.small == byte) return pair.capital;
+    return byte;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// How account names are compared: the letters a to z without regard to
-// case, every other byte as it is. The log-in finds an account by the
+// How account names are compared: the letters that code page 437 holds in
+// both cases (a to z, é/É, ñ/Ñ, ä/Ä, ö/Ö, ü/Ü, å/Å, æ/Æ, ç/Ç, σ/Σ, φ/Φ)
+// without regard to case, every other byte as it is. The log-in finds an account by the
 // beginning of its name; voter editing refuses a name another account holds
 // or that begins another's, or another's begins.
 

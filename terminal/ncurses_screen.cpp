@@ -331,7 +331,7 @@ void TNcursesScreen::Impl::drawCell(int x, int y, TScreenCell cell) {
     if (style.bold) attrs |= A_BOLD;
     if (style.reverse) attrs |= A_REVERSE;
     const short pair = pairFor(style);
-    TGlyph glyph = cellGlyph(cell.ch, utf8);
+    TGlyph glyph = cellGlyph(cell, utf8);
     // A glyph the locale does not hold as one column falls back to the
     // plain form, so that the layout never shifts.
     if (glyph.kind == TGlyph::unicode && ::wcwidth(static_cast<wchar_t>(glyph.ch)) != 1) {
@@ -535,9 +535,6 @@ bool TNcursesScreen::Impl::nextEvent(TEvent& event, int timeoutMs) {
     bool readable = false;
     for (;;) {
         const int units = s.readInput();
-        // A typed character that code page 437 cannot hold is refused
-        // audibly, not dropped without a word.
-        if (s.input.takeUnmapped() > 0) ::beep();
         if (readable && units == 0 && !s.input.partial()) {
             // Readable but nothing came: pause briefly rather than spin, and
             // give up on a terminal that keeps doing this (end of input).

@@ -4,6 +4,7 @@
 
 #include "tv/commands.h"
 #include "tv/cp437.h"
+#include "tv/utf8.h"
 
 namespace {
 
@@ -90,14 +91,21 @@ std::string TTestScreen::region(int x1, int y1, int x2, int y2) const {
     y1 = std::clamp(y1, 0, rows_);
     y2 = std::clamp(y2, y1, rows_);
     std::string out;
+    const auto cellAt = [this](int x, int y) -> const TScreenCell& {
+        return cells_[static_cast<std::size_t>(y * columns_ + x)];
+    };
     for (int y = y1; y < y2; ++y) {
-        std::string bytes;
-        for (int x = x1; x < x2; ++x)
-            bytes += static_cast<char>(charAt(x, y));
-        while (!bytes.empty() && blank(static_cast<uchar>(bytes.back())))
-            bytes.pop_back();
+        int end = x2;
+        while (end > x1 && cellAt(end - 1, y).unicode == 0 && blank(charAt(end - 1, y)))
+            --end;
         if (y > y1) out += '\n';
-        out += cp437ToUtf8(bytes);
+        for (int x = x1; x < end; ++x) {
+            const TScreenCell& cell = cellAt(x, y);
+            if (cell.unicode != 0)
+                appendUtf8(out, cell.unicode);
+            else
+                out += cp437ToUtf8(std::string(1, static_cast<char>(cell.ch)));
+        }
     }
     return out;
 }

@@ -29,6 +29,9 @@ enum : ushort {
     cmListItemSelected = 56,
     cmGrabDefault = 61,
     cmReleaseDefault = 62,
+    // From the terminal: a typed or pasted character that code page 437
+    // cannot hold (infoLong: the character).
+    cmCharacterRefused = 63,
 };
 
 // Event classes.

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "tv/utf8.h"
+
 namespace {
 
 // The glyph of every byte as the PC shows it. Byte 0 is shown as a blank.
@@ -64,24 +66,6 @@ constexpr Alias kAliases[] = {
     {0x00F8, 0xED}, // o with stroke
 };
 
-void appendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 } // namespace
 
 char32_t cp437ToUnicode(uchar c) {
@@ -100,6 +84,36 @@ int unicodeToCp437(char32_t u) {
     for (const Alias& a : kAliases)
         if (a.unicode == u) return a.byte;
     return -1;
+}
+
+namespace {
+
+// The other case of a Latin or Greek letter with a simple case pair, or 0.
+char32_t otherCase(char32_t u) {
+    const auto within = [u](char32_t from, char32_t to) { return u >= from && u <= to; };
+    if (within(U'a', U'z') || (within(0xE0, 0xFE) && u != 0xF7) ||
+        (within(0x3B1, 0x3C9) && u != 0x3C2))
+        return u - 0x20;
+    if (within(U'A', U'Z') || (within(0xC0, 0xDE) && u != 0xD7) ||
+        (within(0x391, 0x3A9) && u != 0x3A2))
+        return u + 0x20;
+    return 0;
+}
+
+// The upper-half byte whose glyph is u, or -1 (no aliases: "Ø" is no "φ").
+int glyphByte(char32_t u) {
+    for (int b = 0x80; b < 256; ++b)
+        if (kGlyphs[b] == u) return b;
+    return u >= 0x20 && u < 0x7F ? static_cast<int>(u) : -1;
+}
+
+} // namespace
+
+int unicodeToCp437AnyCase(char32_t u) {
+    const int byte = unicodeToCp437(u);
+    if (byte >= 0) return byte;
+    const char32_t other = otherCase(u);
+    return other != 0 ? glyphByte(other) : -1;
 }
 
 std::string cp437ToUtf8(std::string_view cp437) {

@@ -10,6 +10,9 @@
 struct TScreenCell {
     uchar ch = ' ';
     uchar attr = 0x07;
+    // A character code page 437 lacks, shown in place of ch where the
+    // terminal can (ch is then '?'); 0 for none.
+    char32_t unicode = 0;
     friend bool operator==(TScreenCell, TScreenCell) = default;
 };
 
@@ -25,6 +28,9 @@ class TDrawBuffer {
     void moveChar(int indent, char c, uchar attr, int count);
     // Copies text (CP437 bytes) from indent with attr; answers the cells written.
     int moveStr(int indent, std::string_view text, uchar attr);
+    // Copies UTF-8 text from indent with attr, a cell for each character
+    // (its CP437 byte where it has one); answers the cells written.
+    int moveUtf8(int indent, std::string_view text, uchar attr);
     // As moveStr, but "~" toggles between the low (normal) and high (hot key) attribute of attrs.
     int moveCStr(int indent, std::string_view text, TAttrPair attrs);
     void putAttribute(int indent, uchar attr);

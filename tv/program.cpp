@@ -1,12 +1,14 @@
 #include "tv/program.h"
 
 #include <chrono>
+#include <string>
 
 #include "tv/dialog.h"
 #include "tv/keys.h"
 #include "tv/menu_view.h"
 #include "tv/status_line.h"
 #include "tv/streams.h"
+#include "tv/utf8.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ TView* innermostModal(const TGroup& group) {
         if (view->getState(sfModal)) return view;
     }
     return nullptr;
+}
+
+std::string refusedCharacterText(char32_t ch) {
+    std::string text;
+    appendUtf8(text, ch);
+    return text + " cannot be stored here";
 }
 
 } // namespace
@@ -125,6 +133,10 @@ void TProgram::getEvent(TEvent& event) {
         else
             idleDue_ = true;
     }
+    if (event.what == evBroadcast && event.message.command == cmCharacterRefused) {
+        refuseCharacter(static_cast<char32_t>(event.message.infoLong()));
+        event.what = evNothing;
+    }
     // The status line sees keys and presses on it first, whatever view runs.
     if (statusLine != nullptr) {
         if (event.what == evKeyDown ||
@@ -133,6 +145,11 @@ void TProgram::getEvent(TEvent& event) {
     }
     // A disabled command is never delivered.
     if (event.what == evCommand && !commandEnabled(event.message.command)) event.what = evNothing;
+}
+
+void TProgram::refuseCharacter(char32_t ch) {
+    screen_.beep();
+    if (statusLine != nullptr) statusLine->tell(refusedCharacterText(ch));
 }
 
 void TProgram::putEvent(TEvent& event) {

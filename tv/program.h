@@ -135,6 +135,9 @@ class TProgram : public TGroup {
     MouseEventType heldMouse_;
     int waitTimeout() const;
     void trackMouse(TEvent& event, bool gotEvent);
+    // Says on the status line, with the bell, that a typed or pasted
+    // character cannot be stored.
+    void refuseCharacter(char32_t ch);
 
     // Takes the screen's real size: the program and its views follow by grow mode.
     void followScreenSize();

@@ -6,6 +6,7 @@
 #include "tv/group.h"
 #include "tv/keys.h"
 #include "tv/program.h"
+#include "tv/utf8.h"
 
 namespace {
 
@@ -70,10 +71,14 @@ void TStatusLine::draw() {
         x = at + width;
         return true;
     });
-    const std::string_view text = hint(helpCtxShown_);
+    const std::string_view text = told_.empty() ? hint(helpCtxShown_) : std::string_view(told_);
     if (!text.empty() && x + 2 < size.x) {
+        const auto room = static_cast<std::size_t>(size.x - x - 2);
         b.moveChar(x, '\xB3', low(normal), 1);
-        b.moveStr(x + 2, text.substr(0, static_cast<std::size_t>(size.x - x - 2)), low(normal));
+        if (told_.empty())
+            b.moveStr(x + 2, text.substr(0, room), low(normal));
+        else
+            b.moveUtf8(x + 2, utf8Slice(text, 0, room), low(normal));
     }
     writeLine(0, 0, size.x, 1, b);
 }
@@ -81,7 +86,13 @@ void TStatusLine::draw() {
 void TStatusLine::handleEvent(TEvent& event) {
     TView::handleEvent(event);
     // The keys follow the view on top at once, also before the next idle pass.
-    if (event.what == evKeyDown || event.what == evMouseDown) update();
+    if (event.what == evKeyDown || event.what == evMouseDown) {
+        if (!told_.empty()) {
+            told_.clear();
+            drawView();
+        }
+        update();
+    }
     switch (event.what) {
     case evMouseDown: {
         if (!mouseInView(event.mouse.where)) break;
@@ -118,6 +129,11 @@ TPalette TStatusLine::getPalette() const {
 
 std::string_view TStatusLine::hint(ushort) {
     return {};
+}
+
+void TStatusLine::tell(std::string message) {
+    told_ = std::move(message);
+    drawView();
 }
 
 void TStatusLine::update() {

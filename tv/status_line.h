@@ -31,10 +31,15 @@ class TStatusLine : public TView {
     // Re-reads the help context of the top view and redraws when it changed.
     void update();
     const std::vector<TStatusItem>& currentItems() const;
+    // Shows a short message (UTF-8) in the hint's place until the next key
+    // or press.
+    void tell(std::string message);
+    const std::string& told() const { return told_; }
     ushort shownHelpCtx() const { return helpCtxShown_; }
 
     std::vector<TStatusDef> defs;
 
   private:
     ushort helpCtxShown_ = hcNoContext;
+    std::string told_;
 };

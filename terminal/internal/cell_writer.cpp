@@ -94,7 +94,7 @@ std::optional<std::string> TCellWriter::changes(const std::vector<TScreenCell>& 
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (next[i] == shown[i]) continue;
         const TPoint cell{static_cast<int>(i % w), static_cast<int>(i / w)};
-        const TGlyph glyph = cellGlyph(next[i].ch, true);
+        const TGlyph glyph = cellGlyph(next[i], true);
         // A glyph the locale does not hold as one column is drawn by curses.
         if (glyph.kind != TGlyph::unicode || ::wcwidth(static_cast<wchar_t>(glyph.ch)) != 1)
             return std::nullopt;

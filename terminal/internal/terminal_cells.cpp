@@ -84,12 +84,26 @@ TCellStyle cellStyle(uchar attr, int colors) {
     return s;
 }
 
+namespace {
+
+bool isControl(char32_t u) {
+    return u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+
+} // namespace
+
+TGlyph cellGlyph(const TScreenCell& cell, bool utf8) {
+    if (cell.unicode == 0) return cellGlyph(cell.ch, utf8);
+    if (!utf8 || isControl(cell.unicode)) return {TGlyph::ascii, '?'};
+    return {TGlyph::unicode, cell.unicode};
+}
+
 TGlyph cellGlyph(uchar ch, bool utf8) {
     if (ch == 0x00 || ch == 0xFF) return {TGlyph::ascii, ' '};
     if (utf8) {
         const char32_t u = cp437ToUnicode(ch);
         // Never a control character, whatever the table says.
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return {TGlyph::ascii, '?'};
+        if (isControl(u)) return {TGlyph::ascii, '?'};
         return {TGlyph::unicode, u};
     }
     if (ch >= 0x20 && ch < 0x7F) return {TGlyph::ascii, ch};

@@ -4,6 +4,7 @@
 // the glyph of a byte in a UTF-8 terminal or in a plain one with the
 // line-drawing set.
 
+#include "tv/draw_buffer.h"
 #include "tv/types.h"
 
 // Curses colour numbers (the same in every curses): black, red, green,
@@ -48,3 +49,6 @@ struct TGlyph {
 // characters use the line-drawing set and the rest of the upper half shows
 // as a close ASCII character or '?'.
 TGlyph cellGlyph(uchar ch, bool utf8);
+// The glyph of a cell: its character beyond code page 437 where it has one
+// (in UTF-8, as it is; elsewhere '?'), else that of its byte.
+TGlyph cellGlyph(const TScreenCell& cell, bool utf8);

@@ -2,6 +2,7 @@
 
 #include "terminal/internal/terminal_keys.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -197,8 +198,10 @@ ushort pcCharCode(char32_t ch) {
         return static_cast<ushort>(letterScan(U'A' + (ch - 1)) << 8 | ch); // Ctrl-A .. Ctrl-Z
     }
     if (ch < 0x7F) return static_cast<ushort>(ch);
-    // Beyond ASCII: the CP437 byte, when there is one and it is no control position.
-    const int byte = unicodeToCp437(ch);
+    // Beyond ASCII: the CP437 byte, when there is one and it is no control
+    // position; a letter the code page holds only in its other case comes in
+    // that case, so that "NÚÑEZ" can still be typed (names match either case).
+    const int byte = unicodeToCp437AnyCase(ch);
     return byte >= 0x80 ? static_cast<ushort>(byte) : ushort(kbNoKey);
 }
 
@@ -298,7 +301,7 @@ void TTerminalInput::ground(char32_t ch, bool alt) {
         return;
     }
     ushort code = pcCharCode(ch);
-    if (code == kbNoKey && ch >= 0x80) ++unmapped_;
+    if (code == kbNoKey && ch >= 0x80) refused(ch);
     if (alt) {
         // Alt with Enter or Backspace has PC codes of its own; other keys keep theirs.
         if (code == kbEnter)
@@ -320,7 +323,7 @@ void TTerminalInput::pasted(char32_t ch) {
     if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
     if (ch < 0x20 || ch == 0x7F) return;
     const ushort code = pcCharCode(ch);
-    if (code == kbNoKey) ++unmapped_;
+    if (code == kbNoKey) refused(ch);
     key(code);
 }
 
@@ -455,6 +458,13 @@ bool TTerminalInput::next(TEvent& event) {
     event = events_.front();
     events_.pop_front();
     return true;
+}
+
+void TTerminalInput::refused(char32_t ch) {
+    TEvent e = TEvent::command(cmCharacterRefused,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(ch)));
+    e.what = evBroadcast;
+    events_.push_back(e);
 }
 
 void TTerminalInput::key(ushort keyCode, ushort shiftState) {

@@ -84,10 +84,6 @@ class TTerminalInput {
 
     bool next(TEvent& event);
     std::size_t queued() const { return events_.size(); }
-    // How many typed or pasted characters had no CP437 form (such as "Ø")
-    // since the last call, which resets the count: the screen beeps for
-    // them rather than drop them silently.
-    int takeUnmapped() { return std::exchange(unmapped_, 0); }
 
   private:
     enum class State { ground, esc, csi, ss3, linuxF, skip, x10 };
@@ -98,12 +94,14 @@ class TTerminalInput {
     void mouseReport(int code, int x, int y, bool release, long long nowMs);
     void pasted(char32_t ch);
     void key(ushort keyCode, ushort shiftState = 0);
+    // A typed or pasted character without a CP437 form (such as "Ł") comes
+    // as a cmCharacterRefused broadcast, so that the program can say so.
+    void refused(char32_t ch);
 
     State state_ = State::ground;
     std::string params_; // of the sequence being read (the bytes of an old-style mouse report)
     bool pasting_ = false;
     bool pastedCr_ = false;
-    int unmapped_ = 0;
     uchar held_ = 0; // mouse buttons held (mbLeftButton, ...)
     long long lastPressMs_ = 0;
     TPoint lastPressAt_{-1, -1};

@@ -33,15 +33,34 @@ std::vector<ushort> keysOf(std::u32string_view text) {
     return keys;
 }
 
-// A character code page 437 has no byte for gives no key, and is counted
-// once for the screen's beep, typed or pasted; one it holds is no cause.
-TEST(TerminalKeys, CharactersWithoutACp437FormAreCountedForTheBeep) {
+// What each event of a decoded text is: a key's character or the refused
+// character of a cmCharacterRefused broadcast, in order.
+std::u32string outcome(std::u32string_view text) {
     TTerminalInput in;
-    EXPECT_EQ(decode(in, U"\u00D8a\u00E9").size(), 2U) << "a and \u00E9 only";
-    EXPECT_EQ(in.takeUnmapped(), 1);
-    EXPECT_EQ(in.takeUnmapped(), 0);
-    EXPECT_EQ(decode(in, U"\x1b[200~\u0152\u00D8x\x1b[201~").size(), 1U);
-    EXPECT_EQ(in.takeUnmapped(), 2);
+    std::u32string out;
+    for (const TEvent& e : decode(in, text)) {
+        if (e.what == evKeyDown) out += static_cast<char32_t>(e.keyDown.charCode());
+        if (e.what == evBroadcast && e.message.command == cmCharacterRefused)
+            out += U"[" + std::u32string(1, static_cast<char32_t>(e.message.infoLong())) + U"]";
+    }
+    return out;
+}
+
+// A character code page 437 has no byte for gives no key but a broadcast
+// naming it, typed or pasted; a letter it holds only in the other case
+// comes in that case ("\u00DA" as "\u00FA", byte 0xA3).
+TEST(TerminalKeys, CharactersWithoutACp437FormAreRefusedByName) {
+    const struct {
+        std::u32string text, outcome;
+    } cases[] = {
+        {U"\u00D8a\u00E9", U"[\u00D8]a\x82"},
+        {U"\u0141\u65E5", U"[\u0141][\u65E5]"},
+        {U"\x1b[200~\u0152\u00D8x\x1b[201~", U"[\u0152][\u00D8]x"},
+        {U"N\u00DA\u00D1EZ", U"N\xA3\xA5"
+                             U"EZ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outcome(c.text), c.outcome);
 }
 
 TEST(TerminalKeys, SequencesAndCharactersBecomePcKeyCodes) {
