@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tv/draw_buffer.h"
 #include "tv/msgbox.h"
 #include "tv/program.h"
 #include "tv/scroll_bar.h"
 #include "tv/streams.h"
+#include "tv/utf8.h"
 
 namespace {
 
@@ -41,9 +44,8 @@ std::unique_ptr<std::FILE, FileCloser> openTextFile(const std::string& fileName)
 }
 
 // One line of the file, without its line end ("\n" or "\r\n"); a line of
-// any length is kept whole, a tab becomes blanks up to the next tab stop.
-// budget counts down the bytes still to be read. False at the end of the
-// file or of the budget.
+// any length is kept whole. budget counts down the bytes still to be read.
+// False at the end of the file or of the budget.
 bool readLine(std::FILE* f, std::string& line, std::size_t& budget) {
     line.clear();
     int c = 0;
@@ -52,14 +54,34 @@ bool readLine(std::FILE* f, std::string& line, std::size_t& budget) {
         --budget;
         any = true;
         if (c == '\n') break;
-        if (c == '\t')
-            line.append(tabStop - line.size() % tabStop, ' ');
-        else
-            line += static_cast<char>(c);
+        line += static_cast<char>(c);
     }
     if (!any) return false;
     if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
     return true;
+}
+
+// The line with each tab made blanks up to the next tab stop, counted in
+// characters (of UTF-8 text, or bytes).
+std::string expandTabs(const std::string& line, bool utf8) {
+    std::string out;
+    std::size_t column = 0;
+    for (char c : line) {
+        if (c == '\t') {
+            const std::size_t blanks = tabStop - column % tabStop;
+            out.append(blanks, ' ');
+            column += blanks;
+            continue;
+        }
+        out += c;
+        if (!utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
+    }
+    return out;
+}
+
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
@@ -78,6 +100,7 @@ TFileViewer::TFileViewer(TProgram* app)
 
 void TFileViewer::loadLines(const std::string& fileName) {
     widthLimit = 0;
+    utf8 = false;
     path = fileName;
     lines.freeAll();
     loaded = readLines(fileName);
@@ -91,10 +114,22 @@ bool TFileViewer::readLines(const std::string& fileName) {
     const auto f = openTextFile(fileName);
     if (!f) return false;
     std::string line;
+    std::vector<std::string> read;
     std::size_t budget = byteLimit;
-    while (readLine(f.get(), line, budget)) {
-        widthLimit = std::max(widthLimit, static_cast<int>(line.size()));
-        lines.insert(line);
+    while (readLine(f.get(), line, budget))
+        read.push_back(line);
+    // A file of well-formed UTF-8 that is not plain ASCII is shown as UTF-8
+    // (also a cut one, whose last character may be cut short); any other as
+    // code page 437.
+    const bool cutShort = budget == 0;
+    utf8 = !std::all_of(read.begin(), read.end(), isAscii);
+    for (std::size_t i = 0; utf8 && i < read.size(); ++i)
+        utf8 = isValidUtf8(read[i]) || (cutShort && i + 1 == read.size());
+    for (const std::string& each : read) {
+        const std::string shown = expandTabs(each, utf8);
+        const std::size_t width = utf8 ? utf8Length(shown) : shown.size();
+        widthLimit = std::max(widthLimit, static_cast<int>(width));
+        lines.insert(shown);
     }
     // A file that fails part way is not shown as if it ended there.
     if (std::ferror(f.get()) != 0) {
@@ -128,9 +163,11 @@ void TFileViewer::draw() {
         if (index >= 0 && index < lines.getCount()) {
             const std::string& line = lines.at(index);
             const auto from = static_cast<std::size_t>(std::max(delta.x, 0));
-            if (from < line.size())
-                b.moveStr(0, std::string_view(line).substr(from, static_cast<std::size_t>(size.x)),
-                          normal);
+            const auto width = static_cast<std::size_t>(size.x);
+            if (utf8)
+                b.moveUtf8(0, utf8Slice(line, from, width), normal);
+            else if (from < line.size())
+                b.moveStr(0, std::string_view(line).substr(from, width), normal);
         }
         writeLine(0, i, size.x, 1, b);
     }

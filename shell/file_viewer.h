@@ -50,6 +50,7 @@ class TFileViewer : public TScroller {
     bool loaded = true;
     int widthLimit = 0;  // the longest line
     int heightLimit = 0; // the number of lines
+    bool utf8 = false;   // the lines are UTF-8, else code page 437
 
   private:
     TProgram* app_;

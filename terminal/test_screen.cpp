@@ -1,6 +1,7 @@
 #include "terminal/test_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "tv/commands.h"
 #include "tv/cp437.h"
@@ -53,6 +54,15 @@ TTestScreen& TTestScreen::mouse(ushort what, int x, int y, uchar buttons) {
 TTestScreen& TTestScreen::wheel(int x, int y, bool up) {
     mouse(evMouseWheel, x, y, 0);
     queue_.back().event.mouse.wheel = up ? mwUp : mwDown;
+    return *this;
+}
+
+TTestScreen& TTestScreen::refused(char32_t ch) {
+    Item item;
+    item.event = TEvent::command(cmCharacterRefused,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(ch)));
+    item.event.what = evBroadcast;
+    queue_.push_back(item);
     return *this;
 }
 

@@ -31,6 +31,7 @@ class TTestScreen : public TScreen {
     TTestScreen& mouse(ushort what, int x, int y, uchar buttons = 1);
     TTestScreen& wheel(int x, int y, bool up);
     TTestScreen& command(ushort cmd);             // an evCommand event
+    TTestScreen& refused(char32_t ch);            // a character the terminal could not give
     TTestScreen& resizeTo(int columns, int rows); // a terminal resize, in script order
     std::size_t pending() const { return queue_.size(); }
     // A terminal that ignores resize requests, as tmux does.

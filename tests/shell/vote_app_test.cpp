@@ -338,6 +338,28 @@ TEST_F(ReadMeTest, F1ShowsTheFileInAWindowOverTheDesktop) {
     EXPECT_EQ(app->readMeViewer->number, 0);
 }
 
+// A read.me of UTF-8 is shown as UTF-8, also what code page 437 lacks;
+// any other as code page 437.
+TEST_F(ReadMeTest, AUtf8FileShowsAsUtf8AndAnyOtherAsCodePage437) {
+    const struct {
+        const char *content, *shown;
+    } cases[] = {
+        {"caf\xC3\xA9 \xC5\x81\xC3\xB3"
+         "d\xC5\xBA\n\tx",
+         "║caf\u00E9 \u0141\u00F3d\u017A\n║        x"},
+        {"caf\x82 \xC9\xCD\xBB\n\tx", "║caf\u00E9 \u2554\u2550\u2557\n║        x"},
+        {"caf\xC3\xA9 \xFFx\n", "║caf\u251C\u2310 \u00A0x\n║"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        writeFile("read.me", c.content);
+        start();
+        screen.key(kbF1);
+        runUntilInputEnds();
+        EXPECT_EQ(screen.region(0, 2, 20, 4), c.shown);
+    }
+}
+
 TEST_F(ReadMeTest, F1AgainDoesNothingAndAClosedWindowComesBackWithTheNextNumber) {
     start();
     screen.key(kbF1).key(kbF1);

@@ -26,6 +26,19 @@ TEST(StatusLine, ShowsVisibleItemsWithHotPartThenTheHint) {
     EXPECT_EQ(hinted.screen.attrAt(12, 24), 0x70);
 }
 
+// A character the terminal could not give is named in the hint's place,
+// with the bell, until the next key.
+TEST(StatusLine, ARefusedCharacterIsToldUntilTheNextKey) {
+    MenuProgram p;
+    p.screen.refused(U'\u0141');
+    p.run();
+    EXPECT_EQ(p.statusRow(), " Alt-X Exit │ \u0141 cannot be stored here");
+    EXPECT_EQ(p.screen.beeps(), 1);
+    p.screen.key(kbAltS);
+    p.run();
+    EXPECT_EQ(p.statusRow(), " Alt-X Exit │ Switch to another account");
+}
+
 TEST(StatusLine, KeysPutTheirCommandsAndAreUsedUp) {
     MenuProgram readMe;
     readMe.screen.key(kbF1);
