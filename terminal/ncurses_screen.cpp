@@ -87,7 +87,11 @@ struct TNcursesScreen::Impl {
     bool utf8 = false;
     int colors = 0;
     ColorMode mode = ColorMode::monochrome;
-    std::array<short, 256> pairs{}; // by foreground * 16 + background; 0: not made yet
+    // How the classic colours are sent; curses, which has no 24-bit colour,
+    // draws a direct model with the 256 colours (or the terminal's own).
+    TColorModel model = TColorModel::terminal;
+    TColorModel cursesModel = TColorModel::terminal;
+    std::map<std::pair<int, int>, short> pairs; // by foreground and background
     short nextPair = 1;
     std::map<int, TCursesKey> extended;
     TTerminalSignals signals;
@@ -113,7 +117,8 @@ struct TNcursesScreen::Impl {
 
     // Changes go straight to a terminal that allows it.
     TCellWriter writer;
-    bool writeChanges(const std::vector<TScreenCell>& next);
+    // all: every cell, not only the changed ones.
+    bool writeChanges(const std::vector<TScreenCell>& next, bool all = false);
     void sendCursor();
     void cursesRefresh();
 
@@ -192,6 +197,10 @@ void TNcursesScreen::Impl::start() {
     }
     mode = colors >= 8 ? ColorMode::color : ColorMode::monochrome;
     if (colors < 8) colors = 0;
+    model = colorModelFor(colors, std::getenv("COLORTERM"), std::getenv("BALLORUM_COLORS"));
+    cursesModel = model != TColorModel::direct ? model
+                  : colors >= 256              ? TColorModel::cube256
+                                               : TColorModel::terminal;
 
     // Mouse reports are read here, not by curses, which merges and drops
     // some of them: curses leaves them undecoded, the modes are switched on
@@ -214,7 +223,7 @@ void TNcursesScreen::Impl::start() {
                                 capability("rmkx") + rmcup + clearOnLeave;
     signals.install(wakeWrite, restore);
 
-    writer.start(outFd, utf8, colors);
+    writer.start(outFd, utf8, colors, model);
 
     curs_set(0);
     erase();
@@ -228,8 +237,8 @@ void TNcursesScreen::Impl::cursesRefresh() {
     writer.forget();
 }
 
-bool TNcursesScreen::Impl::writeChanges(const std::vector<TScreenCell>& next) {
-    const std::optional<std::string> out = writer.changes(frame, next, frameSize.x, cursor);
+bool TNcursesScreen::Impl::writeChanges(const std::vector<TScreenCell>& next, bool all) {
+    const std::optional<std::string> out = writer.changes(frame, next, frameSize.x, cursor, all);
     if (!out) return false;
     frame = next;
     if (cursorPending) {
@@ -311,6 +320,16 @@ void TNcursesScreen::Impl::paint(bool all) {
         return;
     }
     if (noticeShown) dropTypedInput();
+    // Curses has no 24-bit colour: a whole frame in it is written directly.
+    if (all && writer.usable() && model == TColorModel::direct) {
+        noticeShown = false;
+        writer.forget();
+        const std::vector<TScreenCell> whole = frame;
+        if (writeChanges(whole, true)) {
+            frameShown = true;
+            return;
+        }
+    }
     if (noticeShown || all) {
         erase();
         noticeShown = false;
@@ -326,7 +345,7 @@ void TNcursesScreen::Impl::paint(bool all) {
 }
 
 void TNcursesScreen::Impl::drawCell(int x, int y, TScreenCell cell) {
-    const TCellStyle style = cellStyle(cell.attr, colors);
+    const TCellStyle style = cellStyle(cell.attr, colors, cursesModel);
     attr_t attrs = A_NORMAL;
     if (style.bold) attrs |= A_BOLD;
     if (style.reverse) attrs |= A_REVERSE;
@@ -353,13 +372,13 @@ void TNcursesScreen::Impl::drawCell(int x, int y, TScreenCell cell) {
 
 short TNcursesScreen::Impl::pairFor(const TCellStyle& s) {
     if (colors == 0 || s.fg < 0 || s.bg < 0) return 0;
-    const std::size_t key = static_cast<std::size_t>((s.fg & 15) * 16 + (s.bg & 15));
-    if (pairs[key] == 0) {
+    short& pair = pairs[{s.fg, s.bg}];
+    if (pair == 0) {
         if (nextPair >= COLOR_PAIRS) return 0; // out of pairs: terminal default colours
-        init_pair(nextPair, s.fg, s.bg);
-        pairs[key] = nextPair++;
+        init_pair(nextPair, static_cast<short>(s.fg), static_cast<short>(s.bg));
+        pair = nextPair++;
     }
-    return pairs[key];
+    return pair;
 }
 
 void TNcursesScreen::Impl::showNotice() {

@@ -61,11 +61,13 @@ class TTestScreen : public TScreen {
     bool resized() override;
     bool inputPending() override { return reportsPendingInput_ && !queue_.empty(); }
     void requestRows(int rows) override;
-    void beep() override {}
+    void beep() override { ++beeps_; }
+    int beeps() const { return beeps_; }
     void suspend() override { ++suspends_; }
     void resume() override {}
 
   private:
+    int beeps_ = 0;
     struct Item {
         TEvent event;
         int resizeColumns = 0, resizeRows = 0;

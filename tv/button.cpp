@@ -33,7 +33,9 @@ TButton::TButton(const TRect& bounds, std::string aTitle, ushort aCommand, uchar
 }
 
 TPalette TButton::getPalette() const {
-    static const char bytes[] = {10, 11, 12, 13, 14, 14, 14, 15};
+    // The hot key of the default button is black on its blue text, that of
+    // the focused one in its own colour.
+    static const char bytes[] = {10, 11, 12, 13, 14, 10, 12, 15};
     return TPalette(bytes, sizeof bytes);
 }
 

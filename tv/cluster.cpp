@@ -22,7 +22,8 @@ TCluster::TCluster(const TRect& bounds, std::vector<std::string> aStrings)
 }
 
 TPalette TCluster::getPalette() const {
-    static const char bytes[] = {16, 17, 18, 18, 31};
+    // The hot key of the selected item keeps the selected colour.
+    static const char bytes[] = {16, 17, 18, 17, 31};
     return TPalette(bytes, sizeof bytes);
 }
 

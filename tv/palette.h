@@ -25,6 +25,7 @@ class TPalette {
 
 // The application palettes (colour, black-and-white, monochrome). Entry 9 is
 // bright white on blue (0x1F) and entry 13 yellow on blue (0x1E) in colour.
+inline constexpr std::size_t appPaletteSize = 63;
 const TPalette& appPaletteColor();
 const TPalette& appPaletteBlackWhite();
 const TPalette& appPaletteMonochrome();

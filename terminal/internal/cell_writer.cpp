@@ -11,9 +11,10 @@
 
 #include "terminal/internal/terminfo.h"
 
-void TCellWriter::start(int outFd, bool utf8, int colors) {
+void TCellWriter::start(int outFd, bool utf8, int colors, TColorModel model) {
     outFd_ = outFd;
     colors_ = colors;
+    model_ = model;
     cup_ = capability("cup");
     sgr0_ = capability("sgr0");
     bold_ = capability("bold");
@@ -74,39 +75,42 @@ void TCellWriter::penFor(const TCellStyle& want, TCellStyle& now, bool& known,
         out += op_;
         now.fg = now.bg = -1;
     }
-    if (want.fg >= 0 && want.fg != now.fg) {
-        if (const char* s = tiparm(setaf_.c_str(), want.fg)) out += s;
-    }
-    if (want.bg >= 0 && want.bg != now.bg) {
-        if (const char* s = tiparm(setab_.c_str(), want.bg)) out += s;
-    }
+    const auto setColor = [&out](const std::string& cap, int color, bool background) {
+        if ((color & directColor) != 0)
+            out += directColorSequence(color, background);
+        else if (const char* s = tiparm(cap.c_str(), color))
+            out += s;
+    };
+    if (want.fg >= 0 && want.fg != now.fg) setColor(setaf_, want.fg, false);
+    if (want.bg >= 0 && want.bg != now.bg) setColor(setab_, want.bg, true);
     now = want;
 }
 
 std::optional<std::string> TCellWriter::changes(const std::vector<TScreenCell>& shown,
                                                 const std::vector<TScreenCell>& next, int width,
-                                                TPoint cursor) {
+                                                TPoint cursor, bool all) {
     std::string out;
     TCellStyle pen = pen_;
     bool penKnown = penKnown_;
     TPoint at = at_; // where the terminal's cursor stands after the last cell
     const std::size_t w = static_cast<std::size_t>(width);
+    const auto changed = [&](std::size_t i) { return all || next[i] != shown[i]; };
     for (std::size_t i = 0; i < next.size(); ++i) {
-        if (next[i] == shown[i]) continue;
+        if (!changed(i)) continue;
         const TPoint cell{static_cast<int>(i % w), static_cast<int>(i / w)};
         const TGlyph glyph = cellGlyph(next[i], true);
         // A glyph the locale does not hold as one column is drawn by curses.
         if (glyph.kind != TGlyph::unicode || ::wcwidth(static_cast<wchar_t>(glyph.ch)) != 1)
             return std::nullopt;
         if (cell != at) out += moveFrom(at, cell);
-        const TCellStyle style = cellStyle(next[i].attr, colors_);
+        const TCellStyle style = cellStyle(next[i].attr, colors_, model_);
         penFor(style, pen, penKnown, out);
         // A run of blanks in one colour to be written: erased in one step
         // where the terminal erases in the current background.
         std::size_t run = 1;
         if (glyph.ch == ' ' && !style.reverse && backColorErase_ && !ech_.empty()) {
             const std::size_t rowEnd = (i / w + 1) * w;
-            while (i + run < rowEnd && next[i + run] == next[i] && next[i + run] != shown[i + run])
+            while (i + run < rowEnd && next[i + run] == next[i] && changed(i + run))
                 ++run;
         }
         if (run >= 8) {

@@ -17,8 +17,8 @@
 class TCellWriter {
   public:
     // Reads what the terminal can do from the terminfo entry curses has
-    // chosen; writes go to outFd. colors as for cellStyle.
-    void start(int outFd, bool utf8, int colors);
+    // chosen; writes go to outFd. colors and model as for cellStyle.
+    void start(int outFd, bool utf8, int colors, TColorModel model);
     // Whether changes can go straight to this terminal: UTF-8, cursor
     // addressing and the colours it needs, and a last cell that does not
     // scroll the screen.
@@ -27,10 +27,11 @@ class TCellWriter {
     // The bytes that turn the cells of shown into those of next (rows of
     // width cells) and then put the cursor at cursor, when it lies on the
     // screen; none when a cell needs curses (a glyph that is not one column
-    // wide). Taken as what the terminal will show: send them next.
+    // wide). Taken as what the terminal will show: send them next. all:
+    // every cell of next, changed or not.
     std::optional<std::string> changes(const std::vector<TScreenCell>& shown,
                                        const std::vector<TScreenCell>& next, int width,
-                                       TPoint cursor);
+                                       TPoint cursor, bool all = false);
     void send(const std::string& bytes);
     // Moves the terminal's cursor to where (when on the screen and not there).
     void moveCursor(TPoint where);
@@ -47,6 +48,7 @@ class TCellWriter {
 
     int outFd_ = -1;
     int colors_ = 0;
+    TColorModel model_ = TColorModel::terminal;
     bool usable_ = false;
     bool stale_ = false;
     // The attributes in force on the terminal; penKnown_ false: not known.

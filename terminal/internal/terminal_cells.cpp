@@ -8,11 +8,6 @@
 
 namespace {
 
-// The PC's colour order (black, blue, green, cyan, red, magenta, brown, light
-// gray) in curses numbers.
-constexpr short pcToCurses[8] = {tcBlack, tcBlue,    tcGreen,  tcCyan,
-                                 tcRed,   tcMagenta, tcYellow, tcWhite};
-
 // Line, block and symbol characters that the VT100 line-drawing set holds,
 // by their letter in that set (double and mixed lines as single ones).
 struct Drawing {
@@ -67,15 +62,15 @@ constexpr char upperAscii[] = "CueaaaaceeeiiiAA"  // 0x80
 
 } // namespace
 
-TCellStyle cellStyle(uchar attr, int colors) {
+TCellStyle cellStyle(uchar attr, int colors, TColorModel model) {
     const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
     TCellStyle s;
-    if (colors >= 16) {
-        s.fg = static_cast<short>(pcToCurses[fg & 7] + (fg & 8 ? 8 : 0));
-        s.bg = static_cast<short>(pcToCurses[bg] + (attr & 0x80 ? 8 : 0));
+    if (colors >= 16 || (colors >= 8 && model != TColorModel::terminal)) {
+        s.fg = emittedColor(fg, model);
+        s.bg = emittedColor(bg | (attr & 0x80 ? 8 : 0), model);
     } else if (colors >= 8) {
-        s.fg = pcToCurses[fg & 7];
-        s.bg = pcToCurses[bg];
+        s.fg = emittedColor(fg & 7, model);
+        s.bg = emittedColor(bg, model);
         s.bold = (fg & 8) != 0;
     } else {
         s.reverse = bg == 7 || (bg != 0 && (fg & 7) == 0);

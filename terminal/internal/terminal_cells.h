@@ -4,6 +4,7 @@
 // the glyph of a byte in a UTF-8 terminal or in a plain one with the
 // line-drawing set.
 
+#include "tv/classic_colors.h"
 #include "tv/draw_buffer.h"
 #include "tv/types.h"
 
@@ -21,7 +22,9 @@ enum : short {
 };
 
 struct TCellStyle {
-    short fg = -1, bg = -1; // curses colour numbers; -1 on a terminal without colours
+    // Emitted colours (emittedColor: a terminal colour number, or a direct
+    // one); -1 on a terminal without colours.
+    int fg = -1, bg = -1;
     bool bold = false;
     bool reverse = false;
     friend bool operator==(const TCellStyle&, const TCellStyle&) = default;
@@ -32,7 +35,9 @@ struct TCellStyle {
 // terminal has: 16 or more gives bright colours 8-15; 8 gives bright
 // foregrounds as bold; fewer (or none) is monochrome: reverse video for a
 // light background or black text on a coloured one, bold for bright text.
-TCellStyle cellStyle(uchar attr, int colors);
+// With 8 colours or more, a model other than the terminal's own palette
+// gives every colour in that model.
+TCellStyle cellStyle(uchar attr, int colors, TColorModel model = TColorModel::terminal);
 
 struct TGlyph {
     enum Kind : uchar { unicode, lineDrawing, ascii } kind = ascii;

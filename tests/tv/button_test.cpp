@@ -42,8 +42,8 @@ TEST(Button, DrawsFaceWithShadowInItsColours) {
     // The line has the focus: "Yes" is the default, "No" a normal button.
     EXPECT_EQ(d.region(3, 8, 26, 10), "   Yes   ▄     No    ▄\n"
                                       " ▀▀▀▀▀▀▀▀▀   ▀▀▀▀▀▀▀▀▀");
-    EXPECT_EQ(d.attr(4, 8), 0x2B);  // default
-    EXPECT_EQ(d.attr(6, 8), 0x2E);  // its hot key
+    EXPECT_EQ(d.attr(4, 8), 0x21);  // default
+    EXPECT_EQ(d.attr(6, 8), 0x20);  // its hot key
     EXPECT_EQ(d.attr(16, 8), 0x20); // normal
     EXPECT_EQ(d.attr(12, 8), 0x70); // the shadow, in the dialog's gray
 }
@@ -52,11 +52,11 @@ TEST(Button, FocusedButtonIsSelectedAndTakesTheDefault) {
     ButtonDialog d;
     d.no->focus();
     d.run();
-    EXPECT_EQ(d.attr(16, 8), 0x2F); // selected
+    EXPECT_EQ(d.attr(16, 8), 0x1F); // selected
     EXPECT_EQ(d.attr(4, 8), 0x20);  // "Yes" gave up the default look
     d.line->focus();
     d.run();
-    EXPECT_EQ(d.attr(4, 8), 0x2B); // and takes it back when a field has the focus
+    EXPECT_EQ(d.attr(4, 8), 0x21); // and takes it back when a field has the focus
 }
 
 TEST(Button, TheHiddenCursorStandsOnTheFocusedButtonsTitle) {

@@ -44,9 +44,9 @@ TEST(Cluster, DrawsMarksFromTheValue) {
                                      "\n"
                                      " ( ) Yes/No\n"
                                      " (•) Selection");
-    EXPECT_EQ(d.attr(3, 1), 0x3F); // the focused item of the focused cluster
+    EXPECT_EQ(d.attr(3, 1), 0x20); // the focused item of the focused cluster
     EXPECT_EQ(d.attr(3, 2), 0x30);
-    EXPECT_EQ(d.attr(7, 2), 0x3E); // hot key
+    EXPECT_EQ(d.attr(7, 2), 0x31); // hot key
     EXPECT_EQ(d.screen().cursorPos(), d.at(4, 1));
 }
 

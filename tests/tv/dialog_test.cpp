@@ -39,7 +39,7 @@ TEST(Dialog, ShowsModallyWithItsShadowUntilTheScriptEnds) {
 ░║                  ║░░░
 ░╚══════════════════╝░░░
 ░░░░░░░░░░░░░░░░░░░░░░░░)");
-    EXPECT_EQ(d.p.screen.attrAt(6, 3), 0x7F);  // active dialog frame
+    EXPECT_EQ(d.p.screen.attrAt(6, 3), 0x70);  // active dialog frame: black, its lines double
     EXPECT_EQ(d.p.screen.attrAt(25, 4), 0x08); // shadow
     EXPECT_EQ(d.p.screen.attrAt(26, 9), 0x08);
     EXPECT_EQ(d.p.screen.attrAt(6, 9), 0x71);

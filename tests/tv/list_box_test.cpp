@@ -45,13 +45,13 @@ TEST(ListBox, ShowsRowsFromColumnOneWithTheFocusedRowHighlighted) {
                                      " Brown\n"
                                      " Clark\n"
                                      " Davis");
-    EXPECT_EQ(d.attr(3, 1), 0x2F); // focused row of the focused list
+    EXPECT_EQ(d.attr(3, 1), 0x20); // focused row of the focused list
     EXPECT_EQ(d.attr(3, 2), 0x30);
     EXPECT_EQ(d.region(39, 1, 40, 11), "▲\n■\n▒\n▒\n▒\n▒\n▒\n▒\n▒\n▼");
 
     d.ok->focus();
     d.run();
-    EXPECT_EQ(d.attr(3, 1), 0x3E); // the list is not focused: "selected" colour
+    EXPECT_EQ(d.attr(3, 1), 0x31); // the list is not focused: "selected" colour
 }
 
 TEST(ListBox, TheHiddenCursorStandsOnTheFocusedRow) {

@@ -54,7 +54,7 @@ TEST(MenuBar, F10HighlightsTheFirstTitleWithoutABox) {
             EXPECT_EQ(p.screen.attrAt(x, 0), 0x20) << x;
         }
     }
-    EXPECT_EQ(p.screen.attrAt(systemAt + 1, 0), 0x24); // hot letter in the selected colour
+    EXPECT_EQ(p.screen.attrAt(systemAt + 1, 0), 0x21); // hot letter in the selected colour
     EXPECT_EQ(p.screen.attrAt(issuesAt + 1, 0), menuShortcut);
     EXPECT_EQ(p.screen.region(systemAt, 1, systemAt + 19, 2), "░░░░░░░░░░░░░░░░░░░");
     EXPECT_EQ(p.statusRow(), " Alt-X Exit"); // a submenu title has no hint
@@ -67,7 +67,7 @@ TEST(MenuBar, AltLetterOpensItsBoxBelowTheTitle) {
     EXPECT_EQ(p.screen.region(issuesAt, 1, issuesAt + 19, 6), issuesBox);
     EXPECT_EQ(p.screen.attrAt(issuesAt + 2, 0), menuSelected); // its title
     EXPECT_EQ(p.screen.attrAt(issuesAt + 3, 2), menuSelected); // the first item
-    EXPECT_EQ(p.screen.attrAt(issuesAt + 2, 2), 0x24);         // its hot letter
+    EXPECT_EQ(p.screen.attrAt(issuesAt + 2, 2), 0x21);         // its hot letter
     EXPECT_EQ(p.screen.attrAt(issuesAt + 3, 3), menuNormal);
     EXPECT_EQ(p.screen.attrAt(issuesAt + 19, 2), 0x08); // shadow at the right
     EXPECT_EQ(p.statusRow(), " Alt-X Exit │ Scan all issues");
@@ -105,7 +105,7 @@ TEST(MenuBar, TheCurrentItemIsHighlightedAndFollowsTheKeys) {
     EXPECT_EQ(p.screen.region(systemAt, 1, systemAt + 19, 8), systemBox);
     EXPECT_EQ(p.screen.attrAt(systemAt + 3, 2), menuNormal);   // Login
     EXPECT_EQ(p.screen.attrAt(systemAt + 3, 5), menuSelected); // Configure
-    EXPECT_EQ(p.screen.attrAt(systemAt + 5, 5), 0x24);         // its hot f
+    EXPECT_EQ(p.screen.attrAt(systemAt + 5, 5), 0x21);         // its hot f
 }
 
 TEST(MenuBar, TheHiddenCursorFollowsTheCurrentTitleAndItem) {

@@ -30,7 +30,7 @@ TEST(MessageBox, CentredTextAboveCentredButtons) {
                                                 "\n"
                                                 "                 OK    ▄\n"
                                                 "               ▀▀▀▀▀▀▀▀▀");
-    EXPECT_EQ(b.p.screen.attrAt(37, 14), 0x2F); // the only button, focused
+    EXPECT_EQ(b.p.screen.attrAt(37, 14), 0x1F); // the only button, focused
 }
 
 TEST(MessageBox, TitlesButtonsAndAnswers) {

@@ -89,14 +89,14 @@ TEST(Label, HotKeyOrClickFocusesTheLinkAndLightsUp) {
     d.add(new TLabel(TRect(1, 4, 20, 5), "~N~ame:", second));
     d.run();
     EXPECT_EQ(d.region(1, 4, 20, 5), " Name:");
-    EXPECT_EQ(d.attr(2, 4), 0x7E); // hot key
+    EXPECT_EQ(d.attr(2, 4), 0x74); // hot key
     EXPECT_EQ(d.attr(3, 4), 0x70);
 
     d.screen().key(kbAltN).text("x");
     d.run();
     EXPECT_EQ(d.dialog->current, second);
     EXPECT_EQ(second->text(), "x");
-    EXPECT_EQ(d.attr(3, 4), 0x7F); // light while its link has the focus
+    EXPECT_EQ(d.attr(3, 4), 0x71); // light while its link has the focus
 
     first->focus();
     d.click(3, 4).screen().text("y");

@@ -45,7 +45,7 @@ TEST(ViewPalette, WindowAndDialogPalettesMapOntoTheirRanges) {
     EXPECT_EQ(scroller->mapColor(3), 0xCF); // beyond the view's own palette
 
     blue->palette = wpCyanWindow;
-    EXPECT_EQ(scroller->mapColor(1), 0x3E);
+    EXPECT_EQ(scroller->mapColor(1), 0x30);
 
     TDialog dialog(TRect(0, 0, 30, 8), "D");
     auto* button =
@@ -53,8 +53,8 @@ TEST(ViewPalette, WindowAndDialogPalettesMapOntoTheirRanges) {
     dialog.insert(button);
     p.app->deskTop->insert(&dialog);
     EXPECT_EQ(button->mapColor(1), 0x20); // button normal
-    EXPECT_EQ(button->mapColor(2), 0x2B); // button default
-    EXPECT_EQ(button->mapColor(5), 0x2E); // shortcut
+    EXPECT_EQ(button->mapColor(2), 0x21); // button default
+    EXPECT_EQ(button->mapColor(5), 0x21); // shortcut
     p.app->deskTop->remove(&dialog);
 }
 

@@ -35,6 +35,11 @@ TEST(TerminalCells, AttributesBecomeColoursAndVideoAttributes) {
         EXPECT_EQ(cellStyle(c.attr, c.colors), c.style)
             << std::hex << int(c.attr) << " " << std::dec << c.colors;
     }
+    // Another model gives its colours, also with 8 (24 bits where COLORTERM asks).
+    EXPECT_EQ(cellStyle(0x7F, 256, TColorModel::cube256), (TCellStyle{231, 248, false, false}));
+    EXPECT_EQ(cellStyle(0x9E, 8, TColorModel::direct),
+              (TCellStyle{directColor | 0xFFFF55, directColor | 0x5555FF, false,
+                          false})); // bit 7: bright
 }
 
 TEST(TerminalCells, Utf8ShowsEveryByteAsAGlyphAndNeverAControlCharacter) {
