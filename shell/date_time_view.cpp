@@ -1,11 +1,13 @@
 #include "shell/date_time_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/clock.h"
 #include "tv/draw_buffer.h"
+#include "tv/group.h"
 
 namespace {
 
@@ -34,6 +36,17 @@ std::string formatDateTime(const std::tm& local) {
 
 TDateTimeView::TDateTimeView(const TRect& bounds, const platform::Clock& clock)
     : TView(bounds), displayedTime(blankWidth, ' '), currentTime(blankWidth, ' '), clock_(clock) {}
+
+TRect TDateTimeView::boundsIn(int width) {
+    constexpr int classicWidth = 80;
+    constexpr int timeWidth = 19; // "Sun Jan 02 15:04:05"
+    const int left = width <= classicWidth ? width - timeWidth - 1 : width - timeWidth;
+    return TRect(std::max(left, 0), 0, width, 1);
+}
+
+void TDateTimeView::calcBounds(TRect& bounds, TPoint) {
+    bounds = boundsIn(owner != nullptr ? owner->size.x : size.x);
+}
 
 void TDateTimeView::draw() {
     TDrawBuffer b;

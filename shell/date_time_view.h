@@ -17,6 +17,12 @@ class TDateTimeView : public TView {
   public:
     TDateTimeView(const TRect& bounds, const platform::Clock& clock);
     void draw() override;
+    // Its place follows the owner's width (boundsIn).
+    void calcBounds(TRect& bounds, TPoint delta) override;
+    // Where the clock stands in the top row of an owner that wide: columns
+    // 60 to 79 of 80 (the time, then a blank), and on a wider one with its
+    // last character in the last column.
+    static TRect boundsIn(int width);
     virtual void update();
 
     std::string displayedTime; // what is on screen

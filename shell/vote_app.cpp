@@ -26,7 +26,6 @@ TProgInit voteAppInit() {
 
 constexpr int fullWidth = 80;
 constexpr int panelRows = 9;
-constexpr int clockColumn = 60;
 constexpr int tallRows = 50;
 
 } // namespace
@@ -52,7 +51,7 @@ TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Envi
 
     infoPanel = new TInfoPanel(TRect(0, 0, fullWidth, panelRows), ws_);
     deskTop->insert(infoPanel);
-    dateTimeView = new TDateTimeView(TRect(clockColumn, 0, fullWidth, 1), ws_.clock);
+    dateTimeView = new TDateTimeView(TDateTimeView::boundsIn(deskTop->size.x), ws_.clock);
     deskTop->insert(dateTimeView);
     ws_.redrawInfoPanel = [this] { infoPanel->drawView(); };
     // However the read-me window goes (its close box, a key), it is gone.

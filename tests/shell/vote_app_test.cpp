@@ -313,6 +313,25 @@ TEST_F(DosShellTest, AShellThatCannotStartReturnsAtOnce) {
     EXPECT_EQ(screen.text(), before);
 }
 
+// On a wider terminal the clock keeps to the right edge, its last
+// character in the last column, also when the terminal changes its width;
+// on 80 columns it stands at 60 to 78; the panel keeps its place.
+TEST_F(VoteAppTest, TheClockKeepsToTheRightEdge) {
+    const std::string time = formatDateTime(clock.localNow());
+    start();
+    const struct {
+        TPoint size;
+        int clockAt;
+    } cases[] = {{{120, 40}, 101}, {{81, 30}, 62}, {{80, 25}, 60}, {{100, 25}, 81}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.x);
+        screen.resizeTo(c.size.x, c.size.y);
+        runUntilInputEnds();
+        EXPECT_EQ(screen.region(c.clockAt, 1, c.clockAt + 19, 2), time);
+        EXPECT_EQ(app->infoPanel->getBounds().b.x, 80);
+    }
+}
+
 TEST_F(VoteAppTest, TheViewerIsRegisteredForStreams) {
     start();
     EXPECT_TRUE(app->streamTypes().isRegistered("TFileViewer"));
