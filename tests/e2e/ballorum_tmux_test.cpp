@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,13 +26,14 @@ class BallorumInTmux : public ::testing::Test {
     // ballorum, then its exit status on the screen and in a file; the pane
     // stays open a while (a server left behind by a crashed test ends by itself)
     // so the test can look at what is left.
-    std::unique_ptr<e2e::TmuxSession> startBallorum(int columns = 80, int rows = 25) {
+    std::unique_ptr<e2e::TmuxSession> startBallorum(int columns = 80, int rows = 25,
+                                                    const std::string& tag = "") {
         const std::string command = std::string("'") + BALLORUM_BIN + "'; s=$?; echo $s > '" +
                                     statusFile + "'; echo \"exit status $s\"; exec sleep 300";
         return std::make_unique<e2e::TmuxSession>(
-            std::filesystem::path(dir.path()).filename().string(), command,
+            std::filesystem::path(dir.path()).filename().string() + tag, command,
             std::vector<std::string>{"BALLORUM=" + dir.path(), "TERM=xterm-256color",
-                                     "COMSPEC=/bin/sh"},
+                                     "COMSPEC=/bin/sh", "LANG=C.UTF-8"},
             columns, rows);
     }
 
@@ -125,6 +127,61 @@ TEST_F(BallorumInTmux, FirstLogInMenusReadMeAboutAndExit) {
     EXPECT_EQ(exitStatus(), "0");
     // The terminal is the shell's again: nothing of the program is left.
     EXPECT_EQ(t->screen().find("Alt-X Exit"), std::string::npos) << t->screen();
+}
+
+// On 120x40 the clock's last character stands in the last column; a
+// read.me of UTF-8 shows as UTF-8; a name typed in capitals finds its
+// account whatever the accents ("JOS\u00C9 N\u00DA\u00D1EZ", whose \u00DA code
+// page 437 holds only as \u00FA).
+TEST_F(BallorumInTmux, WideTerminalUtf8ReadMeAndNamesInCapitals) {
+    std::ofstream(dir.file("read.me")) << "Le caf\u00E9 \u0141\u00F3d\u017A.\n";
+    auto t = startBallorum(120, 40);
+    ASSERT_TRUE(t->started());
+    ASSERT_TRUE(t->waitFor("TALVOX Log In")) << t->screen();
+    t->type("Jos\u00E9 N\u00FA\u00F1ez");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Yours will be the first account")) << t->screen();
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("Please enter a password:")) << t->screen();
+    t->type("pw");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("RE-ENTER TO CONFIRM")) << t->screen();
+    t->type("pw");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitFor("# Voters     : 1")) << t->screen();
+
+    const auto clockRow = [](const std::string& screen) {
+        const std::size_t first = screen.find('\n');
+        return screen.substr(first + 1, screen.find('\n', first + 1) - first - 1);
+    };
+    ASSERT_TRUE(t->waitUntil(
+        [&](const std::string& s) {
+            const std::string row = clockRow(s);
+            return !row.empty() && std::isdigit(static_cast<unsigned char>(row.back()));
+        },
+        10s))
+        << t->screen();
+    // The row up to the clock is desktop pattern (three bytes a cell) and
+    // blanks; the clock, 19 characters, ends in column 120.
+    const std::string row = clockRow(t->screen());
+    const std::size_t columns =
+        std::count_if(row.begin(), row.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    EXPECT_EQ(columns, 120U) << row;
+
+    t->keys({"F1"});
+    ASSERT_TRUE(t->waitFor("Le caf\u00E9 \u0141\u00F3d\u017A.")) << t->screen();
+    t->keys({"M-x"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
+
+    auto again = startBallorum(80, 25, "-again");
+    ASSERT_TRUE(again->started());
+    ASSERT_TRUE(again->waitFor("TALVOX Log In")) << again->screen();
+    again->type("JOS\u00C9 N\u00DA\u00D1EZ");
+    again->keys({"Enter"});
+    ASSERT_TRUE(again->waitFor("Please enter your password:")) << again->screen();
+    again->type("pw");
+    again->keys({"Enter"});
+    EXPECT_TRUE(again->waitFor("ACCOUNT #    0     Jos\u00E9 N\u00FA\u00F1ez")) << again->screen();
 }
 
 TEST_F(BallorumInTmux, WithoutReadMeF1ShowsTheErrorBox) {
