@@ -32,10 +32,8 @@ constexpr platform::CommandLineRules rules{
     .usage = "Usage:  blcheck [--recover] DATADIR",
     .details = "Checks the issues, categories, names and setup files of the data\n"
                "directory DATADIR (bl_elects.dat with its journal bl_elects.jnl,\n"
-               "bl_cats.dat, bl_names.dat, bl_setup.dat): one line per fault, one \"note:\" line "
-               "per harmless "
-               "leftover\n"
-               "of a crash, and a summary. Only reads.\n"
+               "bl_cats.dat, bl_names.dat, bl_setup.dat): one line per fault, one\n"
+               "\"note:\" line per harmless leftover of a crash, and a summary. Only reads.\n"
                "  --recover  first puts right a change that a workstation's death cut\n"
                "             short (under the header lock, as the next change would)\n"
                "Exit status: 0 sound, 1 faults found, 2 the files cannot be read.\n"

@@ -9,8 +9,10 @@
 // Exit status: 0 made, 1 the directory holds data, cannot be made or a file
 // failed, 2 a wrong command line.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -412,6 +414,12 @@ int make(const std::string& dataDir) {
         return 1;
     }
     printAccounts();
+    // The passwords are the demo's only record of them: output that could
+    // not be written (a full disk, a closed pipe) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "bldemo: cannot write the accounts: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/command_conventions.h"
 #include "platform/version.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -79,6 +80,17 @@ TEST(CommandConventions, TheFrontDoorAnswersEachProgramByItsRules) {
             << testing::PrintToString(c.args);
         EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.args);
         EXPECT_EQ(err.str(), c.err) << testing::PrintToString(c.args);
+    }
+}
+
+// Every program's --help fits an 80-column terminal.
+TEST(CommandConventions, EveryHelpFitsEightyColumns) {
+    for (const char* program : {BALLORUM_BIN, BLALARM_BIN, BLCHECK_BIN, BLDEMO_BIN, BLREPORT_BIN}) {
+        const test_support::ProgramRun help = test_support::runProgram(program, {"--help"});
+        EXPECT_EQ(help.status, 0) << program;
+        std::size_t at = 0;
+        for (std::size_t end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
+            EXPECT_LE(end - at, 80U) << program << ": " << help.out.substr(at, end - at);
     }
 }
 

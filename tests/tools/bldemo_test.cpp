@@ -152,4 +152,14 @@ TEST(Bldemo, MakesAMissingDirectoryAndRefusesAFile) {
     EXPECT_EQ(test_support::readBytes(dir.file("plain")), (test_support::Bytes{1}));
 }
 
+// The accounts' passwords are printed once: output that cannot be written
+// (a full disk) fails the run.
+TEST(Bldemo, FailsWhenTheAccountsCannotBeWritten) {
+    test_support::ScratchDir dir;
+    const ProgramRun full = runProgram("/bin/sh", {"-c", std::string("'") + BLDEMO_BIN + "' '" +
+                                                             dir.file("vote") + "' >/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.err.starts_with("bldemo: cannot write the accounts: ")) << full.err;
+}
+
 } // namespace
