@@ -1,9 +1,10 @@
-// 16 processes casting votes on the same 8 issues at once, each vote as
-// issue browsing records it: the issue's visit lock (waited for while
+// One process, then 16 processes, casting votes on the same 8 issues at
+// once, each vote as issue browsing records it: the issue's visit lock (waited for while
 // another workstation holds it), the record read, the entry and counters
 // added under the header lock and flushed, the lock released. Reports votes
 // per second, the slowest vote, the 99th percentile and the flushes
-// (fdatasync calls) per recorded vote; the run fails if a
+// (fdatasync calls) per recorded vote, every figure over all the runs (as
+// the time is their mean); the run fails if a
 // vote that was reported recorded is missing from the file. A voter that gave
 // up waiting (for the visit lock or the header lock) is no loss: it was told
 // so, and the count of such votes is reported apart.
@@ -34,9 +35,10 @@ namespace {
 
 using bench_support::readAll;
 
-constexpr int voters = 16;
+constexpr int manyVoters = 16;
 constexpr int votesEach = 250;
 constexpr int backToBackEach = 2000; // 32,000 changes in a run
+constexpr int aloneVotes = 2000;
 constexpr std::uint16_t issueCount = 8;
 
 using Clock = std::chrono::steady_clock;
@@ -157,8 +159,10 @@ VoterReport receiveReport(int fd) {
     return report;
 }
 
-void runVoters(benchmark::State& state, int votes, bool visit) {
-    long gaveUpInAll = 0; // over every iteration
+void runVoters(benchmark::State& state, int voters, int votes, bool visit) {
+    // Over every iteration.
+    long gaveUpInAll = 0, recordedInAll = 0, flushesInAll = 0;
+    double secondsInAll = 0;
     std::vector<std::int32_t> times;
     for (auto _ : state) {
         VoteDir dir;
@@ -217,11 +221,15 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
             return;
         }
         gaveUpInAll += gaveUp;
-        state.counters["votes_per_s"] = static_cast<double>(recorded) / seconds;
-        if (recorded > 0)
-            state.counters["flushes_per_vote"] =
-                static_cast<double>(flushes) / static_cast<double>(recorded);
+        recordedInAll += recorded;
+        flushesInAll += flushes;
+        secondsInAll += seconds;
     }
+    if (secondsInAll > 0)
+        state.counters["votes_per_s"] = static_cast<double>(recordedInAll) / secondsInAll;
+    if (recordedInAll > 0)
+        state.counters["flushes_per_vote"] =
+            static_cast<double>(flushesInAll) / static_cast<double>(recordedInAll);
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         state.counters["slowest_vote_ms"] = times.back() / 1000.0;
@@ -230,13 +238,18 @@ void runVoters(benchmark::State& state, int votes, bool visit) {
     state.counters["gave_up_waiting"] = static_cast<double>(gaveUpInAll);
 }
 
+void BM_OneProcessVotes(benchmark::State& state) {
+    runVoters(state, 1, aloneVotes, true);
+}
+BENCHMARK(BM_OneProcessVotes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_SixteenProcessesVote(benchmark::State& state) {
-    runVoters(state, votesEach, true);
+    runVoters(state, manyVoters, votesEach, true);
 }
 BENCHMARK(BM_SixteenProcessesVote)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SixteenProcessesBackToBack(benchmark::State& state) {
-    runVoters(state, backToBackEach, false);
+    runVoters(state, manyVoters, backToBackEach, false);
 }
 BENCHMARK(BM_SixteenProcessesBackToBack)
     ->UseManualTime()
