@@ -1,7 +1,7 @@
 // A change of bl_elects.dat from the header lock to its commit: the records
-// it writes wait in memory, flush() puts them through the journal into the
-// file, and the next newly taken header lock first puts right whatever a
-// workstation's death cut short.
+// it writes wait in memory, flush() appends them to the log and writes them
+// into the file, and the next newly taken header lock first puts right
+// whatever a workstation's death (or a machine's) cut short.
 
 #include <algorithm>
 #include <stdexcept>
@@ -55,7 +55,12 @@ bool ElectFile::beginChange() {
         throw ElectLockError(journalLock_.result().error);
     }
     try {
-        lastRecovery_ = recoverChange(file_, journal_);
+        log_ = journal_.read();
+        // The first header lock of this process re-applies the whole log
+        // unless the file holds it: whatever the file's cache held may have
+        // been lost with its machine since the last checkpoint.
+        lastRecovery_ = recoverChanges(file_, journal_, log_, !replayedLog_);
+        replayedLog_ = true;
     } catch (const platform::FileError& e) {
         journalLock_.release();
         throw ElectWriteError(e.error());
@@ -103,12 +108,17 @@ void ElectFile::flush() {
     pending_.clear();
     seen_.clear(); // the file changes now
     try {
-        journal_.write(image);
+        if (!ElectJournal::hasRoom(log_, image)) checkpoint(file_, journal_, log_);
     } catch (const platform::FileError& e) {
-        // Its flush may have failed after a whole write: it must not be
-        // completed later, as the change is reported failed.
+        throw ElectWriteError(e.error());
+    }
+    try {
+        journal_.append(log_, image);
+    } catch (const platform::FileError& e) {
+        // Its flush may have failed after a whole write: it must not come
+        // back later, as the change is reported failed.
         try {
-            journal_.invalidate();
+            journal_.retract(log_);
         } catch (const platform::FileError&) {
         }
         throw ElectWriteError(e.error());
@@ -116,22 +126,19 @@ void ElectFile::flush() {
     try {
         completeChange(file_, image);
     } catch (const platform::FileError& e) {
-        // The user is told the change failed: undo it now if the file lets
-        // us; otherwise the journal stays live and the next holder of the
-        // header lock puts the file right.
+        // The user is told the change failed: the file is put back and
+        // flushed, and only then the change taken out of the log, so that
+        // neither a crash nor a power loss brings it back. Should that fail
+        // too, the log keeps it and the next holder of the header lock
+        // completes it.
         try {
             undoChange(file_, image);
-            journal_.invalidate();
+            journal_.retract(log_);
         } catch (const platform::FileError&) {
         }
         throw ElectWriteError(e.error());
     }
-    try {
-        journal_.invalidate();
-    } catch (const platform::FileError&) {
-        // The change is in the file and flushed. A journal left live is
-        // completed again by the next holder, which writes what is there.
-    }
+    journal_.markApplied(log_);
 }
 
 std::optional<Recovery> ElectFile::recoverElectFile(const std::string& path,

@@ -256,24 +256,21 @@ class Checker {
         }
     }
 
+    // A log with changes in it is normal: the data file holds them and a
+    // checkpoint retires them. Only what the next change would put right is
+    // noted.
     void noteJournal() {
-        switch (s_.journal.state) {
-        case JournalState::empty:
-            return;
-        case JournalState::live:
-            if (s_.journalFits)
-                note(journalName, "a change of ", s_.journal.image.records.size(),
-                     " records was cut short; the next change of the file completes it, and it "
-                     "is checked as completed");
-            else
-                note(journalName, "a journal that does not fit bl_elects.dat; the next change "
-                                  "of the file clears it");
-            return;
-        case JournalState::damaged:
-            note(journalName, "a journal cut short while it was written (its change never "
-                              "reached bl_elects.dat); the next change of the file clears it");
-            return;
-        }
+        if (s_.journal.damaged)
+            note(journalName, "a log whose header is damaged; the next change of the file "
+                              "starts it afresh");
+        else if (!s_.journalFits)
+            note(journalName, "a log that does not fit bl_elects.dat; the next change of the "
+                              "file starts it afresh");
+        else if (s_.journalPending)
+            note(journalName, "bl_elects.dat lacks some of the ", s_.journal.changes.size(),
+                 " changes since the last checkpoint (a change cut short, or lost with a "
+                 "machine); the next change of the file re-applies them, and they are checked "
+                 "as applied");
     }
 
     const DataSnapshot& s_;
@@ -282,31 +279,39 @@ class Checker {
     CheckResult result_;
 };
 
-// Reads the journal beside the elect file under its shared lock (the
-// caller holds the shared header lock) and applies a live change that fits
-// to the snapshot's records, as the next holder of the header lock will.
+// Reads the log beside the elect file under its shared lock (the caller
+// holds the shared header lock) and applies its changes, when they fit, to
+// the snapshot's records, as the next holder of the header lock will.
 void readJournal(const platform::SharedFile& elect, const std::string& electPath,
                  const FileOptions& options, DataSnapshot& snapshot) {
     const std::string path = journalPathFor(electPath);
     ElectJournal journal;
     if (!journal.openReadOnly(path, *options.sys)) {
-        if (errno == ENOENT) return;
+        if (errno == ENOENT) {
+            snapshot.journalFits = true;
+            return;
+        }
         throw CheckUnreadable(path + ": " + platform::errorText(errno));
     }
     const platform::RangeLock lock = journal.lock(platform::LockKind::shared, options.lockWait);
     if (!lock.held()) throw CheckUnreadable(path + ": the journal stayed locked");
     snapshot.journal = journal.read();
-    if (snapshot.journal.state != JournalState::live) return;
-    const JournalImage& image = snapshot.journal.image;
-    snapshot.journalFits = journalFitsData(image, snapshot.electSize,
-                                           [&](std::uint64_t offset, std::span<std::byte> buffer) {
-                                               return elect.readAt(offset, buffer);
-                                           });
+    if (snapshot.journal.damaged) return;
+    const std::vector<JournalImage>& changes = snapshot.journal.changes;
+    const DataReader read = [&](std::uint64_t offset, std::span<std::byte> buffer) {
+        return elect.readAt(offset, buffer);
+    };
+    snapshot.journalFits = journalFitsData(changes, snapshot.electSize, read);
     if (!snapshot.journalFits) return;
-    snapshot.records.resize(static_cast<std::size_t>(image.sizeAfter / electRecordSize));
-    for (const JournalRecord& r : image.records)
-        snapshot.records[r.record] = r.after;
-    snapshot.electSize = image.sizeAfter;
+    snapshot.journalPending = !dataHoldsChanges(changes, snapshot.electSize, read);
+    if (!snapshot.journalPending) return;
+    for (const JournalImage& image : changes) {
+        const auto records = static_cast<std::size_t>(image.sizeAfter / electRecordSize);
+        if (snapshot.records.size() < records) snapshot.records.resize(records);
+        for (const JournalRecord& r : image.records)
+            snapshot.records[r.record] = r.after;
+        snapshot.electSize = std::max(snapshot.electSize, image.sizeAfter);
+    }
 }
 
 } // namespace

@@ -23,11 +23,12 @@ struct DataSnapshot {
     std::uint64_t electSize = 0;
     std::vector<CategoryRecord> categories; // every whole record of bl_cats.dat
     std::uint64_t catsSize = 0;
-    // The journal beside the elect file. A live one that fits the file is
+    // The log beside the elect file. Its changes, when they fit the file, are
     // already applied to records: the check sees the file as the next holder
-    // of the header lock will leave it.
-    JournalContents journal;
+    // of the header lock will leave it. journalPending: the file lacked some.
+    JournalLog journal;
     bool journalFits = false;
+    bool journalPending = false;
 };
 
 // The elect file is missing or unreadable, or stayed locked; or another

@@ -10,11 +10,11 @@
 // is always: the issue's own record, then the header, then a neighbour.
 //
 // Changes: whatever is written under the header lock is kept in memory (and
-// read back from there) until flush() commits it: the whole change goes to
-// the journal beside the file, then into the file (elect_journal.cpp says
-// why). A change abandoned before flush(), by an error or a refusal, leaves
-// the file untouched. Whoever takes the header lock next first puts right a
-// change that a workstation's death cut short.
+// read back from there) until flush() commits it: the whole change is
+// appended to the log beside the file and flushed, then written into the
+// file without a flush of its own (elect_journal.cpp says why). A change abandoned before flush(),
+// by an error or a refusal, leaves the file untouched. Whoever takes the header lock next first
+// puts right a change that a workstation's death cut short.
 //
 // Values: callers hand over and get back whole records (the issue to link,
 // the issue whose entries are walked, the issue as a change left it).
@@ -137,10 +137,11 @@ class ElectFile {
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held.
     void storeCategoryCount(std::uint16_t count);
-    // Commits what was written since the header lock was taken: journal,
-    // flush, data file, flush. On return it survives a crash; when it throws,
-    // none of it is in the file (or, if even undoing failed, the next holder
-    // of the header lock completes it). Needs ElectLock held.
+    // Commits what was written since the header lock was taken: log, flush,
+    // data file (and, when the log is full, a checkpoint first). On return it
+    // survives a crash or a power loss; when it throws, none of it is in the
+    // file nor comes back (or, if even undoing failed, the next holder of
+    // the header lock completes it). Needs ElectLock held.
     // Throws ElectWriteError, ElectReadError.
     void flush();
 
@@ -260,6 +261,8 @@ class ElectFile {
     ElectJournal journal_;
     int journalError_ = 0; // errno when the journal could not be opened
     platform::RangeLock journalLock_;
+    JournalLog log_;                                     // as read under this header lock
+    bool replayedLog_ = false;                           // by this process's first header lock
     std::map<std::uint16_t, ElectRecordBuffer> pending_; // the change under way
     std::map<std::uint16_t, ElectRecordBuffer> seen_;    // read under this header lock
     Recovery lastRecovery_ = Recovery::none;

@@ -1,48 +1,59 @@
-// The elect file's journal: how a change survives the death of its
-// workstation at any instant.
+// The elect file's log: how a change survives the death of its workstation,
+// or of the machine, at any instant, at the cost of one flush.
 //
-// Why a journal, and why this one:
+// Why a log, and why this one:
 // - A change (a new issue, a settlement, a vote that opens an extension)
 //   writes up to five records. No order of those writes is safe by itself:
 //   killed between the old tail's link and the header, a list ends early for
 //   good; killed after a settled issue is marked but before it is unlinked, it
 //   stays in a category list. So a change is made in memory first (the
 //   records it writes are kept, and read back, until it is committed), then
-//   written to the journal whole and flushed, and only then written into the
-//   data file and flushed. The journal's flush is the commit point.
-// - Every record is kept twice in the journal, before and after. The next
-//   holder of the header lock that finds a live journal completes the change
-//   (writes the after images again): that needs no third flush to mark the
-//   change done, because completing a change that had already finished writes
-//   what is there. Were it undone instead (a plain rollback journal), a change
-//   already reported to its user could be taken back after a power loss that
-//   ate the unflushed mark. The before images are there for one case: a
-//   change that cannot be completed because the file cannot grow (a full
-//   disk) is undone, and the file cut back to its old length.
-// - A journal is used only when it is whole (its checksum) and belongs to
-//   the data file as it is now: every byte the change writes must hold its
-//   before or its after value, and the length must lie between the two. A
-//   journal left from an earlier life of the file (restored from a backup,
-//   say) fails that, and is cleared instead of written over the data. Device
-//   and inode numbers are not used for this: clients of a network share may
-//   disagree about them, and a restore by copying keeps them.
-// - A journal that is not whole was being written when its writer died; the
-//   data file had not been touched (data writes follow the journal's flush),
-//   so it is simply cleared.
-// - The journal has a lock of its own, held (under the header lock) while it
-//   is read or written: a network file system revalidates its cache of a file
+//   appended to the log whole and flushed: that flush is the commit point.
+//   Its records go into the data file at once, under the same header lock,
+//   so that every reader after the lock's release sees them, but they are
+//   not flushed there: after a power loss the log has them.
+// - A checkpoint, when the log is full, flushes the data file and only then
+//   starts the log afresh under a new salt, flushed too. Every change's
+//   checksum covers the salt (through the chain of checksums, each seeded
+//   with the one before), so changes of an older generation left past the
+//   end are never taken for this one's.
+// - Whoever takes the header lock first in a process re-applies every whole
+//   change after the last checkpoint, in order, unless the data file holds
+//   them all already: after-images, so applying one twice is harmless. Later
+//   holders need only look at the last change, which its writer marks as
+//   applied once the data file holds it; a writer that died before that
+//   leaves it unmarked, and the next holder completes it.
+// - Every record is kept twice, before and after. The after images complete
+//   a change; the before images are there for two cases: a change that
+//   cannot be completed because the file cannot grow (a full disk) is undone
+//   and the file cut back, and a log is used only when it fits the data file
+//   as it is now: every byte the changes write must hold a value from before
+//   or after them, and the length must lie between. A log left from an
+//   earlier life of the file (restored from a backup, say) fails that, and
+//   is started afresh instead of written over the data. Device and inode
+//   numbers are not used for this: clients of a network share may disagree
+//   about them, and a restore by copying keeps them.
+// - A change reported failed never comes back: when its data writes fail it
+//   is undone in the data file, that is flushed, and the change is retracted
+//   from the log, flushed, before the failure is reported.
+// - The log has a lock of its own, held (under the header lock) while it is
+//   read or written: a network file system revalidates its cache of a file
 //   when a lock on that file is taken, not when one on another file is.
-// - The journal is written over in place and never shortened, so that after
-//   its first few changes its flush writes data blocks only, not its length.
+// - The log is written over in place and never shortened, so that after its
+//   first generation its flush writes data blocks only, not its length.
 
 #include "store/elect_journal.h"
 
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "platform/directory_sync.h"
@@ -52,9 +63,10 @@ namespace store {
 
 namespace {
 
-constexpr std::array<char, 8> magic = {'B', 'L', 'J', 'R', 'N', 'L', '0', '1'};
-constexpr std::size_t maxJournalBytes = journalHeaderSize + maxJournalRecords * journalEntrySize;
+constexpr std::array<char, 8> magic = {'B', 'L', 'J', 'R', 'N', 'L', '0', '2'};
 constexpr std::uint64_t maxDataSize = electRecordOffset(maxElectRecord + 1);
+constexpr std::uint64_t fnvBasis = 0xcbf29ce484222325ULL;
+constexpr std::size_t appliedAt = 4;
 
 void put32(std::byte* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -79,14 +91,19 @@ std::uint64_t fnv1a(std::span<const std::byte> bytes, std::uint64_t hash) {
     return hash;
 }
 
-// The checksum of a journal of count entries laid out in bytes.
-std::uint64_t checksumOf(std::span<const std::byte> bytes, std::size_t count) {
-    const std::uint64_t fields = fnv1a(bytes.subspan(8, 24), 0xcbf29ce484222325ULL);
-    return fnv1a(bytes.subspan(journalHeaderSize, count * journalEntrySize), fields);
+// The checksum of the change of count entries at the start of bytes.
+std::uint64_t checksumOf(std::span<const std::byte> bytes, std::size_t count, std::uint64_t seed) {
+    std::uint64_t hash = fnv1a(bytes.subspan(0, 4), seed);
+    hash = fnv1a(bytes.subspan(8, 16), hash);
+    return fnv1a(bytes.subspan(changeHeaderSize, count * journalEntrySize), hash);
 }
 
 bool allZero(std::span<const std::byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+std::size_t changeBytes(const JournalImage& image) {
+    return changeHeaderSize + image.records.size() * journalEntrySize;
 }
 
 // A checked image's records in the order they are written: those at or
@@ -106,6 +123,61 @@ std::vector<const JournalRecord*> writeOrder(const JournalImage& image) {
     return order;
 }
 
+// The change at the start of bytes when it is whole and follows chain.
+bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, JournalImage& image) {
+    if (bytes.size() < changeHeaderSize) return false;
+    const std::uint64_t count = get(&bytes[0], 4);
+    if (count == 0 || count > maxJournalRecords ||
+        bytes.size() < changeHeaderSize + count * journalEntrySize ||
+        get(&bytes[24], 8) != checksumOf(bytes, count, chain))
+        return false;
+    image.sizeBefore = get(&bytes[8], 8);
+    image.sizeAfter = get(&bytes[16], 8);
+    if (image.sizeBefore > image.sizeAfter || image.sizeAfter > maxDataSize) return false;
+    image.records.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::byte* entry = &bytes[changeHeaderSize + i * journalEntrySize];
+        JournalRecord r;
+        r.record = static_cast<std::uint16_t>(get(entry, 2));
+        const bool duplicate =
+            std::any_of(image.records.begin(), image.records.end(),
+                        [&](const JournalRecord& other) { return other.record == r.record; });
+        if (get(entry + 2, 2) != 0 || duplicate ||
+            electRecordOffset(r.record) + electRecordSize > image.sizeAfter)
+            return false;
+        std::memcpy(r.before.bytes().data(), entry + 4, electRecordSize);
+        std::memcpy(r.after.bytes().data(), entry + 4 + electRecordSize, electRecordSize);
+        image.records.push_back(r);
+    }
+    return true;
+}
+
+// A salt for a log with no usable header: never one an earlier generation
+// of some other log had, as far as chance allows.
+std::uint64_t freshSalt() {
+    std::uint64_t salt = 0;
+    if (getrandom(&salt, sizeof salt, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof salt))
+        return salt;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return fnv1a(std::as_bytes(std::span(&now, 1)), fnvBasis) ^
+           static_cast<std::uint64_t>(getpid());
+}
+
+// The images a record's bytes may hold while these changes are made and
+// lost: before the first change that writes it, and after each.
+std::map<std::uint16_t, std::vector<const ElectRecordBuffer*>>
+imagesByRecord(std::span<const JournalImage> changes) {
+    std::map<std::uint16_t, std::vector<const ElectRecordBuffer*>> images;
+    for (const JournalImage& image : changes) {
+        for (const JournalRecord& r : image.records) {
+            std::vector<const ElectRecordBuffer*>& list = images[r.record];
+            if (list.empty()) list.push_back(&r.before);
+            list.push_back(&r.after);
+        }
+    }
+    return images;
+}
+
 } // namespace
 
 std::string journalPathFor(const std::string& dataPath) {
@@ -115,71 +187,106 @@ std::string journalPathFor(const std::string& dataPath) {
     return dataPath + ".jnl";
 }
 
-std::vector<std::byte> encodeJournal(const JournalImage& image) {
-    const std::size_t count = image.records.size();
-    std::vector<std::byte> bytes(journalHeaderSize + count * journalEntrySize);
+std::uint64_t chainSeed(std::uint64_t salt) {
+    std::array<std::byte, 8> bytes{};
+    put64(bytes.data(), salt);
+    return fnv1a(bytes, fnvBasis);
+}
+
+std::vector<std::byte> encodeJournalHeader(std::uint64_t salt) {
+    std::vector<std::byte> bytes(journalHeaderSize);
     std::memcpy(bytes.data(), magic.data(), magic.size());
-    put32(&bytes[8], static_cast<std::uint32_t>(count));
-    put64(&bytes[16], image.sizeBefore);
-    put64(&bytes[24], image.sizeAfter);
+    put64(&bytes[8], salt);
+    put64(&bytes[24], fnv1a(std::span(bytes).first(24), fnvBasis));
+    return bytes;
+}
+
+std::vector<std::byte> encodeChange(const JournalImage& image, std::uint64_t chain) {
+    const std::size_t count = image.records.size();
+    std::vector<std::byte> bytes(changeBytes(image));
+    put32(&bytes[0], static_cast<std::uint32_t>(count));
+    put64(&bytes[8], image.sizeBefore);
+    put64(&bytes[16], image.sizeAfter);
     for (std::size_t i = 0; i < count; ++i) {
-        std::byte* entry = &bytes[journalHeaderSize + i * journalEntrySize];
+        std::byte* entry = &bytes[changeHeaderSize + i * journalEntrySize];
         const JournalRecord& r = image.records[i];
         entry[0] = static_cast<std::byte>(r.record & 0xFF);
         entry[1] = static_cast<std::byte>(r.record >> 8);
         std::memcpy(entry + 4, r.before.bytes().data(), electRecordSize);
         std::memcpy(entry + 4 + electRecordSize, r.after.bytes().data(), electRecordSize);
     }
-    put64(&bytes[32], checksumOf(bytes, count));
+    put64(&bytes[24], checksumOf(bytes, count, chain));
     return bytes;
 }
 
-JournalContents decodeJournal(std::span<const std::byte> bytes) {
-    JournalContents contents;
-    const std::span<const std::byte> head = bytes.first(std::min(bytes.size(), magic.size()));
-    if (allZero(head)) return contents; // empty, or cleared after its change
-    contents.state = JournalState::damaged;
-    if (bytes.size() < journalHeaderSize ||
-        std::memcmp(bytes.data(), magic.data(), magic.size()) != 0)
-        return contents;
-
-    const std::uint64_t count = get(&bytes[8], 4);
-    if (count == 0 || count > maxJournalRecords || get(&bytes[12], 4) != 0 ||
-        bytes.size() < journalHeaderSize + count * journalEntrySize ||
-        get(&bytes[32], 8) != checksumOf(bytes, count))
-        return contents;
-
-    JournalImage image;
-    image.sizeBefore = get(&bytes[16], 8);
-    image.sizeAfter = get(&bytes[24], 8);
-    if (image.sizeBefore > image.sizeAfter || image.sizeAfter > maxDataSize) return contents;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::byte* entry = &bytes[journalHeaderSize + i * journalEntrySize];
-        JournalRecord r;
-        r.record = static_cast<std::uint16_t>(get(entry, 2));
-        const bool duplicate =
-            std::any_of(image.records.begin(), image.records.end(),
-                        [&](const JournalRecord& other) { return other.record == r.record; });
-        if (get(entry + 2, 2) != 0 || duplicate ||
-            electRecordOffset(r.record) + electRecordSize > image.sizeAfter)
-            return contents;
-        std::memcpy(r.before.bytes().data(), entry + 4, electRecordSize);
-        std::memcpy(r.after.bytes().data(), entry + 4 + electRecordSize, electRecordSize);
-        image.records.push_back(r);
-    }
-    contents.state = JournalState::live;
-    contents.image = std::move(image);
-    return contents;
+std::uint64_t chainOf(std::span<const std::byte> encodedChange) {
+    return get(&encodedChange[24], 8);
 }
 
-bool journalFitsData(const JournalImage& image, std::uint64_t dataSize, const DataReader& read) {
-    if (dataSize < image.sizeBefore || dataSize > image.sizeAfter) return false;
-    for (const JournalRecord& r : image.records) {
+std::vector<std::byte> encodeJournal(std::uint64_t salt, std::span<const JournalImage> changes) {
+    std::vector<std::byte> bytes = encodeJournalHeader(salt);
+    std::uint64_t chain = chainSeed(salt);
+    for (const JournalImage& image : changes) {
+        const std::vector<std::byte> change = encodeChange(image, chain);
+        chain = chainOf(change);
+        bytes.insert(bytes.end(), change.begin(), change.end());
+    }
+    return bytes;
+}
+
+JournalLog decodeJournal(std::span<const std::byte> bytes) {
+    JournalLog log;
+    const std::span<const std::byte> head = bytes.first(std::min(bytes.size(), journalHeaderSize));
+    if (allZero(head)) return log; // never written: no header yet
+    if (bytes.size() < journalHeaderSize ||
+        std::memcmp(bytes.data(), magic.data(), magic.size()) != 0 ||
+        get(&bytes[24], 8) != fnv1a(bytes.first(24), fnvBasis) || get(&bytes[16], 8) != 0) {
+        log.damaged = true;
+        return log;
+    }
+    log.salt = get(&bytes[8], 8);
+    log.chain = chainSeed(log.salt);
+    log.end = journalHeaderSize;
+    JournalImage image;
+    while (decodeChange(bytes.subspan(log.end), log.chain, image)) {
+        log.lastAt = log.end;
+        log.lastApplied = get(&bytes[log.end + appliedAt], 4) == 1;
+        log.chain = get(&bytes[log.end + 24], 8);
+        log.end += changeBytes(image);
+        log.changes.push_back(std::move(image));
+        image = {};
+    }
+    return log;
+}
+
+bool journalFitsData(std::span<const JournalImage> changes, std::uint64_t dataSize,
+                     const DataReader& read) {
+    if (changes.empty()) return true;
+    std::uint64_t longest = 0;
+    for (const JournalImage& image : changes)
+        longest = std::max(longest, image.sizeAfter);
+    if (dataSize < changes.front().sizeBefore || dataSize > longest) return false;
+    for (const auto& [record, images] : imagesByRecord(changes)) {
         std::array<std::byte, electRecordSize> now{};
-        const std::size_t got = read(electRecordOffset(r.record), now);
+        const std::size_t got = read(electRecordOffset(record), now);
         for (std::size_t i = 0; i < got; ++i) {
-            if (now[i] != r.before.bytes()[i] && now[i] != r.after.bytes()[i]) return false;
+            const bool known = std::any_of(images.begin(), images.end(), [&](const auto* image) {
+                return image->bytes()[i] == now[i];
+            });
+            if (!known) return false;
         }
+    }
+    return true;
+}
+
+bool dataHoldsChanges(std::span<const JournalImage> changes, std::uint64_t dataSize,
+                      const DataReader& read) {
+    if (changes.empty()) return true;
+    if (dataSize < changes.back().sizeAfter) return false;
+    for (const auto& [record, images] : imagesByRecord(changes)) {
+        std::array<std::byte, electRecordSize> now{};
+        if (read(electRecordOffset(record), now) != now.size() || now != images.back()->bytes())
+            return false;
     }
     return true;
 }
@@ -187,7 +294,6 @@ bool journalFitsData(const JournalImage& image, std::uint64_t dataSize, const Da
 void completeChange(platform::SharedFile& data, const JournalImage& image) {
     for (const JournalRecord* r : writeOrder(image))
         data.writeAt(electRecordOffset(r->record), r->after.bytes());
-    data.flush();
 }
 
 void undoChange(platform::SharedFile& data, const JournalImage& image) {
@@ -238,9 +344,9 @@ platform::RangeLock ElectJournal::lock(platform::LockKind kind,
     return platform::RangeLock::wait(file_, 0, 1, kind, wait);
 }
 
-JournalContents ElectJournal::read() const {
-    // As much as a journal can hold, in one read that stops at its end: no
-    // stat first, which is one round trip less per change on a network share.
+JournalLog ElectJournal::read() const {
+    // As much as a log can hold, in one read that stops at its end: no stat
+    // first, which is one round trip less per change on a network share.
     std::vector<std::byte> bytes(maxJournalBytes);
     bytes.resize(file_.readAt(0, bytes));
     return decodeJournal(bytes);
@@ -248,47 +354,110 @@ JournalContents ElectJournal::read() const {
 
 bool ElectJournal::looksLive() const noexcept {
     if (!file_.isOpen()) return false;
-    std::array<std::byte, magic.size()> head{};
     try {
-        return file_.readAt(0, head) == head.size() &&
-               std::memcmp(head.data(), magic.data(), magic.size()) == 0;
+        const JournalLog log = read();
+        return !log.damaged && !log.lastApplied;
     } catch (const platform::FileError&) {
         return false;
     }
 }
 
-void ElectJournal::write(const JournalImage& image) {
-    file_.writeAt(0, encodeJournal(image));
+bool ElectJournal::hasRoom(const JournalLog& log, const JournalImage& image) noexcept {
+    const std::uint64_t end = log.end == 0 ? journalHeaderSize : log.end;
+    return !log.damaged && end + changeBytes(image) <= maxJournalBytes;
+}
+
+void ElectJournal::append(JournalLog& log, const JournalImage& image) {
+    std::vector<std::byte> bytes;
+    if (log.end == 0) {
+        // The first change of a log never written: its header goes with it.
+        log.salt = freshSalt();
+        log.chain = chainSeed(log.salt);
+        log.end = journalHeaderSize;
+        bytes = encodeJournalHeader(log.salt);
+    }
+    const std::vector<std::byte> change = encodeChange(image, log.chain);
+    bytes.insert(bytes.end(), change.begin(), change.end());
+    const std::uint64_t at = log.end + change.size() - bytes.size();
+    log.lastAt = log.end;
+    log.lastApplied = false;
+    log.end += change.size();
+    log.chain = chainOf(change);
+    log.changes.push_back(image);
+    file_.writeAt(at, bytes);
     file_.flush();
 }
 
-void ElectJournal::invalidate() {
-    const std::array<std::byte, magic.size()> zeros{};
-    file_.writeAt(0, zeros);
+void ElectJournal::markApplied(JournalLog& log) noexcept {
+    std::array<std::byte, 4> one{};
+    put32(one.data(), 1);
+    try {
+        file_.writeAt(log.lastAt + appliedAt, one);
+        log.lastApplied = true;
+    } catch (const platform::FileError&) {
+        // Unmarked, the change is completed once more by the next holder,
+        // which writes what is there.
+    }
 }
 
-Recovery recoverChange(platform::SharedFile& data, ElectJournal& journal) {
-    if (!journal.isOpen()) return Recovery::none;
-    const JournalContents contents = journal.read();
-    if (contents.state == JournalState::empty) return Recovery::none;
-    const bool fits = contents.state == JournalState::live &&
-                      journalFitsData(contents.image, data.size(),
-                                      [&](std::uint64_t offset, std::span<std::byte> buffer) {
-                                          return data.readAt(offset, buffer);
-                                      });
-    if (!fits) {
-        journal.invalidate();
+void ElectJournal::retract(JournalLog& log) {
+    const std::array<std::byte, changeHeaderSize> zeros{};
+    file_.writeAt(log.lastAt, zeros);
+    file_.flush();
+    log = read(); // as it was before the change
+}
+
+void ElectJournal::reset(JournalLog& log) {
+    const std::uint64_t salt = log.end == 0 || log.damaged ? freshSalt() : log.salt + 1;
+    file_.writeAt(0, encodeJournalHeader(salt));
+    file_.flush();
+    log = JournalLog{};
+    log.salt = salt;
+    log.chain = chainSeed(salt);
+    log.end = journalHeaderSize;
+}
+
+void checkpoint(platform::SharedFile& data, ElectJournal& journal, JournalLog& log) {
+    data.flush();
+    journal.reset(log);
+}
+
+Recovery recoverChanges(platform::SharedFile& data, ElectJournal& journal, JournalLog& log,
+                        bool everything) {
+    if (log.damaged) {
+        journal.reset(log);
         return Recovery::ignored;
     }
-    Recovery done = Recovery::completed;
-    try {
-        completeChange(data, contents.image);
-    } catch (const platform::FileError&) {
-        undoChange(data, contents.image);
-        done = Recovery::undone;
+    if (log.changes.empty() || (!everything && log.lastApplied)) return Recovery::none;
+    const std::span<const JournalImage> changes =
+        everything ? std::span<const JournalImage>(log.changes)
+                   : std::span<const JournalImage>(&log.changes.back(), 1);
+    const DataReader read = [&](std::uint64_t offset, std::span<std::byte> buffer) {
+        return data.readAt(offset, buffer);
+    };
+    const std::uint64_t size = data.size();
+    if (!journalFitsData(changes, size, read)) {
+        journal.reset(log);
+        return Recovery::ignored;
     }
-    journal.invalidate();
-    return done;
+    if (dataHoldsChanges(changes, size, read)) {
+        if (!log.lastApplied) journal.markApplied(log);
+        return Recovery::none;
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        try {
+            completeChange(data, changes[i]);
+        } catch (const platform::FileError&) {
+            // Only the last can be one that never reached the data file, and
+            // so one the file may lack room for.
+            if (i + 1 != changes.size() || log.lastApplied) throw;
+            undoChange(data, changes[i]);
+            journal.retract(log);
+            return Recovery::undone;
+        }
+    }
+    journal.markApplied(log);
+    return Recovery::completed;
 }
 
 } // namespace store

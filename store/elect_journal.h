@@ -1,24 +1,33 @@
 #pragma once
-// bl_elects.jnl, the journal beside bl_elects.dat: every change of the elect
-// file is written here whole and flushed before any of it goes into the
-// data file, so that a workstation that dies mid-change leaves a change the
-// next holder of the header lock completes (or, when that cannot be done,
-// undoes). Little-endian:
+// bl_elects.jnl, the log beside bl_elects.dat: every change of the elect
+// file is appended here whole and flushed before any of it goes into the
+// data file, which follows at once without a flush of its own. A checkpoint
+// flushes the data file and starts the log afresh. Little-endian:
 //
-//   offset      | size | field
-//   ------------+------+------------------------------------------------------
-//             0 |    8 | magic        "BLJRNL01" while live; zeros once done
-//             8 |    4 | recordCount  records the change writes, 1 to 16
-//            12 |    4 | reserved     zero
-//            16 |    8 | sizeBefore   the data file's length before the change
-//            24 |    8 | sizeAfter    its length after the change
-//            32 |    8 | checksum     FNV-1a 64 of bytes 8 to 31 and every entry
-//  40 + 692 * i |  692 | entry i:     u16 record number, u16 zero, the record's
-//               |      |              344 bytes before and 344 bytes after
+//   the log header, at offset 0:
+//     offset | size | field
+//          0 |    8 | magic     "BLJRNL02"
+//          8 |    8 | salt      changed by every checkpoint
+//         16 |    8 | reserved  zero
+//         24 |    8 | checksum  FNV-1a 64 of bytes 0 to 23
 //
-// The journal is only read and written under the elect header lock (and its
-// own lock, byte 0 of the journal, so that a network client sees the latest
-// journal once it holds it).
+//   then each change since the last checkpoint, one after the other:
+//     offset | size | field
+//          0 |    4 | recordCount  records the change writes, 1 to 16
+//          4 |    4 | applied      1 once the data file holds the change (not
+//            |      |              in the checksum: a hint, never flushed)
+//          8 |    8 | sizeBefore   the data file's length before the change
+//         16 |    8 | sizeAfter    its length after the change
+//         24 |    8 | checksum     FNV-1a 64, seeded with the previous
+//            |      |              change's checksum (the first: the salt's
+//            |      |              hash), of bytes 0 to 3, 8 to 23 and every
+//            |      |              entry
+//     32 + 692 * i | 692 | entry i: u16 record number, u16 zero, the
+//                  |     |   record's 344 bytes before and 344 bytes after
+//
+// The log is only read and written under the elect header lock (and its own
+// lock, byte 0 of the log, so that a network client sees the latest log
+// once it holds it).
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +44,11 @@
 namespace store {
 
 inline constexpr std::size_t maxJournalRecords = 16;
-inline constexpr std::size_t journalHeaderSize = 40;
+inline constexpr std::size_t journalHeaderSize = 32;
+inline constexpr std::size_t changeHeaderSize = 32;
 inline constexpr std::size_t journalEntrySize = 4 + 2 * electRecordSize;
+// A change that would end the log beyond this is preceded by a checkpoint.
+inline constexpr std::size_t maxJournalBytes = 48 * 1024;
 
 // One record a change writes: what it held before and what it holds after.
 struct JournalRecord {
@@ -52,36 +64,51 @@ struct JournalImage {
     std::vector<JournalRecord> records; // distinct record numbers
 };
 
-enum class JournalState {
-    empty,   // no journal, or the last change finished
-    live,    // a whole, checked change that may be half in the data file
-    damaged, // begun but not whole (its writer died writing it), or garbage
-};
-
-struct JournalContents {
-    JournalState state = JournalState::empty;
-    JournalImage image; // when live
+// The log as read: its header and every whole change after it, in order,
+// up to the first that is not whole (or not of this generation).
+struct JournalLog {
+    bool damaged = false; // a header that is neither absent nor whole
+    std::uint64_t salt = 0;
+    std::vector<JournalImage> changes;
+    bool lastApplied = true;  // the last change is marked as in the data file
+    std::uint64_t lastAt = 0; // where the last change begins
+    std::uint64_t end = 0;    // where the next change goes (0: no header yet)
+    std::uint64_t chain = 0;  // the seed of the next change's checksum
 };
 
 // "bl_elects.jnl" beside "bl_elects.dat" (any other name gains ".jnl").
 std::string journalPathFor(const std::string& dataPath);
 
-std::vector<std::byte> encodeJournal(const JournalImage& image);
-JournalContents decodeJournal(std::span<const std::byte> bytes);
+std::vector<std::byte> encodeJournalHeader(std::uint64_t salt);
+// A change as appended after a change whose checksum (or the header's
+// seed) is chain; answers the bytes, whose checksum is the next chain.
+std::vector<std::byte> encodeChange(const JournalImage& image, std::uint64_t chain);
+std::uint64_t chainOf(std::span<const std::byte> encodedChange);
+std::uint64_t chainSeed(std::uint64_t salt);
+// A whole log: the header and the changes, none marked applied.
+std::vector<std::byte> encodeJournal(std::uint64_t salt, std::span<const JournalImage> changes);
+JournalLog decodeJournal(std::span<const std::byte> bytes);
 
 // Reads the data file's bytes [offset, offset + buffer.size()), answering how
 // many there were before its end.
 using DataReader = std::function<std::size_t(std::uint64_t offset, std::span<std::byte> buffer)>;
 
-// True when the data file, of dataSize bytes, can be this change's file at
-// some instant of the change: no shorter than before it and no longer than
-// after it, and every byte the change writes holds its value from before or
-// from after (a write cut short mixes the two). A stale journal of an
-// earlier life of the file, or of another file, fails this.
-bool journalFitsData(const JournalImage& image, std::uint64_t dataSize, const DataReader& read);
+// True when the data file, of dataSize bytes, can be what these changes,
+// made in order since the data file was last flushed, left at some instant:
+// no shorter than before the first and no longer than after the last, and
+// every byte they write holds its value from before the first change that
+// wrote it or from after one of them (a write lost or cut short mixes
+// these). A stale log of an earlier life of the file, or of another file,
+// fails this.
+bool journalFitsData(std::span<const JournalImage> changes, std::uint64_t dataSize,
+                     const DataReader& read);
+// True when the data file holds every record's last after image and is as
+// long as the last change left it: nothing to re-apply.
+bool dataHoldsChanges(std::span<const JournalImage> changes, std::uint64_t dataSize,
+                      const DataReader& read);
 
 // Writes every record's after image (those beyond the old end first, so that
-// the file grows before anything links into the growth) and flushes.
+// the file grows before anything links into the growth); no flush.
 // Throws platform::FileError.
 void completeChange(platform::SharedFile& data, const JournalImage& image);
 // Writes every before image that lay within the old end, cuts the file back
@@ -90,48 +117,66 @@ void undoChange(platform::SharedFile& data, const JournalImage& image);
 
 class ElectJournal {
   public:
-    // Opens the journal at path, creating it when missing with data's
+    // Opens the log at path, creating it when missing with data's
     // permission bits (every workstation that may change the data file must
     // be able to write it). False when it can be neither opened nor created;
     // errno says why.
     bool open(const std::string& path, const platform::SharedFile& data,
               platform::SysCalls& sys) noexcept;
-    // Opens an existing journal for reading; a missing one stays closed.
+    // Opens an existing log for reading; a missing one stays closed.
     bool openReadOnly(const std::string& path, platform::SysCalls& sys) noexcept;
     bool isOpen() const noexcept { return file_.isOpen(); }
 
-    // The journal's own lock: an exclusive hold by a change, a shared one by
-    // a reader of the data file. Needs the header lock held (shared or
+    // The log's own lock: an exclusive hold by a change, a shared one by a
+    // reader of the data file. Needs the header lock held (shared or
     // exclusive), so it is never waited for long.
     platform::RangeLock lock(platform::LockKind kind, const platform::WaitPolicy& wait) const;
 
-    // Needs the journal lock. Throws platform::FileError.
-    JournalContents read() const;
-    // A cheap look without the lock: the magic is there. Never throws.
+    // The log as it stands, in one read. Needs the log's lock. Throws
+    // platform::FileError.
+    JournalLog read() const;
+    // A look without the lock: the last change is not marked as in the data
+    // file (its writer died before it got there). Never throws.
     bool looksLive() const noexcept;
-    // Writes the change and flushes it. Throws platform::FileError.
-    void write(const JournalImage& image);
-    // Marks the change finished. No flush: a finished change found live again
-    // after a crash is completed once more, which writes what is there.
-    // Throws platform::FileError.
-    void invalidate();
+    // True when the change fits after the log's last one.
+    static bool hasRoom(const JournalLog& log, const JournalImage& image) noexcept;
+    // Appends the change and flushes: the change is made. Throws
+    // platform::FileError (the change may then be in the log: retract it).
+    void append(JournalLog& log, const JournalImage& image);
+    // Marks the last change as in the data file; no flush. Never throws.
+    void markApplied(JournalLog& log) noexcept;
+    // Takes back the change append began, and flushes: a change reported
+    // failed never comes back. Throws platform::FileError.
+    void retract(JournalLog& log);
+    // Starts the log afresh under a new salt, and flushes: every change in it
+    // is retired. Only once the data file is flushed. Throws
+    // platform::FileError.
+    void reset(JournalLog& log);
 
   private:
     platform::SharedFile file_;
 };
 
-// What the holder of the header lock found in the journal and did.
+// What the holder of the header lock found in the log and did.
 enum class Recovery {
-    none,      // no change was cut short
-    completed, // a change cut short was completed
-    undone,    // it could not be completed (no room to grow) and was undone
-    ignored,   // a journal not whole, or not this file's: left out and cleared
+    none,      // the data file held every change already
+    completed, // changes cut short (or lost with the data file's cache) were re-applied
+    undone,    // the last could not be completed (no room to grow) and was undone
+    ignored,   // a log not whole, or not this file's: left out and started afresh
 };
 
-// Puts right a change cut short, before anything else is done under a newly
-// taken header lock. Needs the header lock and the journal lock held.
-// Throws platform::FileError when the change can be neither completed nor
-// undone (the journal stays live for the next holder).
-Recovery recoverChange(platform::SharedFile& data, ElectJournal& journal);
+// Puts right what the log holds and the data file lacks, before anything
+// else is done under a newly taken header lock: every change since the last
+// checkpoint when everything is set (the first header lock of a process:
+// the data file's unflushed writes may have been lost with a machine), else
+// a last change not marked as applied. Needs the header lock and the log's
+// lock held. Throws platform::FileError when that cannot be done (the log
+// stays for the next holder).
+Recovery recoverChanges(platform::SharedFile& data, ElectJournal& journal, JournalLog& log,
+                        bool everything);
+
+// Flushes the data file, then starts the log afresh. Throws
+// platform::FileError.
+void checkpoint(platform::SharedFile& data, ElectJournal& journal, JournalLog& log);
 
 } // namespace store

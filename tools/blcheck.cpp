@@ -50,7 +50,7 @@ const char* recoveryText(store::Recovery recovery) {
     case store::Recovery::undone:
         return "a change cut short could not be completed and was undone";
     case store::Recovery::ignored:
-        return "a journal that was not whole or not this file's was cleared";
+        return "a log with a damaged header, or not this file's, was started afresh";
     }
     return "";
 }

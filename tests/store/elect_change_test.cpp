@@ -15,23 +15,23 @@ namespace {
 using namespace elect_test;
 using store::ElectFile;
 
-// Records the writes, flushes and header releases of every data file it
-// serves. The journal's writes are left out: the mark that ends a change's
-// journal needs no flush (a finished change found live is completed again).
+// Records the writes (w), flushes (f) and header releases (u) of the elect
+// file, and its log's writes (j) and flushes (F).
 class OrderSysCalls : public platform::SysCalls {
   public:
     std::string log;
     int open(const char* path, int flags, mode_t mode) override {
         const int fd = SysCalls::open(path, flags, mode);
         if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        if (fd >= 0 && std::string_view(path).ends_with("bl_elects.dat")) elect = fd;
         return fd;
     }
     ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
-        if (fd != journal) log += 'w';
+        if (fd == journal || fd == elect) log += fd == journal ? 'j' : 'w';
         return SysCalls::pwrite(fd, buf, count, offset);
     }
     int fdatasync(int fd) override {
-        log += 'f';
+        if (fd == journal || fd == elect) log += fd == journal ? 'F' : 'f';
         return SysCalls::fdatasync(fd);
     }
     int fcntlLock(int fd, int command, struct flock* lock) override {
@@ -40,13 +40,14 @@ class OrderSysCalls : public platform::SysCalls {
             log += 'u';
         return SysCalls::fcntlLock(fd, command, lock);
     }
-    int journal = -1;
+    int journal = -1, elect = -1;
 };
 
-// What a user is told is done is on disk before another workstation may
-// change the file again: each change flushes after its last write and before
-// the header lock goes.
-TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
+// What a user is told is done is in the log, flushed, before any of it
+// reaches the data file, and it is all in the data file before another
+// workstation may change the file again; the data file needs no flush of
+// its own.
+TEST(ElectFileFlush, EveryChangeIsFlushedToTheLogBeforeItsDataIsWritten) {
     DataDir dir;
     OrderSysCalls sys;
     ElectFile elect;
@@ -76,12 +77,16 @@ TEST(ElectFileFlush, EveryChangeIsFlushedBeforeTheHeaderLockIsReleased) {
         SCOPED_TRACE(c.what);
         sys.log.clear();
         c.change();
-        const std::size_t released = sys.log.rfind('u');
-        ASSERT_NE(released, std::string::npos);
-        const std::string held = sys.log.substr(0, released);
-        const std::size_t lastWrite = held.rfind('w'), lastFlush = held.rfind('f');
-        ASSERT_NE(lastWrite, std::string::npos) << sys.log;
-        EXPECT_TRUE(lastFlush != std::string::npos && lastFlush > lastWrite) << sys.log;
+        ASSERT_EQ(sys.log.back(), 'u') << sys.log;
+        EXPECT_EQ(sys.log.find('f'), std::string::npos) << sys.log;
+        // One change under each hold of the header lock.
+        for (std::size_t from = 0, to; (to = sys.log.find('u', from)) != std::string::npos;
+             from = to + 1) {
+            const std::string held = sys.log.substr(from, to - from);
+            const std::size_t firstWrite = held.find('w'), commit = held.find('F');
+            ASSERT_NE(firstWrite, std::string::npos) << sys.log;
+            EXPECT_TRUE(commit != std::string::npos && commit < firstWrite) << sys.log;
+        }
     }
 }
 
@@ -98,7 +103,7 @@ class ReadCountSysCalls : public platform::SysCalls {
         if (fd != journal) ++reads[offset];
         return SysCalls::pread(fd, buf, count, offset);
     }
-    int journal = -1;
+    int journal = -1, elect = -1;
 };
 
 // On a network share every read is a round trip to the server: a vote reads

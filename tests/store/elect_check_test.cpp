@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "elect_test_support.h"
 
 namespace {
@@ -64,6 +66,8 @@ TEST_P(ElectCheckDamage, IsReportedAsAFault) {
     GetParam().cats(cats);
     writeBytes(dir.electPath(), elect);
     writeBytes(dir.catsPath(), cats);
+    // Without the log, which would put back records that its changes wrote.
+    std::remove(dir.file("bl_elects.jnl").c_str());
 
     const store::CheckResult result = check();
     ASSERT_FALSE(result.sound());

@@ -17,7 +17,6 @@ namespace {
 using namespace elect_test;
 using store::ElectFile;
 using store::JournalImage;
-using store::JournalState;
 using store::Recovery;
 
 store::ElectRecordBuffer filled(std::uint8_t value) {
@@ -36,49 +35,79 @@ JournalImage sampleImage() {
     return image;
 }
 
-TEST(ElectJournal, AChangeComesBackWholeAndAnyDamageIsSeen) {
-    const std::vector<std::byte> bytes = store::encodeJournal(sampleImage());
-    ASSERT_EQ(bytes.size(), store::journalHeaderSize + 2 * store::journalEntrySize);
-    const store::JournalContents back = store::decodeJournal(bytes);
-    ASSERT_EQ(back.state, JournalState::live);
-    EXPECT_EQ(back.image.sizeBefore, 688u);
-    EXPECT_EQ(back.image.sizeAfter, 1376u);
-    ASSERT_EQ(back.image.records.size(), 2u);
-    EXPECT_EQ(back.image.records[1].record, 3);
-    EXPECT_EQ(back.image.records[1].after.bytes()[0], std::byte{0x33});
+// The sample, then record 1 written once more.
+std::vector<JournalImage> sampleChanges() {
+    JournalImage second;
+    second.sizeBefore = second.sizeAfter = 4 * store::electRecordSize;
+    second.records.push_back({1, filled(0x22), filled(0x44)});
+    return {sampleImage(), second};
+}
 
-    EXPECT_EQ(store::decodeJournal({}).state, JournalState::empty);
-    EXPECT_EQ(store::decodeJournal(std::vector<std::byte>(100)).state, JournalState::empty);
+constexpr std::uint64_t sampleSalt = 77;
+
+TEST(ElectJournal, ChangesComeBackWholeInOrderUpToTheFirstDamage) {
+    const std::vector<std::byte> bytes = store::encodeJournal(sampleSalt, sampleChanges());
+    const std::size_t firstEnd =
+        store::journalHeaderSize + store::changeHeaderSize + 2 * store::journalEntrySize;
+    const store::JournalLog back = store::decodeJournal(bytes);
+    ASSERT_FALSE(back.damaged);
+    EXPECT_EQ(back.salt, sampleSalt);
+    ASSERT_EQ(back.changes.size(), 2u);
+    EXPECT_EQ(back.changes[0].sizeBefore, 688u);
+    EXPECT_EQ(back.changes[0].sizeAfter, 1376u);
+    EXPECT_EQ(back.changes[0].records[1].record, 3);
+    EXPECT_EQ(back.changes[1].records[0].after.bytes()[0], std::byte{0x44});
+    EXPECT_EQ(back.end, bytes.size());
+    EXPECT_EQ(back.lastAt, firstEnd);
+    EXPECT_FALSE(back.lastApplied);
+
+    const store::JournalLog none = store::decodeJournal({});
+    EXPECT_TRUE(!none.damaged && none.changes.empty() && none.end == 0);
+    EXPECT_EQ(store::decodeJournal(std::vector<std::byte>(100)).end, 0u);
 
     struct Case {
         const char* what;
         std::function<void(std::vector<std::byte>&)> damage;
+        std::size_t changes; // left whole; damaged when ~0
     } const cases[] = {
-        {"cut short", [](auto& b) { b.resize(b.size() - 1); }},
-        {"only a header", [](auto& b) { b.resize(store::journalHeaderSize); }},
-        {"a flipped byte in an after image", [](auto& b) { b[b.size() - 1] ^= std::byte{1}; }},
-        {"a flipped record number", [](auto& b) { b[40] ^= std::byte{4}; }},
-        {"a flipped size", [](auto& b) { b[16] ^= std::byte{1}; }},
-        {"a flipped checksum", [](auto& b) { b[32] ^= std::byte{1}; }},
-        {"another magic", [](auto& b) { b[0] = std::byte{'X'}; }},
+        {"the last cut short", [](auto& b) { b.resize(b.size() - 1); }, 1},
+        {"a flipped byte in the last", [&](auto& b) { b[b.size() - 1] ^= std::byte{1}; }, 1},
+        {"a flipped byte in the first (the chain breaks)",
+         [](auto& b) { b[store::journalHeaderSize + 40] ^= std::byte{1}; }, 0},
+        {"a flipped size", [](auto& b) { b[store::journalHeaderSize + 8] ^= std::byte{1}; }, 0},
+        {"the applied mark set (outside the checksum)",
+         [&](auto& b) { b[firstEnd + 4] = std::byte{1}; }, 2},
+        {"a newer salt: the changes are an older generation's",
+         [](auto& b) {
+             const std::vector<std::byte> header = store::encodeJournalHeader(sampleSalt + 1);
+             std::copy(header.begin(), header.end(), b.begin());
+         },
+         0},
+        {"a flipped salt", [](auto& b) { b[8] ^= std::byte{1}; }, ~std::size_t{0}},
+        {"the earlier journal's magic", [](auto& b) { b[7] = std::byte{'1'}; }, ~std::size_t{0}},
     };
     for (const Case& c : cases) {
         std::vector<std::byte> damaged = bytes;
         c.damage(damaged);
-        EXPECT_EQ(store::decodeJournal(damaged).state, JournalState::damaged) << c.what;
+        const store::JournalLog log = store::decodeJournal(damaged);
+        if (c.changes == ~std::size_t{0}) {
+            EXPECT_TRUE(log.damaged) << c.what;
+        } else {
+            EXPECT_FALSE(log.damaged) << c.what;
+            EXPECT_EQ(log.changes.size(), c.changes) << c.what;
+        }
     }
     // Well formed but impossible: a record twice, or beyond the size after.
     for (auto change : {+[](JournalImage& i) { i.records[1].record = 1; },
                         +[](JournalImage& i) { i.sizeAfter = 3 * store::electRecordSize; },
                         +[](JournalImage& i) { i.sizeBefore = i.sizeAfter + 1; }}) {
-        JournalImage bad = sampleImage();
-        change(bad);
-        EXPECT_EQ(store::decodeJournal(store::encodeJournal(bad)).state, JournalState::damaged);
+        std::vector<JournalImage> bad = {sampleImage()};
+        change(bad[0]);
+        EXPECT_TRUE(store::decodeJournal(store::encodeJournal(sampleSalt, bad)).changes.empty());
     }
 }
 
-TEST(ElectJournal, AJournalFitsOnlyTheFileItWasWrittenFor) {
-    const JournalImage image = sampleImage();
+TEST(ElectJournal, ALogFitsOnlyTheFileItWasWrittenFor) {
     struct Case {
         const char* what;
         Bytes data;
@@ -93,17 +122,21 @@ TEST(ElectJournal, AJournalFitsOnlyTheFileItWasWrittenFor) {
     };
     Bytes torn = file(0x11, -1, 688);
     std::fill_n(torn.begin() + at(1, 100), 100, 0x22);
+    Bytes mixed = file(0x22, 0x33, 1376);
+    std::fill_n(mixed.begin() + at(1, 100), 100, 0x44);
     const Case cases[] = {
-        {"before the change", file(0x11, -1, 688), true},
-        {"after it", file(0x22, 0x33, 1376), true},
-        {"record 1 written, growth not yet", file(0x22, -1, 688), true},
-        {"the growth written half", file(0x11, 0x33, 1200), true},
+        {"before the changes", file(0x11, -1, 688), true},
+        {"after the first", file(0x22, 0x33, 1376), true},
+        {"after both", file(0x44, 0x33, 1376), true},
+        {"the second's write kept, the first's growth lost", file(0x44, -1, 688), true},
         {"record 1 written in part", torn, true},
-        {"record 1 holds something else", file(0x44, -1, 688), false},
+        {"record 1 mixing the two changes", mixed, true},
+        {"record 1 holds something else", file(0x55, -1, 688), false},
         {"the growth holds something else", file(0x11, 0x55, 1376), false},
         {"shorter than before", file(0x11, -1, 600), false},
         {"longer than after", file(0x22, 0x33, 1400), false},
     };
+    const std::vector<JournalImage> changes = sampleChanges();
     for (const Case& c : cases) {
         const auto read = [&](std::uint64_t offset, std::span<std::byte> buffer) {
             if (offset >= c.data.size()) return std::size_t{0};
@@ -111,7 +144,10 @@ TEST(ElectJournal, AJournalFitsOnlyTheFileItWasWrittenFor) {
             std::memcpy(buffer.data(), c.data.data() + offset, n);
             return n;
         };
-        EXPECT_EQ(store::journalFitsData(image, c.data.size(), read), c.fits) << c.what;
+        EXPECT_EQ(store::journalFitsData(changes, c.data.size(), read), c.fits) << c.what;
+        EXPECT_EQ(store::dataHoldsChanges(changes, c.data.size(), read),
+                  std::string(c.what) == "after both")
+            << c.what;
     }
 }
 
@@ -138,13 +174,23 @@ class ElectJournalRecovery : public ::testing::Test {
             image.records.push_back(record);
         }
     }
-    void writeJournal(const JournalImage& journal) {
-        const std::vector<std::byte> bytes = store::encodeJournal(journal);
+    // A log of the change alone, not marked applied.
+    void writeJournal(const JournalImage& change, std::uint64_t salt = sampleSalt) {
+        const std::vector<JournalImage> changes = {change};
+        writeRaw(store::encodeJournal(salt, changes));
+    }
+    void writeRaw(const std::vector<std::byte>& bytes) {
         Bytes raw(bytes.size());
         std::memcpy(raw.data(), bytes.data(), bytes.size());
         writeBytes(journalPath(), raw);
     }
     std::string journalPath() const { return dir.file("bl_elects.jnl"); }
+    store::JournalLog journal() const {
+        const Bytes raw = readBytes(journalPath());
+        std::vector<std::byte> bytes(raw.size());
+        std::memcpy(bytes.data(), raw.data(), raw.size());
+        return store::decodeJournal(bytes);
+    }
     // The data file with only the header of the change written.
     void cutAfterHeader() {
         Bytes half = before;
@@ -157,7 +203,7 @@ class ElectJournalRecovery : public ::testing::Test {
     JournalImage image;
 };
 
-TEST_F(ElectJournalRecovery, TheNextHeaderLockCompletesAChangeCutShortAndClearsTheJournal) {
+TEST_F(ElectJournalRecovery, TheNextHeaderLockCompletesAChangeCutShortAndMarksItApplied) {
     writeJournal(image);
     cutAfterHeader();
     // blcheck sees the change as the next holder will make it, and says so.
@@ -172,8 +218,13 @@ TEST_F(ElectJournalRecovery, TheNextHeaderLockCompletesAChangeCutShortAndClearsT
     next.openElectFile(dir.electPath());
     EXPECT_EQ(next.lastRecovery(), Recovery::completed);
     EXPECT_EQ(readBytes(dir.electPath()), after);
-    EXPECT_EQ(readBytes(journalPath()).at(0), 0) << "the journal is still live";
+    const store::JournalLog log = journal();
+    EXPECT_EQ(log.changes.size(), 1u) << "a change stays in the log until a checkpoint";
+    EXPECT_TRUE(log.lastApplied);
     EXPECT_EQ(next.readElectHeader().value().activeCount, 2);
+    // A log whose changes the file holds is normal, and no note.
+    EXPECT_TRUE(
+        store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath())).notes.empty());
 }
 
 TEST_F(ElectJournalRecovery, AWorkstationReadingTheHeaderSeesTheChangeCompleted) {
@@ -188,25 +239,59 @@ TEST_F(ElectJournalRecovery, AWorkstationReadingTheHeaderSeesTheChangeCompleted)
     EXPECT_EQ(readBytes(dir.electPath()), after);
 }
 
-TEST_F(ElectJournalRecovery, AJournalThatIsNotWholeOrNotThisFilesIsClearedAndNothingWritten) {
+// The data file's writes are never flushed by the change: a machine that
+// loses its cache loses them, even where the log marks them applied.
+TEST_F(ElectJournalRecovery, AProcessFirstReappliesEveryChangeTheFileLostWithItsMachine) {
+    writeJournal(image);
+    Bytes raw = readBytes(journalPath());
+    raw.at(store::journalHeaderSize + 4) = 1; // marked applied
+    writeBytes(journalPath(), raw);
+    writeBytes(dir.electPath(), before);
+    ElectFile next;
+    next.openElectFile(dir.electPath());
+    EXPECT_EQ(next.lastRecovery(), Recovery::completed);
+    EXPECT_EQ(readBytes(dir.electPath()), after);
+}
+
+TEST_F(ElectJournalRecovery, ALogNotWholeOlderOrNotThisFilesWritesNothing) {
     struct Case {
         const char* what;
         std::function<void()> plant;
+        Recovery found;
     } const cases[] = {
         {"cut short",
          [&] {
-             std::vector<std::byte> bytes = store::encodeJournal(image);
-             Bytes raw(bytes.size() - 300);
-             std::memcpy(raw.data(), bytes.data(), raw.size());
-             writeBytes(journalPath(), raw);
-         }},
+             const std::vector<JournalImage> changes = {image};
+             std::vector<std::byte> bytes = store::encodeJournal(sampleSalt, changes);
+             bytes.resize(bytes.size() - 300);
+             writeRaw(bytes);
+         },
+         Recovery::none},
+        {"an older generation's, past a checkpoint",
+         [&] {
+             const std::vector<JournalImage> changes = {image};
+             std::vector<std::byte> bytes = store::encodeJournal(sampleSalt, changes);
+             const std::vector<std::byte> header = store::encodeJournalHeader(sampleSalt + 1);
+             std::copy(header.begin(), header.end(), bytes.begin());
+             writeRaw(bytes);
+         },
+         Recovery::none},
         {"another file's",
          [&] {
              JournalImage foreign = image;
              foreign.records[1].before = filled(0x5A);
              foreign.records[1].after = filled(0xA5);
              writeJournal(foreign);
-         }},
+         },
+         Recovery::ignored},
+        {"a damaged header",
+         [&] {
+             writeJournal(image);
+             Bytes raw = readBytes(journalPath());
+             raw.at(9) ^= 1;
+             writeBytes(journalPath(), raw);
+         },
+         Recovery::ignored},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,9 +299,11 @@ TEST_F(ElectJournalRecovery, AJournalThatIsNotWholeOrNotThisFilesIsClearedAndNot
         c.plant();
         ElectFile next;
         next.openElectFile(dir.electPath());
-        EXPECT_EQ(next.lastRecovery(), Recovery::ignored);
+        EXPECT_EQ(next.lastRecovery(), c.found);
         EXPECT_EQ(readBytes(dir.electPath()), before);
-        EXPECT_EQ(readBytes(journalPath()).at(0), 0);
+        const store::JournalLog log = journal();
+        EXPECT_FALSE(log.damaged);
+        EXPECT_TRUE(log.changes.empty());
     }
 }
 
@@ -235,10 +322,15 @@ TEST_F(ElectJournalRecovery, AChangeThatCannotGrowTheFileIsUndoneAndTheFileCutBa
     next.openElectFile(dir.electPath(), {&sys});
     EXPECT_EQ(next.lastRecovery(), Recovery::undone);
     EXPECT_EQ(readBytes(dir.electPath()), before);
-    EXPECT_EQ(readBytes(journalPath()).at(0), 0);
+    EXPECT_TRUE(journal().changes.empty());
 }
 
-TEST(ElectJournalFile, TheJournalTakesTheDataFilesModeAndAVoteCostsTwoFlushes) {
+struct CountedFlushes : platform::SysCalls {
+    int count = 0;
+    int fdatasync(int fd) override { return ++count, SysCalls::fdatasync(fd); }
+};
+
+TEST(ElectJournalFile, TheLogTakesTheDataFilesModeAndAVoteCostsOneFlush) {
     DataDir dir;
     writeBytes(dir.electPath(), {});
     ASSERT_EQ(::chmod(dir.electPath().c_str(), 0664), 0);
@@ -253,15 +345,43 @@ TEST(ElectJournalFile, TheJournalTakesTheDataFilesModeAndAVoteCostsTwoFlushes) {
 
     makeCategories(elect, dir, 1);
     const std::uint16_t n = newIssue(elect, 0);
-    struct Flushes : platform::SysCalls {
-        int count = 0;
-        int fdatasync(int fd) override { return ++count, SysCalls::fdatasync(fd); }
-    } counted;
+    CountedFlushes counted;
     ElectFile voter;
     voter.openElectFile(dir.electPath(), {&counted});
     counted.count = 0;
     ASSERT_TRUE(voter.addVoterEntry(n, 1, 7));
-    EXPECT_EQ(counted.count, 2);
+    EXPECT_EQ(counted.count, 1);
+}
+
+// Votes until the log is full: the change that finds no room flushes the data
+// file and starts the log afresh under a new salt, and nothing is lost.
+TEST(ElectJournalFile, AFullLogIsRetiredByACheckpointThatFlushesTheDataFileFirst) {
+    DataDir dir;
+    ElectFile elect;
+    CountedFlushes counted;
+    elect.openElectFile(dir.electPath(), {&counted});
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0);
+    const auto log = [&] {
+        const Bytes raw = readBytes(dir.file("bl_elects.jnl"));
+        std::vector<std::byte> bytes(raw.size());
+        std::memcpy(bytes.data(), raw.data(), raw.size());
+        return store::decodeJournal(bytes);
+    };
+    const std::uint64_t salt = log().salt;
+    std::uint16_t account = 1;
+    while (log().salt == salt) {
+        ASSERT_LT(account, 200) << "no checkpoint";
+        counted.count = 0;
+        ASSERT_TRUE(elect.addVoterEntry(n, 1, account++));
+    }
+    EXPECT_EQ(counted.count, 3) << "the data file, the log's reset, the change";
+    EXPECT_EQ(log().salt, salt + 1);
+    EXPECT_EQ(log().changes.size(), 1u);
+    const store::CheckResult check =
+        store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath()));
+    EXPECT_TRUE(check.sound() && check.notes.empty()) << check.summary();
+    EXPECT_EQ(elect.readElectRecord(n).entryCount, account - 1);
 }
 
 // A new elect file and its journal each flush the directory once (the names

@@ -1,5 +1,6 @@
 // blcheck run as the program it is: its command line, the leftovers of a
-// crash as notes, a live journal reported and recovered on request.
+// crash as notes, a change the log holds and the file lacks reported and
+// recovered on request.
 
 #include <gtest/gtest.h>
 
@@ -213,12 +214,12 @@ TEST(Blcheck, ADataFileThatIsNotARegularFileIsNamed) {
     }
 }
 
-TEST(Blcheck, ALiveJournalIsANoteAndRecoverCompletesItUnderTheLock) {
+TEST(Blcheck, AChangeTheFileLacksIsANoteAndRecoverCompletesItUnderTheLock) {
     ScratchDir dir;
     prepare(dir);
     const Bytes before = readBytes(dir.file("bl_elects.dat"));
     {
-        // The disk dies at the vote's first data write (after the journal's
+        // The disk dies at the vote's first data write (after the log's
         // write and flush), so the change is neither made nor undone.
         platform::FaultySysCalls sys;
         store::ElectFile elect;
@@ -230,7 +231,7 @@ TEST(Blcheck, ALiveJournalIsANoteAndRecoverCompletesItUnderTheLock) {
 
     const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find("note: bl_elects.jnl: a change of 1 records was cut short"),
+    EXPECT_NE(check.out.find("note: bl_elects.jnl: bl_elects.dat lacks some of the "),
               std::string::npos)
         << check.out;
 

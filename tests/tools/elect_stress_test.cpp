@@ -102,7 +102,8 @@ TEST(Blcheck, ADamagedFileGivesOneLinePerFaultAndStatusOne) {
     EXPECT_NE(check.output.find("bl_elects.dat: activeCount is " + std::to_string(value)),
               std::string::npos)
         << check.output;
-    EXPECT_NE(check.output.find(": 1 fault\n"), std::string::npos) << check.output;
+    // The log's changes no longer fit the damaged file: a note besides.
+    EXPECT_NE(check.output.find(": 1 fault"), std::string::npos) << check.output;
 }
 
 TEST(Blcheck, UnreadableDirectoriesAndBadArgumentsGiveStatusTwo) {
