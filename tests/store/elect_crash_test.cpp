@@ -4,8 +4,14 @@
 // through it, or sees it fail (once, or from there on: a dead disk). Then
 // this process takes the header lock, and the files must be as they were
 // before the change or as they are after it, sound by blcheck's check, with
-// the change present whenever the child was told it was done; and a further
-// round of every change must succeed.
+// the change present whenever the child was told it was done, absent
+// whenever it was told the change failed; and a further round of every
+// change must succeed.
+//
+// Then the machine loses its power: of the child's writes, those a flush
+// covered stay, and of the rest all are dropped, or each is kept or dropped
+// at random (the child logs its writes and flushes as it makes them, so a
+// killed child leaves the record too). The same must hold after recovery.
 //
 // BALLORUM_CRASH_DIR names the directory to run in (a network mount, say);
 // by default a temporary one.
@@ -14,10 +20,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,6 +84,148 @@ struct Workstation {
     store::CategoryTexts texts;
 };
 
+// What happened to a data file, as the power-loss log holds it.
+enum class FileEvent : char { write = 'w', truncate = 't', flush = 'f' };
+
+struct EventHead {
+    FileEvent kind;
+    std::int32_t file;   // index into dataFiles
+    std::int64_t offset; // a write's offset, a truncation's length
+    std::int64_t length; // a write's bytes, which follow the head
+};
+
+// The injected faults, and a log (a file, so that a killed process leaves
+// it whole) of every write, truncation and flush of the data files that
+// took place, in order.
+class PowerLogSysCalls : public platform::FaultySysCalls {
+  public:
+    explicit PowerLogSysCalls(const std::string& logPath)
+        : log_(::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600)) {
+    }
+    ~PowerLogSysCalls() override { ::close(log_); }
+    PowerLogSysCalls(const PowerLogSysCalls&) = delete;
+    PowerLogSysCalls& operator=(const PowerLogSysCalls&) = delete;
+
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = FaultySysCalls::open(path, flags, mode);
+        if (fd >= 0) {
+            files_[fd] = -1;
+            for (std::size_t i = 0; i < std::size(dataFiles); ++i)
+                if (std::string_view(path).ends_with(std::string("/") + dataFiles[i]))
+                    files_[fd] = static_cast<int>(i);
+        }
+        return fd;
+    }
+    int close(int fd) override {
+        files_.erase(fd);
+        return FaultySysCalls::close(fd);
+    }
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        const ssize_t put = FaultySysCalls::pwrite(fd, buf, count, offset);
+        if (put > 0) record(fd, FileEvent::write, offset, buf, static_cast<std::size_t>(put));
+        return put;
+    }
+    ssize_t write(int fd, const void* buf, std::size_t count) override {
+        const ssize_t put = FaultySysCalls::write(fd, buf, count);
+        struct stat info {};
+        if (put > 0 && SysCalls::fstat(fd, &info) == 0)
+            record(fd, FileEvent::write, info.st_size - put, buf, static_cast<std::size_t>(put));
+        return put;
+    }
+    int ftruncate(int fd, off_t length) override {
+        const int done = FaultySysCalls::ftruncate(fd, length);
+        if (done == 0) record(fd, FileEvent::truncate, length, nullptr, 0);
+        return done;
+    }
+    int fdatasync(int fd) override {
+        const int done = FaultySysCalls::fdatasync(fd);
+        if (done == 0) record(fd, FileEvent::flush, 0, nullptr, 0);
+        return done;
+    }
+
+  private:
+    void record(int fd, FileEvent kind, std::int64_t offset, const void* data, std::size_t n) {
+        const auto file = files_.find(fd);
+        if (file == files_.end() || file->second < 0) return;
+        const EventHead head{kind, file->second, offset, static_cast<std::int64_t>(n)};
+        std::vector<char> bytes(sizeof head + n);
+        std::memcpy(bytes.data(), &head, sizeof head);
+        if (n > 0) std::memcpy(bytes.data() + sizeof head, data, n);
+        if (::write(log_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            _exit(4);
+    }
+
+    int log_;
+    std::map<int, int> files_;
+};
+
+struct FileOp {
+    FileEvent kind;
+    std::int64_t offset;
+    Bytes data;
+};
+
+void applyOp(Bytes& file, const FileOp& op) {
+    if (op.kind == FileEvent::truncate) {
+        file.resize(static_cast<std::size_t>(op.offset));
+        return;
+    }
+    const auto end = static_cast<std::size_t>(op.offset) + op.data.size();
+    if (file.size() < end) file.resize(end);
+    std::copy(op.data.begin(), op.data.end(), file.begin() + op.offset);
+}
+
+// Each data file as a power loss may leave it: what flushes covered, and
+// each later operation kept where keep says.
+class PowerLoss {
+  public:
+    PowerLoss(const CrashDir& from, const std::string& logPath) {
+        for (const char* name : dataFiles)
+            files_.push_back({readBytes(from.file(name)), {}});
+        const Bytes log = readBytes(logPath);
+        for (std::size_t at = 0; at + sizeof(EventHead) <= log.size();) {
+            EventHead head{};
+            std::memcpy(&head, log.data() + at, sizeof head);
+            at += sizeof head;
+            File& file = files_.at(static_cast<std::size_t>(head.file));
+            const auto length = static_cast<std::size_t>(head.length);
+            if (head.kind == FileEvent::flush) {
+                for (const FileOp& op : file.pending)
+                    applyOp(file.durable, op);
+                file.pending.clear();
+            } else {
+                file.pending.push_back(
+                    {head.kind, head.offset, Bytes(log.begin() + at, log.begin() + at + length)});
+            }
+            at += length;
+        }
+    }
+    std::size_t unflushed() const {
+        std::size_t count = 0;
+        for (const File& file : files_)
+            count += file.pending.size();
+        return count;
+    }
+    // Writes the files into dir, keeping the k-th unflushed operation where
+    // keep(k) says.
+    void writeInto(const CrashDir& dir, const std::function<bool(std::size_t)>& keep) const {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            Bytes bytes = files_[i].durable;
+            for (const FileOp& op : files_[i].pending)
+                if (keep(k++)) applyOp(bytes, op);
+            writeBytes(dir.file(dataFiles[i]), bytes);
+        }
+    }
+
+  private:
+    struct File {
+        Bytes durable;
+        std::vector<FileOp> pending;
+    };
+    std::vector<File> files_;
+};
+
 // Categories 0 to 2 (2 empty). Category 0: issues 1 (8 entries, so the next
 // opens an extension), 2 (72 entries, so the next opens a second extension,
 // with account 900's invitation among them) and 3; category 1: issue 4
@@ -93,6 +245,22 @@ void buildTemplate(const CrashDir& dir, int settled) {
     for (std::uint16_t a = 0; a < 72; ++a)
         w.elect.addVoterEntry(2, a == 40 ? 0 : 1,
                               a == 40 ? 900 : static_cast<std::uint16_t>(200 + a));
+}
+
+// Votes on issue 4 until a change of one record no longer fits in the log,
+// so that the next change begins with a checkpoint.
+void fillLog(const CrashDir& dir) {
+    Workstation w(dir, platform::SysCalls::real());
+    for (std::uint16_t a = 0; a < 2000; ++a) {
+        const Bytes raw = readBytes(dir.file("bl_elects.jnl"));
+        std::vector<std::byte> bytes(raw.size());
+        std::memcpy(bytes.data(), raw.data(), raw.size());
+        const store::JournalLog log = store::decodeJournal(bytes);
+        if (log.end + store::changeHeaderSize + store::journalEntrySize > store::maxJournalBytes)
+            return;
+        w.elect.addVoterEntry(4, 1, static_cast<std::uint16_t>(700 + a));
+    }
+    ADD_FAILURE() << "the log never filled";
 }
 
 struct Operation {
@@ -160,8 +328,9 @@ struct ChildEnd {
 };
 
 // Makes the change in a child process whose system calls go wrong at point
-// `at` of the change.
-ChildEnd runChild(const CrashDir& dir, const Operation& op, Fault fault, long at) {
+// `at` of the change, logging its writes and flushes to powerLog.
+ChildEnd runChild(const CrashDir& dir, const Operation& op, Fault fault, long at,
+                  const std::string& powerLog) {
     int out[2];
     if (pipe(out) != 0) return {};
     const pid_t pid = fork();
@@ -169,7 +338,7 @@ ChildEnd runChild(const CrashDir& dir, const Operation& op, Fault fault, long at
         close(out[0]);
         char report = static_cast<char>(Outcome::failed);
         try {
-            platform::FaultySysCalls sys;
+            PowerLogSysCalls sys(powerLog);
             Workstation w(dir, sys);
             sys.arm(fault, at);
             op.change(w);
@@ -209,8 +378,54 @@ std::string soundness(const CrashDir& dir) {
 }
 
 struct Tally {
-    long points = 0, unsound = 0, neither = 0, lost = 0, laterFailures = 0;
+    long points = 0, unsound = 0, neither = 0, lost = 0, resurrected = 0, laterFailures = 0,
+         powerLosses = 0;
 };
+
+// After the child's end (and a power loss, if any) the next workstation
+// takes the header lock: the files must be sound, before or after the
+// change, after it when it was reported done and before it when it was
+// reported failed (on a disk that works again: a dead one cannot take back
+// what it never let us undo).
+void checkRecovered(const CrashDir& dir, const DirState& before, const DirState& after,
+                    const ChildEnd& end, Fault fault, Tally& tally) {
+    { Workstation next(dir, platform::SysCalls::real()); }
+    const DirState now = stateOf(dir);
+    const std::string fault1 = soundness(dir);
+    tally.unsound += !fault1.empty();
+    EXPECT_EQ(fault1, "");
+    const bool isBefore = now == before, isAfter = now == after;
+    tally.neither += !isBefore && !isAfter;
+    EXPECT_TRUE(isBefore || isAfter) << "the files are neither before nor after";
+    if (end.reports == std::string(1, static_cast<char>(Outcome::done))) {
+        tally.lost += !isAfter;
+        EXPECT_TRUE(isAfter) << "a change reported done is missing";
+    }
+    if (end.reports == std::string(1, static_cast<char>(Outcome::failed)) &&
+        fault == Fault::error) {
+        tally.resurrected += !isBefore;
+        EXPECT_TRUE(isBefore) << "a change reported failed came back";
+    }
+}
+
+// Power losses after the child's end: every unflushed operation dropped,
+// then random choices.
+void losePower(const CrashDir& scratch, const CrashDir& from, const DirState& before,
+               const DirState& after, const ChildEnd& end, Fault fault, long point, Tally& tally) {
+    const PowerLoss loss(from, scratch.file("power.log"));
+    std::mt19937 random(
+        static_cast<std::mt19937::result_type>(point * 4 + static_cast<int>(fault)));
+    for (int draw = 0; draw < 3; ++draw) {
+        SCOPED_TRACE(draw == 0 ? "power lost, every unflushed write dropped"
+                               : "power lost, unflushed writes kept at random");
+        ++tally.powerLosses;
+        std::vector<bool> keep(loss.unflushed());
+        for (std::size_t k = 0; k < keep.size(); ++k)
+            keep[k] = draw > 0 && random() % 2 == 0;
+        loss.writeInto(scratch, [&](std::size_t k) { return keep[k]; });
+        checkRecovered(scratch, before, after, end, fault, tally);
+    }
+}
 
 void crashEveryPoint(const CrashDir& from, const std::vector<const Operation*>& ops, Tally& tally) {
     CrashDir scratch;
@@ -228,25 +443,21 @@ void crashEveryPoint(const CrashDir& from, const std::vector<const Operation*>& 
                              " at point " + std::to_string(k) + " of " + std::to_string(points));
                 ++tally.points;
                 scratch.copyFrom(from);
-                const ChildEnd end = runChild(scratch, *op, fault, k);
+                const ChildEnd end = runChild(scratch, *op, fault, k, scratch.file("power.log"));
                 if (fault == Fault::kill || fault == Fault::torn)
                     EXPECT_TRUE(end.killed) << "the fault never struck";
                 else
                     EXPECT_EQ(end.reports.size(), 1u);
 
-                // The next workstation takes the header lock.
-                { Workstation next(scratch, platform::SysCalls::real()); }
-                const DirState now = stateOf(scratch);
-                const std::string fault1 = soundness(scratch);
-                tally.unsound += !fault1.empty();
-                EXPECT_EQ(fault1, "");
-                const bool isBefore = now == before, isAfter = now == after;
-                tally.neither += !isBefore && !isAfter;
-                EXPECT_TRUE(isBefore || isAfter) << "the files are neither before nor after";
-                if (end.reports == std::string(1, static_cast<char>(Outcome::done))) {
-                    tally.lost += !isAfter;
-                    EXPECT_TRUE(isAfter) << "a change reported done is missing";
-                }
+                // The files as the child left them, kept while power losses
+                // are tried on copies.
+                std::map<std::string, Bytes> left;
+                for (const char* name : dataFiles)
+                    left[name] = readBytes(scratch.file(name));
+                losePower(scratch, from, before, after, end, fault, k, tally);
+                for (const char* name : dataFiles)
+                    writeBytes(scratch.file(name), left[name]);
+                checkRecovered(scratch, before, after, end, fault, tally);
 
                 // A further round of every change.
                 try {
@@ -264,23 +475,31 @@ void crashEveryPoint(const CrashDir& from, const std::vector<const Operation*>& 
 }
 
 TEST(ElectCrash, EveryChangeCutShortAtAnyWriteOrFlushLeavesTheFilesBeforeOrAfterIt) {
-    CrashDir growing, reusing;
+    CrashDir growing, reusing, full;
     buildTemplate(growing, 10);
     buildTemplate(reusing, 11);
-    std::vector<const Operation*> all, allocating;
+    buildTemplate(full, 10);
+    fillLog(full);
+    std::vector<const Operation*> all, allocating, checkpointing;
     for (const Operation& op : operations()) {
         all.push_back(&op);
         const std::string name = op.name;
         if (name.find("create an") != std::string::npos ||
             name.find("extension") != std::string::npos)
             allocating.push_back(&op);
+        if (name == "vote" || name == "vote opening the first extension")
+            checkpointing.push_back(&op);
     }
     Tally tally;
     crashEveryPoint(growing, all, tally);
     crashEveryPoint(reusing, allocating, tally);
-    std::printf("crash points tried: %ld; unsound: %ld; neither before nor after: %ld; "
-                "reported done but missing: %ld; later changes failing: %ld\n",
-                tally.points, tally.unsound, tally.neither, tally.lost, tally.laterFailures);
+    // A checkpoint first: the data file's flush, the log's reset and its flush.
+    crashEveryPoint(full, checkpointing, tally);
+    std::printf("crash points tried: %ld, power losses after them: %ld; unsound: %ld; neither "
+                "before nor after: %ld; reported done but missing: %ld; reported failed but "
+                "back: %ld; later changes failing: %ld\n",
+                tally.points, tally.powerLosses, tally.unsound, tally.neither, tally.lost,
+                tally.resurrected, tally.laterFailures);
 }
 
 } // namespace
