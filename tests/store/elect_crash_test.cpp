@@ -247,18 +247,20 @@ void buildTemplate(const CrashDir& dir, int settled) {
                               a == 40 ? 900 : static_cast<std::uint16_t>(200 + a));
 }
 
-// Votes on issue 4 until a change of one record no longer fits in the log,
-// so that the next change begins with a checkpoint.
+// Edits issue 4 until two changes of one record no longer fit in the log,
+// so that the second change from here begins with a checkpoint.
 void fillLog(const CrashDir& dir) {
     Workstation w(dir, platform::SysCalls::real());
-    for (std::uint16_t a = 0; a < 2000; ++a) {
+    for (int a = 0; a < 2000; ++a) {
         const Bytes raw = readBytes(dir.file("bl_elects.jnl"));
         std::vector<std::byte> bytes(raw.size());
         std::memcpy(bytes.data(), raw.data(), raw.size());
         const store::JournalLog log = store::decodeJournal(bytes);
-        if (log.end + store::changeHeaderSize + store::journalEntrySize > store::maxJournalBytes)
+        if (log.end + 2 * (store::changeHeaderSize + store::journalEntrySize) >
+            store::maxJournalBytes)
             return;
-        w.elect.addVoterEntry(4, 1, static_cast<std::uint16_t>(700 + a));
+        w.elect.updateIssue(
+            4, [a](store::IssueRecord& i) { store::setIssueText(i, "Edit " + std::to_string(a)); });
     }
     ADD_FAILURE() << "the log never filled";
 }
@@ -266,6 +268,9 @@ void fillLog(const CrashDir& dir) {
 struct Operation {
     const char* name;
     std::function<void(Workstation&)> change;
+    // Made first by the same workstation, never cut short: its data writes
+    // are not yet flushed when the change begins.
+    std::function<void(Workstation&)> prepare = {};
 };
 
 const std::vector<Operation>& operations() {
@@ -340,6 +345,7 @@ ChildEnd runChild(const CrashDir& dir, const Operation& op, Fault fault, long at
         try {
             PowerLogSysCalls sys(powerLog);
             Workstation w(dir, sys);
+            if (op.prepare) op.prepare(w);
             sys.arm(fault, at);
             op.change(w);
             report = static_cast<char>(Outcome::done);
@@ -365,6 +371,7 @@ long pointsOf(const CrashDir& scratch, const CrashDir& from, const Operation& op
     scratch.copyFrom(from);
     platform::FaultySysCalls sys;
     Workstation w(scratch, sys);
+    if (op.prepare) op.prepare(w);
     const long start = sys.points();
     op.change(w);
     after = stateOf(scratch);
@@ -429,11 +436,15 @@ void losePower(const CrashDir& scratch, const CrashDir& from, const DirState& be
 
 void crashEveryPoint(const CrashDir& from, const std::vector<const Operation*>& ops, Tally& tally) {
     CrashDir scratch;
-    const DirState before = [&] {
-        scratch.copyFrom(from);
-        return stateOf(scratch);
-    }();
     for (const Operation* op : ops) {
+        const DirState before = [&] {
+            scratch.copyFrom(from);
+            if (op->prepare) {
+                Workstation w(scratch, platform::SysCalls::real());
+                op->prepare(w);
+            }
+            return stateOf(scratch);
+        }();
         DirState after;
         const long points = pointsOf(scratch, from, *op, after);
         ASSERT_GT(points, 0) << op->name;
@@ -480,15 +491,18 @@ TEST(ElectCrash, EveryChangeCutShortAtAnyWriteOrFlushLeavesTheFilesBeforeOrAfter
     buildTemplate(reusing, 11);
     buildTemplate(full, 10);
     fillLog(full);
-    std::vector<const Operation*> all, allocating, checkpointing;
+    // The first vote's data is not yet flushed when the second's checkpoint
+    // retires its record from the log.
+    const Operation twoVotes = {"a vote whose checkpoint retires the one before",
+                                [](Workstation& w) { w.elect.addVoterEntry(3, 1, 501); },
+                                [](Workstation& w) { w.elect.addVoterEntry(3, 1, 500); }};
+    std::vector<const Operation*> all, allocating, checkpointing = {&twoVotes};
     for (const Operation& op : operations()) {
         all.push_back(&op);
         const std::string name = op.name;
         if (name.find("create an") != std::string::npos ||
             name.find("extension") != std::string::npos)
             allocating.push_back(&op);
-        if (name == "vote" || name == "vote opening the first extension")
-            checkpointing.push_back(&op);
     }
     Tally tally;
     crashEveryPoint(growing, all, tally);
