@@ -65,6 +65,7 @@ class Checker {
             checkChain(n);
         for (std::uint16_t n : result_.settledIssues)
             checkChain(n);
+        checkFreeList(h);
         checkCategoriesFile(h.categoryCount);
         noteJournal();
         for (std::size_t r = 1; r < owner_.size(); ++r)
@@ -225,6 +226,17 @@ class Checker {
                        " extension records");
     }
 
+    // Records freed when a settled issue's record was reused, linked by next.
+    void checkFreeList(const ElectHeader& h) {
+        for (std::uint16_t r = h.freeHead; r != 0 && claim(r, "the free list");) {
+            ++result_.free;
+            r = s_.records[r].extension().next;
+        }
+        if (result_.free != h.freeCount)
+            electFault("freeCount is ", h.freeCount, " but the free list holds ", result_.free,
+                       " records");
+    }
+
     void checkCategoriesFile(std::uint16_t categoryCount) {
         // A category record is written before the count that makes it one:
         // a record past the count, whole or in part, is a creation cut
@@ -371,7 +383,8 @@ CheckResult checkDataFiles(const DataSnapshot& snapshot) {
 std::string CheckResult::summary() const {
     std::ostringstream line;
     line << activeIssues.size() << " active issues, " << settledIssues.size() << " settled, "
-         << extensions << " extension records, " << unreachable << " unreachable records: ";
+         << extensions << " extension records, " << free << " free, " << unreachable
+         << " unreachable records: ";
     if (sound())
         line << "sound";
     else

@@ -48,6 +48,7 @@ struct CheckResult {
     std::vector<std::uint16_t> activeIssues;  // in list order, category by category
     std::vector<std::uint16_t> settledIssues; // oldest first
     std::size_t extensions = 0;               // reachable extension records
+    std::size_t free = 0;                     // records on the free list
     std::size_t unreachable = 0;              // records on no list and in no chain
     bool sound() const noexcept { return faults.empty(); }
     std::string summary() const;

@@ -146,7 +146,8 @@ class ElectFile {
     void flush();
 
     // A record number for a new issue or extension: the oldest settled issue's
-    // record once more than ten are settled, else lastRecord + 1; none past
+    // record once more than ten are settled (its extensions go onto the free
+    // list), else the free list's first, else lastRecord + 1; none past
     // record 65,535. Needs ElectLock held; the caller writes record n before
     // releasing it. Throws LinkError.
     std::optional<std::uint16_t> allocateElectRecord();
@@ -238,6 +239,9 @@ class ElectFile {
         std::function<bool(std::uint16_t, const ExtensionRecord&, std::size_t)>;
     ChainEnd walkExtensions(const IssueRecord& issue, std::uint16_t lastRecord,
                             const ExtensionVisitor& visit);
+    // Puts the extensions of an issue whose record is reused onto the free
+    // list of header (which the caller writes).
+    void freeExtensions(const IssueRecord& issue, ElectHeader& header);
 
     // Record n into ElectBuffer, and ElectBuffer as record n: the records of the
     // change under way come from memory, and writes go there.

@@ -3,6 +3,7 @@
 // list. Every link is checked against the header before anything is
 // written, so a damaged file ends in LinkError instead of spreading.
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "store/elect_file.h"
@@ -26,14 +27,25 @@ std::optional<std::uint16_t> ElectFile::allocateElectRecord() {
     std::uint16_t n = 0;
     if (header.settledHead != 0 && header.settledCount > keptSettled) {
         // The oldest settled issue is discarded and its record reused; its
-        // extension records stay in the file, unreachable.
+        // extension records go onto the free list.
         n = header.settledHead;
-        const IssueRecord& oldest = readIssue(n, header.lastRecord);
+        const IssueRecord oldest = readIssue(n, header.lastRecord);
         const std::uint16_t next = oldest.next;
         if (!isSettled(oldest) || next == 0 || next == n) throw LinkError();
         checkLink(next, header.lastRecord);
         header.settledHead = next;
         header.settledCount = static_cast<std::uint16_t>(header.settledCount - 1);
+        freeExtensions(oldest, header);
+    } else if (header.freeHead != 0) {
+        n = header.freeHead;
+        if (n > header.lastRecord) throw LinkError();
+        readRecord(n);
+        const std::uint16_t next = ElectBuffer.extension().next;
+        if (next == n) throw LinkError();
+        checkLink(next, header.lastRecord);
+        header.freeHead = next;
+        header.freeCount =
+            static_cast<std::uint16_t>(header.freeCount > 0 ? header.freeCount - 1 : 0);
     } else {
         if (header.lastRecord >= maxElectRecord) return std::nullopt;
         n = static_cast<std::uint16_t>(header.lastRecord + 1);
@@ -42,6 +54,29 @@ std::optional<std::uint16_t> ElectFile::allocateElectRecord() {
     ElectBuffer.header() = header;
     writeRecord(0);
     return n;
+}
+
+// The chain is already linked through next: its last record is linked to
+// the free list's head, and the chain becomes the head. One record written,
+// however long the chain. A broken chain is left unreachable rather than
+// spread into the free list.
+void ElectFile::freeExtensions(const IssueRecord& issue, ElectHeader& header) {
+    if (issue.firstExtension == 0) return;
+    ChainEnd end;
+    try {
+        end =
+            walkExtensions(issue, header.lastRecord,
+                           [](std::uint16_t, const ExtensionRecord&, std::size_t) { return true; });
+    } catch (const LinkError&) {
+        return;
+    }
+    if (end.records.empty()) return;
+    readRecord(end.holder);
+    ElectBuffer.extension().next = header.freeHead;
+    writeRecord(end.holder);
+    header.freeHead = end.records.front();
+    const std::size_t count = std::size_t{header.freeCount} + end.records.size();
+    header.freeCount = static_cast<std::uint16_t>(std::min<std::size_t>(count, maxElectRecord));
 }
 
 ElectChange ElectFile::linkNewIssue(const IssueRecord& draft, RecordLock* authorHold) {

@@ -52,7 +52,10 @@ struct VoterEntry {
 //     262 |      2 | settledTail    newest settled issue
 //     264 |      2 | settledCount   length of the settled list
 //     266 |      2 | activeCount    issues in all category lists together
-//     268 |     76 | reserved       zero
+//     268 |      2 | freeHead       first free record, 0 if none (older copies
+//         |        |                leave these reserved bytes as they are)
+//     270 |      2 | freeCount      records on the free list
+//     272 |     72 | reserved       zero
 struct ElectHeader {
     le16 lastRecord;
     le16 categoryCount;
@@ -62,7 +65,9 @@ struct ElectHeader {
     le16 settledTail;
     le16 settledCount;
     le16 activeCount;
-    std::array<std::uint8_t, 76> reserved;
+    le16 freeHead;
+    le16 freeCount;
+    std::array<std::uint8_t, 72> reserved;
 };
 
 // IssueRecord
@@ -114,7 +119,7 @@ struct IssueRecord {
     std::array<char, 238> text;
 };
 
-// ExtensionRecord
+// ExtensionRecord (also a free record, linked by next)
 //  offset | size   | field
 //       0 |      2 | prev     the issue for the first extension, else the previous one
 //       2 |      2 | next     next extension of the same issue, 0 for the last
@@ -137,7 +142,9 @@ static_assert(offsetof(ElectHeader, settledHead) == 260);
 static_assert(offsetof(ElectHeader, settledTail) == 262);
 static_assert(offsetof(ElectHeader, settledCount) == 264);
 static_assert(offsetof(ElectHeader, activeCount) == 266);
-static_assert(offsetof(ElectHeader, reserved) == 268);
+static_assert(offsetof(ElectHeader, freeHead) == 268);
+static_assert(offsetof(ElectHeader, freeCount) == 270);
+static_assert(offsetof(ElectHeader, reserved) == 272);
 
 static_assert(sizeof(IssueRecord) == electRecordSize);
 static_assert(offsetof(IssueRecord, next) == 2);

@@ -42,8 +42,9 @@ TEST_F(ElectCheckTest, ASoundDirectoryHasNoFaults) {
     EXPECT_EQ(result.settledIssues.size(), 10u);
     EXPECT_EQ(result.extensions, 2u);
     EXPECT_EQ(result.unreachable, 0u);
-    EXPECT_EQ(result.summary(),
-              "4 active issues, 10 settled, 2 extension records, 0 unreachable records: sound");
+    EXPECT_EQ(
+        result.summary(),
+        "4 active issues, 10 settled, 2 extension records, 0 free, 0 unreachable records: sound");
     EXPECT_EQ(
         store::snapshotEntries(store::readDataFiles(dir.electPath(), dir.catsPath()), 12).size(),
         80u);
@@ -137,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         // link to a record the file does not hold is not.
         Damage{"ShortFile", [](Bytes& b) { b.resize(16 * 344); }, none,
                "issue 12's extensions: link to record 16 beyond the end of the file"},
+        Damage{"FreeListIntoAList", [](Bytes& b) { setU16At(b, 268, 13); }, none,
+               "the free list: record 13 is already in category 0's list"},
+        Damage{"FreeCountWrong", [](Bytes& b) { setU16At(b, 270, 2); }, none,
+               "freeCount is 2 but the free list holds 0 records"},
         Damage{"UnsettledInSettledList", [](Bytes& b) { b[at(5, 19)] = store::stateOpen; }, none,
                "issue 5 in the settled list is not settled"},
         Damage{"CategoryRecord", none, [](Bytes& b) { b[59] = 'x'; },

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/elect_check.h"
 #include "tests/store/elect_file_fixture.h"
 
 namespace {
@@ -67,6 +68,40 @@ TEST_F(ElectFileTest, ElevenSettledIssuesLetTheOldestRecordBeReused) {
     EXPECT_EQ(u16At(b, listHeadAt(4)), 1);
     EXPECT_EQ(store::issueText(recordIn(b, 1).issue()), "Reused");
     EXPECT_EQ(recordIn(b, 1).issue().state, 0);
+}
+
+// Issue 1 holds 80 entries in extensions 2 and 3: when its record is
+// reused they go onto the free list, and the next allocations take them
+// before the file grows.
+TEST_F(ElectFileTest, AReusedIssuesExtensionsAreFreedAndTakenBeforeTheFileGrows) {
+    constexpr std::size_t freeHeadAt = 268, freeCountAt = 270;
+    makeCategories(elect, dir, 2);
+    newIssue(elect, 1);
+    for (std::uint16_t a = 0; a < 80; ++a)
+        elect.addVoterEntry(1, 1, a);
+    for (int i = 0; i < 11; ++i)
+        newIssue(elect, 1); // records 4 to 14
+    for (int n : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+        elect.settleIssue(static_cast<std::uint16_t>(n), store::verdictAyes, 1);
+    EXPECT_EQ(newIssue(elect, 1, "Reused"), 1);
+    EXPECT_EQ(u16At(bytes(), freeHeadAt), 2);
+    EXPECT_EQ(u16At(bytes(), freeCountAt), 2);
+    const auto check = [&] {
+        return store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath()));
+    };
+    store::CheckResult result = check();
+    EXPECT_TRUE(result.sound()) << result.faults.front();
+    EXPECT_EQ(result.free, 2u);
+    EXPECT_EQ(result.unreachable, 0u);
+
+    EXPECT_EQ(newIssue(elect, 1), 2);
+    EXPECT_EQ(newIssue(elect, 1), 3);
+    EXPECT_EQ(u16At(bytes(), freeHeadAt), 0);
+    EXPECT_EQ(u16At(bytes(), freeCountAt), 0);
+    EXPECT_EQ(newIssue(elect, 1), 15) << "the file grows once the list is empty";
+    result = check();
+    EXPECT_TRUE(result.sound()) << result.faults.front();
+    EXPECT_EQ(result.free + result.unreachable, 0u);
 }
 
 struct SettleCase {
