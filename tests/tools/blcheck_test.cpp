@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -177,12 +178,19 @@ TEST(Blcheck, TheLeftoversOfACrashAreNotesAndOnlyDamageIsAFault) {
          "rewrites it with the defaults"},
         {"an empty setup file", [](const ScratchDir& d) { writeSetup(d, 0); }, 0,
          "note: bl_setup.dat: the file holds 0 bytes"},
+        // Without the log, whose changes would fill the file again.
         {"an empty elect file",
-         [](const ScratchDir& d) { writeBytes(d.file("bl_elects.dat"), {}); }, 0,
-         "note: bl_elects.dat: the file is empty; the next start writes its header"},
+         [](const ScratchDir& d) {
+             writeBytes(d.file("bl_elects.dat"), {});
+             std::remove(d.file("bl_elects.jnl").c_str());
+         },
+         0, "note: bl_elects.dat: the file is empty; the next start writes its header"},
         {"an elect header cut short",
-         [](const ScratchDir& d) { writeBytes(d.file("bl_elects.dat"), Bytes(40, 0)); }, 1,
-         "bl_elects.dat: no header record"},
+         [](const ScratchDir& d) {
+             writeBytes(d.file("bl_elects.dat"), Bytes(40, 0));
+             std::remove(d.file("bl_elects.jnl").c_str());
+         },
+         1, "bl_elects.dat: no header record"},
         {"a setup file too long", [](const ScratchDir& d) { writeSetup(d, 56); }, 1,
          "bl_setup.dat: the file holds 56 bytes, not one record of 28"},
     };
