@@ -357,8 +357,8 @@ TEST(ElectJournalFile, TheLogTakesTheDataFilesModeAndAVoteCostsOneFlush) {
 // file and starts the log afresh under a new salt, and nothing is lost.
 TEST(ElectJournalFile, AFullLogIsRetiredByACheckpointThatFlushesTheDataFileFirst) {
     DataDir dir;
+    CountedFlushes counted; // outlives the file that calls it
     ElectFile elect;
-    CountedFlushes counted;
     elect.openElectFile(dir.electPath(), {&counted});
     makeCategories(elect, dir, 1);
     const std::uint16_t n = newIssue(elect, 0);
