@@ -3,11 +3,14 @@
 and its JSON by the json module hold every issue, field for field alike;
 without an account a private issue gives only its number, category, kind
 and counts, and with --as (the password typed on a terminal, never echoed)
-account 0 sees every issue whole.
+account 0 sees every issue whole. A Ctrl-C, hang-up or kill at the
+password's prompt ends blreport as the signal would, its terminal's echo
+back on.
 
     blreport_formats_test.py BLDEMO BLREPORT
 """
 import csv
+import fcntl
 import io
 import json
 import os
@@ -17,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 
 FIELDS = ["number", "category", "author", "referee", "kind", "access", "start", "end",
           "settlement", "state", "verdict", "winning_outcome", "ayes", "nays", "pending",
@@ -60,6 +64,46 @@ def run_as(name, password, *command):
         return os.waitstatus_to_exitcode(status), out.read().decode("utf-8"), shown.decode()
 
 
+def ended_at_prompt(end, *command):
+    """command with --as on a terminal of its own, ended by end(pid,
+    terminal) at its password's prompt; answers its exit status and whether
+    the terminal echoed at the prompt and after the end. The test keeps the
+    terminal's slave side open, so that its settings outlive the program."""
+    terminal, slave = os.openpty()
+    pid = os.fork()
+    if pid == 0:
+        os.close(terminal)
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.execv(command[0], [command[0], "--as", *command[1:]])
+    shown = b""
+    while not shown.endswith(b"Password: "):
+        ready, _, _ = select.select([terminal], [], [], 30)
+        if not ready:
+            os.kill(pid, signal.SIGKILL)
+            sys.exit(f"FAIL: {command}: no prompt, showed {shown!r}")
+        shown += os.read(terminal, 4096)
+    echo_at_prompt = bool(termios.tcgetattr(slave)[3] & termios.ECHO)
+    end(pid, terminal)
+    _, status = os.waitpid(pid, 0)
+    echo_after = bool(termios.tcgetattr(slave)[3] & termios.ECHO)
+    os.close(slave)
+    os.close(terminal)
+    return os.waitstatus_to_exitcode(status), echo_at_prompt, echo_after
+
+
+def check_signals_at_prompt(blreport, data):
+    ends = [("Ctrl-C", signal.SIGINT, lambda pid, terminal: os.write(terminal, b"\x03")),
+            ("SIGTERM", signal.SIGTERM, lambda pid, terminal: os.kill(pid, signal.SIGTERM)),
+            ("SIGHUP", signal.SIGHUP, lambda pid, terminal: os.kill(pid, signal.SIGHUP))]
+    for name, sig, end in ends:
+        status, echo_at_prompt, echo_after = ended_at_prompt(end, blreport, "Ada", data)
+        assert (status, echo_at_prompt, echo_after) == (-sig, False, True), \
+            (name, status, echo_at_prompt, echo_after)
+
+
 def optional_number(text):
     return int(text) if text else None
 
@@ -77,6 +121,7 @@ def main():
         report = json.loads(text)
         status, text, shown = run_as("Ada", "wrong", blreport, data)
         assert status == 1 and text == "" and "ada" not in shown, (status, text, shown)
+        check_signals_at_prompt(blreport, data)
 
     # Without an account, a private issue keeps all but its number,
     # category, kind and counts; a public one is as account 0 sees it.
