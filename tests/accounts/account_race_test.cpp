@@ -103,4 +103,61 @@ TEST_F(AccountRaceTest, AnEditSavedWhileThePasswordIsAskedSurvivesThePassword) {
     EXPECT_TRUE(opens(1, "lilac"));
 }
 
+// Two managers edit Bob's account at once, each a different box: the edit
+// here stays open while the other workstation saves its own. Neither
+// change is lost.
+TEST_F(AccountRaceTest, TwoManagersEditingDifferentBoxesKeepBothChanges) {
+    addAccount("Cy Cole", "cy", privAccountsManager);
+    struct Case {
+        const char* what;
+        std::function<void(TTestScreen&)> here;  // in the open dialog
+        std::function<void(TTestScreen&)> other; // the same, on the other workstation
+        const char* name;
+        std::uint16_t privileges;
+    };
+    const auto tick = [](ushort key) { return [key](TTestScreen& s) { s.key(key); }; };
+    const auto rename = [](TTestScreen& s) { s.text("Robert Baker"); };
+    const Case cases[] = {
+        {"two privileges", tick(kbAltR), tick(kbAltA), "Bob Baker",
+         privCreateIssue | privReferee | privAccountsManager},
+        {"a privilege here, the name there", tick(kbAltR), rename, "Robert Baker",
+         privCreateIssue | privReferee},
+        {"the name here, a privilege there", rename, tick(kbAltA), "Robert Baker",
+         privCreateIssue | privAccountsManager},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NamesFile names;
+        names.openNamesFile(ws->paths.namesPath);
+        ASSERT_EQ(names.updateAccount(1,
+                                      [](AccountRecord& r) {
+                                          r.setName("Bob Baker");
+                                          r.privileges = privCreateIssue;
+                                      }),
+                  Outcome::done);
+        ws = makeWorkstation();
+        logInAs(0, allPrivileges);
+        here.key(kbHome).key(kbDown).key(kbEnter); // Ann, Bob, Cy
+        c.here(here);
+        here.meanwhile = [&] {
+            otherWorkstation(
+                2, privAccountsManager,
+                [&](TTestScreen& s) {
+                    s.key(kbHome).key(kbDown).key(kbEnter);
+                    c.other(s);
+                    s.key(kbAltO);
+                },
+                editVoter);
+            here.key(kbAltO);
+        };
+        editVoter(hereApp, *ws);
+        EXPECT_EQ(here.pending(), 0U);
+
+        const AccountRecord bob = stored(1);
+        EXPECT_EQ(bob.nameText(), c.name);
+        EXPECT_EQ(bob.privileges, c.privileges);
+        EXPECT_TRUE(opens(1, "tulip"));
+    }
+}
+
 } // namespace
