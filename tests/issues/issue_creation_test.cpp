@@ -544,4 +544,42 @@ TEST_F(IssueEditTest, CancelAnywhereLeavesTheIssueAsItWas) {
     EXPECT_EQ(edited().bytes(), expected.bytes());
 }
 
+// An empty question and an impossible end date: the question's box first,
+// the date's after it is pressed away, then the form again as typed.
+TEST_F(IssueCreationTest, AnEmptyQuestionIsToldBeforeAnImpossibleDate) {
+    const auto fillAndDismiss = [&](int dismissed) {
+        chooseCategory();
+        fillForm("", {now, "2026/13/01-10"});
+        for (int i = 0; i < dismissed; ++i)
+            screen.key(kbEnter);
+    };
+    fillAndDismiss(0);
+    createUntilInputEnds();
+    EXPECT_SCREEN_AT(screen, TRect(20, 8, 60, 16), R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║           No issue entered.          ║
+║                                      ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║)");
+    fillAndDismiss(1);
+    createUntilInputEnds();
+    EXPECT_SCREEN_AT(screen, TRect(20, 8, 60, 16), R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║   End date must be a date and hour:  ║
+║   YYYY/MM/DD-HH, the hour 00 to 23.  ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║)");
+    fillAndDismiss(2);
+    createUntilInputEnds();
+    EXPECT_FALSE(shows("Error"));
+    EXPECT_TRUE(shows("End Date  :   2026/13/01-10"));
+    EXPECT_EQ(electFile().size(), store::electRecordSize); // the header alone
+}
+
 } // namespace
