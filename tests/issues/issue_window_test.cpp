@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "program/commands.h"
 #include "tests/issues/issue_window_fixture.h"
@@ -468,6 +469,26 @@ TEST_F(IssueWindowTest, On24RowsTheWindowMovesUpOneRowAndShowsWhole) {
 ░║                                                                            ║░
 ░╚════════════════════════════════════════════════════════════════════════════╝░
  Alt-X Exit)");
+}
+
+// A selection issue's count line, with no vote placed and with one.
+TEST_F(IssueWindowTest, ASelectionIssueCountsNoVoteAndOneVote) {
+    struct Case {
+        std::vector<store::VoterEntry> entries;
+        const char* row;
+    };
+    const Case cases[] = {
+        {{}, R"(
+║   0 votes have been placed.                    1    0                      ▒)"},
+        {{entry(1, 2)}, R"(
+║   1 vote has been placed.                      1    0                      ▒)"},
+    };
+    for (const Case& c : cases) {
+        selectionIssue(3, 1);
+        walk(c.entries);
+        showUntilInputEnds(1);
+        EXPECT_SCREEN_AT(screen, windowArea(15, 16), c.row);
+    }
 }
 
 } // namespace
