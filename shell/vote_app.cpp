@@ -24,7 +24,6 @@ TProgInit voteAppInit() {
     return TProgInit{createStatusLine, createMenuBar, TProgram::initDeskTop};
 }
 
-constexpr int fullWidth = 80;
 constexpr int panelRows = 9;
 constexpr int tallRows = 50;
 
@@ -49,7 +48,10 @@ TVoteApp::TVoteApp(TScreen& screen, store::DataPaths paths, const platform::Envi
 
     streamTypes().registerType(TFileViewer::streamName, [this] { return new TFileViewer(this); });
 
-    infoPanel = new TInfoPanel(TRect(0, 0, fullWidth, panelRows), ws_);
+    // The panel spans the screen's width (its texts keep their columns), so
+    // a wide terminal shows no desktop beside it.
+    infoPanel = new TInfoPanel(TRect(0, 0, deskTop->size.x, panelRows), ws_);
+    infoPanel->growMode = gfGrowHiX;
     deskTop->insert(infoPanel);
     dateTimeView = new TDateTimeView(TDateTimeView::boundsIn(deskTop->size.x), ws_.clock);
     deskTop->insert(dateTimeView);

@@ -315,7 +315,8 @@ TEST_F(DosShellTest, AShellThatCannotStartReturnsAtOnce) {
 
 // On a wider terminal the clock keeps to the right edge, its last
 // character in the last column, also when the terminal changes its width;
-// on 80 columns it stands at 60 to 78; the panel keeps its place.
+// on 80 columns it stands at 60 to 78; the panel spans the width, its
+// texts where they stand on 80 columns.
 TEST_F(VoteAppTest, TheClockKeepsToTheRightEdge) {
     const std::string time = formatDateTime(clock.localNow());
     start();
@@ -328,7 +329,8 @@ TEST_F(VoteAppTest, TheClockKeepsToTheRightEdge) {
         screen.resizeTo(c.size.x, c.size.y);
         runUntilInputEnds();
         EXPECT_EQ(screen.region(c.clockAt, 1, c.clockAt + 19, 2), time);
-        EXPECT_EQ(app->infoPanel->getBounds().b.x, 80);
+        EXPECT_EQ(app->infoPanel->getBounds().b.x, c.size.x);
+        EXPECT_EQ(screen.region(60, 3, 71, 4), "SYSTEM INFO");
     }
 }
 
