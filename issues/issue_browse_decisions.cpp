@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "issues/canceled_votes.h"
 #include "issues/issue_creation.h"
 #include "issues/issue_window.h"
 #include "program/workstation.h"
@@ -62,6 +63,7 @@ void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDis
     case store::Outcome::done:
         ws.issueCountText = std::to_string(change.activeCount);
         ws.redrawInfoPanel();
+        if (data.choice == store::verdictCanceled) noteCanceledVotes(app, ws, change.issue);
         return;
     case store::Outcome::settledMeanwhile:
         messageBox(app, issueTold(e, "was settled meanwhile at another workstation."),
@@ -76,11 +78,30 @@ void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDis
     }
 }
 
+namespace {
+
+// What the entries of issue e hold as votes now, for the edit's form to
+// keep their meaning (the store checks again when the edit is stored);
+// none when they could not be walked (told).
+std::optional<store::HeldVotes> votesHeldNow(TProgram& app, Workstation& ws, std::uint16_t e) {
+    store::HeldVotes held;
+    const store::Outcome walked = ws.elect.forEachVoterEntry(
+        ws.elect.readElectRecord(e),
+        [&](std::size_t, const store::VoterEntry& entry) { held.hold(entry.value); });
+    if (walked == store::Outcome::done) return held;
+    messageBox(app, store::outcomeText(walked), mfError | mfOKButton);
+    return std::nullopt;
+}
+
+} // namespace
+
 bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e, store::IssueRecord& shown) {
     const auto& listText =
         shown.category < ws.categoryTexts.size() ? ws.categoryTexts[shown.category] : std::nullopt;
+    const std::optional<store::HeldVotes> held = votesHeldNow(app, ws, e);
+    if (!held) return true;
     store::IssueRecord edited = shown;
-    if (editIssue(app, ws, listText.value_or(std::string()), edited) != cmOK) return true;
+    if (editIssue(app, ws, listText.value_or(std::string()), *held, edited) != cmOK) return true;
     const store::ElectChange change =
         ws.elect.updateIssueFields(e, edited, store::IssueFields::settings);
     switch (change.status) {

@@ -29,6 +29,7 @@ void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, const store::Is
 // outcome (data.outcomeFocus) on issue e. mark is the visit's mark of e:
 // an issue still held by its author, who is sending its invitations, is not
 // settled (told). An issue settled meanwhile elsewhere is left alone (told).
+// A cancel notes each of the issue's voters (noteCanceledVotes).
 void settleShown(TProgram& app, Workstation& ws, std::uint16_t e, const IssueDisplayData& data,
                  store::RecordLock& mark);
 

@@ -14,6 +14,7 @@
 #include "store/categories_file.h"
 #include "store/elect_file.h"
 #include "store/note_record.h"
+#include "store/vote_rules.h"
 #include "store/voter_line.h"
 #include "tv/program.h"
 
@@ -75,19 +76,21 @@ void applyForm(store::IssueRecord& issue, const IssueFormData& form, std::uint16
 
 // The chain that creation and the referee's edit share: the form, the
 // referee and, for a selection issue, the pool size, all applied to issue
-// (a new issue's record, or a copy of the issue edited). Answers cmOK when
-// the chain went through, cmCancel when the user left it (issue then
-// half-prepared, to be thrown away).
+// (a new issue's record, or a copy of the issue edited, whose entries hold
+// held). Answers cmOK when the chain went through, cmCancel when the user
+// left it (issue then half-prepared, to be thrown away).
 ushort prepareIssue(TProgram& app, Workstation& ws, ChainMode mode, const IssueFormHeading& heading,
-                    store::IssueRecord& issue) {
+                    const store::HeldVotes& held, store::IssueRecord& issue) {
     const bool creating = mode == ChainMode::create;
-    std::optional<std::string> now;
-    if (creating) now = store::currentDateHour(ws.clock);
-    IssueFormData form = creating ? newForm(*now) : formOf(issue);
+    IssueFormBounds bounds;
+    if (creating) bounds.now = store::currentDateHour(ws.clock);
+    bounds.keptType = store::keptKind(issue, held);
+    const std::uint16_t fewest = store::fewestOutcomes(issue, held);
+    IssueFormData form = creating ? newForm(*bounds.now) : formOf(issue);
     const std::uint16_t outcomeCount = creating ? std::uint16_t{1} : issue.outcomeCount.get();
     const std::uint16_t votesPerVoter = creating ? std::uint16_t{1} : issue.votesPerVoter.get();
 
-    if (runIssueForm(app, heading, form, now) != cmOK) return cmCancel;
+    if (runIssueForm(app, heading, form, bounds) != cmOK) return cmCancel;
     if (selectVoter(app, ws, voterRefereeMode, "Select a Referee") != cmOK) return cmCancel;
     const std::optional<std::int32_t> referee = store::accountNumberOf(ws.chosenVoterLine);
     if (!referee) return cmCancel;
@@ -95,7 +98,7 @@ ushort prepareIssue(TProgram& app, Workstation& ws, ChainMode mode, const IssueF
     applyForm(issue, form, static_cast<std::uint16_t>(*referee), outcomeCount);
     if (issue.kind == store::kindSelection) {
         PoolSize pool{outcomeCount, votesPerVoter};
-        if (runPoolSizeDialog(app, pool) != cmOK) return cmCancel;
+        if (runPoolSizeDialog(app, pool, fewest) != cmOK) return cmCancel;
         issue.outcomeCount = pool.outcomeCount;
         issue.votesPerVoter = pool.votesPerVoter;
     }
@@ -138,7 +141,7 @@ void createIssue(TProgram& app, Workstation& ws) {
     const IssueFormHeading heading{
         ws.currentUser.name,
         categoryHeading(ws.categoryTexts[category].value_or(std::string()), category)};
-    if (prepareIssue(app, ws, ChainMode::create, heading, issue) != cmOK) return;
+    if (prepareIssue(app, ws, ChainMode::create, heading, {}, issue) != cmOK) return;
 
     // The author's hold, from before the issue can be found: a referee's
     // browse shows it but cannot settle it before the invitations are out.
@@ -150,11 +153,11 @@ void createIssue(TProgram& app, Workstation& ws) {
 }
 
 ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText,
-                 store::IssueRecord& issue) {
+                 const store::HeldVotes& held, store::IssueRecord& issue) {
     store::IssueRecord draft = issue;
     const IssueFormHeading heading{ws.accountName(draft.author),
                                    categoryHeading(categoryText, draft.category)};
-    if (prepareIssue(app, ws, ChainMode::edit, heading, draft) != cmOK) return cmCancel;
+    if (prepareIssue(app, ws, ChainMode::edit, heading, held, draft) != cmOK) return cmCancel;
     issue = draft;
     return cmOK;
 }

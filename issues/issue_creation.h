@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/elect_records.h"
+#include "store/vote_rules.h"
 #include "tv/types.h"
 
 class TProgram;
@@ -20,11 +21,14 @@ class Workstation;
 void createIssue(TProgram& app, Workstation& ws);
 
 // The referee's edit of issue; categoryText is its category's list text,
-// shown on the form. Prepares the change on a copy: answers cmOK with the
-// form's fields (kind, referee, access flags, outcomes, votes per voter, the
-// three hours, the question) changed in issue, or cmCancel with issue
-// unchanged. Never reads or writes the elect file: the caller writes the
-// change back with updateIssueFields (IssueFields::settings), onto the issue
-// as the file holds it then.
+// shown on the form, and held what its entries hold as votes. Prepares the
+// change on a copy: answers cmOK with the form's fields (kind, referee,
+// access flags, outcomes, votes per voter, the three hours, the question)
+// changed in issue, or cmCancel with issue unchanged. Once an entry holds a
+// vote the form refuses another type, and the Pool Size dialog fewer
+// outcomes than the highest voted for (store::admitEdit's rule), each told
+// and offered again as typed. Never reads or writes the elect file: the
+// caller writes the change back with updateIssueFields
+// (IssueFields::settings), onto the issue as the file holds it then.
 ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText,
-                 store::IssueRecord& issue);
+                 const store::HeldVotes& held, store::IssueRecord& issue);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "program/dialog_build.h"
+#include "store/outcome_text.h"
 #include "tv/button.h"
 #include "tv/cluster.h"
 #include "tv/dialog.h"
@@ -82,10 +83,11 @@ void setFormText(IssueFormData& data, const std::string& text) {
     data.textLength = static_cast<std::uint16_t>(length);
 }
 
-std::vector<std::string> checkIssueForm(IssueFormData& data,
-                                        const std::optional<std::string>& now) {
+std::vector<std::string> checkIssueForm(IssueFormData& data, const IssueFormBounds& bounds) {
     std::vector<std::string> failed;
     if (data.textLength == 0) failed.emplace_back("No issue entered.");
+    if (bounds.keptType && data.type != *bounds.keptType)
+        failed.emplace_back(store::outcomeText(store::Outcome::kindVoted));
 
     struct DateLine {
         store::DateHourField& field;
@@ -107,17 +109,17 @@ std::vector<std::string> checkIssueForm(IssueFormData& data,
     if (start >= end) failed.emplace_back("End date must be later than start date.");
     const std::string settlement = store::dateHourOf(data.settlement);
     if (settlement <= start || settlement < end) data.settlement = data.end;
-    if (now && *now >= end) failed.emplace_back("End date must be later than now.");
+    if (bounds.now && *bounds.now >= end) failed.emplace_back("End date must be later than now.");
     return failed;
 }
 
 ushort runIssueForm(TProgram& app, const IssueFormHeading& heading, IssueFormData& data,
-                    const std::optional<std::string>& now) {
+                    const IssueFormBounds& bounds) {
     const std::unique_ptr<TDialog> form = buildDialog([&] { return buildIssueForm(heading); });
     for (;;) {
         IssueFormData typed = data;
         if (runDialog(app, *form, typed) != cmOK) return cmCancel;
-        const std::vector<std::string> failed = checkIssueForm(typed, now);
+        const std::vector<std::string> failed = checkIssueForm(typed, bounds);
         data = typed;
         if (failed.empty()) return cmOK;
         for (const std::string& message : failed)

@@ -55,15 +55,23 @@ inline constexpr std::uint16_t accessSecret = 0x2;
 std::string formText(const IssueFormData& data);
 void setFormText(IssueFormData& data, const std::string& text);
 
+// What the form refuses beyond its own fields: creation refuses an end
+// that has come already (now), the referee's edit a type other than the
+// issue's own once its entries hold votes (keptType).
+struct IssueFormBounds {
+    std::optional<std::string> now;
+    std::optional<std::uint16_t> keptType;
+};
+
 // Checks the form's input as the user left it, in the order the user is
-// told: no question; each date-hour once its "/" and "-" are put in place
-// (which stays in data) not a date-hour of the calendar; the end not after
-// the start; and, when now is given (creation), the end not after now. The
-// order of the hours is looked at only when all three are real. A
-// settlement not after the start, or before the end, becomes the end (no
-// message). Answers the message of every failed check; none when the form
-// may go on.
-std::vector<std::string> checkIssueForm(IssueFormData& data, const std::optional<std::string>& now);
+// told: no question; a type other than bounds.keptType; each date-hour once
+// its "/" and "-" are put in place (which stays in data) not a date-hour of
+// the calendar; the end not after the start; and, when bounds.now is given,
+// the end not after now. The order of the hours is looked at only when all
+// three are real. A settlement not after the start, or before the end,
+// becomes the end (no message). Answers the message of every failed check;
+// none when the form may go on.
+std::vector<std::string> checkIssueForm(IssueFormData& data, const IssueFormBounds& bounds);
 
 // Who wrote the issue and where it is filed, as the form's heading shows.
 struct IssueFormHeading {
@@ -73,7 +81,7 @@ struct IssueFormHeading {
 
 // Runs the form on data until its input passes the checks (cmOK, data as
 // checked and adjusted) or the user cancels (cmCancel, data as it was given
-// or last refused). now as for checkIssueForm. A form that cannot be built
-// ends the program with exit code 254.
+// or last refused). bounds as for checkIssueForm. A form that cannot be
+// built ends the program with exit code 254.
 ushort runIssueForm(TProgram& app, const IssueFormHeading& heading, IssueFormData& data,
-                    const std::optional<std::string>& now);
+                    const IssueFormBounds& bounds);

@@ -69,11 +69,14 @@ std::string_view outcomeKindLine(const store::IssueRecord& issue) {
 }
 
 std::string verdictText(const store::IssueRecord& issue) {
-    if (isSelection(issue)) return "Settled #" + std::to_string(issue.winningOutcome);
-    const char* side = issue.verdict == store::verdictAyes   ? "Ayes"
-                       : issue.verdict == store::verdictNays ? "Nays"
-                                                             : "Canceled";
-    return std::string("The ") + side + " have it";
+    constexpr const char* canceled = "Canceled";
+    if (isSelection(issue)) {
+        if (issue.verdict == store::verdictCanceled) return canceled;
+        return "Settled #" + std::to_string(issue.winningOutcome);
+    }
+    if (issue.verdict == store::verdictAyes) return "The Ayes have it";
+    if (issue.verdict == store::verdictNays) return "The Nays have it";
+    return canceled; // any other verdict of a yes/no issue counts as a cancel
 }
 
 std::string votesEachLine(const store::IssueRecord& issue) {

@@ -18,7 +18,7 @@ std::string categoryName(std::string_view listText);
 std::string periodLine(const store::IssueRecord& issue);
 std::string settlementLine(const store::IssueRecord& issue, std::string_view referee);
 std::string_view outcomeKindLine(const store::IssueRecord& issue);
-// "Settled #3" or "The Ayes have it" (Nays, Canceled).
+// "Settled #3", "The Ayes have it" (Nays), or "Canceled" for a cancel.
 std::string verdictText(const store::IssueRecord& issue);
 std::string votesEachLine(const store::IssueRecord& issue);
 std::string_view selectLimitLine(const store::IssueRecord& issue);

@@ -65,11 +65,14 @@ std::optional<std::uint16_t> poolNumber(std::string_view text) {
 }
 
 std::vector<std::string> checkPoolSize(std::string_view outcomes, std::string_view votes,
-                                       PoolSize& pool) {
+                                       std::uint16_t fewest, PoolSize& pool) {
     std::vector<std::string> failed;
     const std::optional<std::uint16_t> outcomeCount = poolNumber(outcomes);
     if (!outcomeCount || *outcomeCount < store::minOutcomes || *outcomeCount > store::maxOutcomes)
         failed.emplace_back("Outcomes cannot be less than 2 or more than 365.");
+    else if (*outcomeCount < fewest)
+        failed.push_back("Outcomes cannot be less than " + std::to_string(fewest) +
+                         ": votes have been cast for outcome " + std::to_string(fewest) + ".");
     const std::optional<std::uint16_t> votesPerVoter = poolNumber(votes);
     if (!votesPerVoter)
         failed.emplace_back("Votes per voter must be a whole number from 0 to 65535.");
@@ -77,7 +80,7 @@ std::vector<std::string> checkPoolSize(std::string_view outcomes, std::string_vi
     return failed;
 }
 
-ushort runPoolSizeDialog(TProgram& app, PoolSize& pool) {
+ushort runPoolSizeDialog(TProgram& app, PoolSize& pool, std::uint16_t fewest) {
     const std::unique_ptr<TDialog> dialog = buildDialog(buildPoolSizeDialog);
     PoolSizeData data;
     setLine(data.outcomes, pool.outcomeCount);
@@ -85,7 +88,7 @@ ushort runPoolSizeDialog(TProgram& app, PoolSize& pool) {
     for (;;) {
         if (runDialog(app, *dialog, data) != cmOK) return cmCancel;
         const std::vector<std::string> failed =
-            checkPoolSize(lineText(data.outcomes), lineText(data.votes), pool);
+            checkPoolSize(lineText(data.outcomes), lineText(data.votes), fewest, pool);
         if (failed.empty()) return cmOK;
         for (const std::string& message : failed)
             messageBox(app, message, mfError | mfOKButton);

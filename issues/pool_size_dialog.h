@@ -22,13 +22,14 @@ struct PoolSize {
 std::optional<std::uint16_t> poolNumber(std::string_view text);
 
 // Checks the two lines as typed: the outcomes a whole number from 2 to 365,
-// the votes per voter a whole number from 0 up. Sets pool and answers no
-// message when both pass; otherwise the message of each failed check.
+// and not less than fewest (the outcomes the votes held name, 0 when none
+// do); the votes per voter a whole number from 0 up. Sets pool and answers
+// no message when both pass; otherwise the message of each failed check.
 std::vector<std::string> checkPoolSize(std::string_view outcomes, std::string_view votes,
-                                       PoolSize& pool);
+                                       std::uint16_t fewest, PoolSize& pool);
 
-// Runs the dialog, its lines showing pool, until the input passes
-// (cmOK, pool set from it) or the user leaves it with Esc or the close box
-// (cmCancel, pool unchanged). A dialog that cannot be built ends the
-// program with exit code 254.
-ushort runPoolSizeDialog(TProgram& app, PoolSize& pool);
+// Runs the dialog, its lines showing pool, until the input passes the
+// checks, fewest as for checkPoolSize (cmOK, pool set from it) or the user
+// leaves it with Esc or the close box (cmCancel, pool unchanged). A dialog
+// that cannot be built ends the program with exit code 254.
+ushort runPoolSizeDialog(TProgram& app, PoolSize& pool, std::uint16_t fewest);

@@ -193,13 +193,28 @@ ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
     ElectLock lock(*this);
     if (!lock.held()) return ElectChange{Outcome::busy};
     const ElectHeader header = lockedHeader();
-    IssueRecord issue = readIssue(n, header.lastRecord);
-    if (isSettled(issue)) return ElectChange{Outcome::settledMeanwhile};
+    const IssueRecord fresh = readIssue(n, header.lastRecord);
+    if (isSettled(fresh)) return ElectChange{Outcome::settledMeanwhile};
+    IssueRecord issue = fresh;
     applyChange(issue, change);
+    if (const Outcome kept = keepsVotesMeaning(fresh, issue); kept != Outcome::done)
+        return ElectChange{kept, n, 0, fresh};
     ElectBuffer.issue() = issue;
     writeRecord(n);
     flush();
     return ElectChange{Outcome::done, n, 0, issue};
+}
+
+// The entries are walked only when the kind or the outcome count changes:
+// any other change leaves every vote meaning what it did.
+Outcome ElectFile::keepsVotesMeaning(const IssueRecord& fresh, const IssueRecord& changed) {
+    if (changed.kind == fresh.kind && changed.outcomeCount == fresh.outcomeCount)
+        return Outcome::done;
+    HeldVotes held;
+    const Outcome walked = forEachVoterEntry(
+        fresh, [&](std::size_t, const VoterEntry& entry) { held.hold(entry.value); });
+    if (walked != Outcome::done) return walked;
+    return admitEdit(fresh, changed, held);
 }
 
 ElectChange ElectFile::updateIssueFields(std::uint16_t n, const IssueRecord& edited,

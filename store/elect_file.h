@@ -50,8 +50,9 @@ struct ElectChange {
     Outcome status = Outcome::done;
     std::uint16_t issueNumber = 0; // linkNewIssue: the new issue's record
     std::uint16_t activeCount = 0; // linkNewIssue, settleIssue: for the information panel
-    // linkNewIssue, addVoterEntry, updateIssue: the issue as the change wrote
-    // it (done), or as it was found when the entry check refused; zero else.
+    // linkNewIssue, addVoterEntry, updateIssue, settleIssue: the issue as the
+    // change wrote it (done), or as it was found when the entry check or the
+    // edit check refused; zero else.
     IssueRecord issue{};
     bool done() const noexcept { return status == Outcome::done; }
     explicit operator bool() const noexcept { return done(); }
@@ -164,10 +165,12 @@ class ElectFile {
     ElectChange linkNewIssue(const IssueRecord& draft, RecordLock* authorHold = nullptr);
 
     // The referee's decision on issue n; moves it to the settled list: done
-    // (with the new activeCount), unchanged for verdict 0, settledMeanwhile,
-    // noOutcomeChosen (a selection issue settled, not canceled, for outcome
-    // 0: nothing is written), or busy. The caller holds the visit mark of n;
-    // the header lock is taken here. Throws LinkError.
+    // (with the new activeCount and the issue as settled), unchanged for
+    // verdict 0, settledMeanwhile, noOutcomeChosen (a selection issue
+    // settled, not canceled, for outcome 0: nothing is written), or busy. A
+    // selection issue keeps winningOutcome as its winner; a canceled issue,
+    // of either kind, keeps 0, the winner of none. The caller holds the
+    // visit mark of n; the header lock is taken here. Throws LinkError.
     ElectChange settleIssue(std::uint16_t n, std::uint16_t verdict, std::uint16_t winningOutcome);
 
     // Fills the account's pending invitation entry of issue n or appends the
@@ -184,7 +187,9 @@ class ElectFile {
 
     // Applies change to issue n re-read under the header lock (taken here),
     // and writes it: done (with the issue as written), settledMeanwhile or
-    // busy. Throws LinkError.
+    // busy; or, with nothing written and the issue as found, what admitEdit
+    // answers when the change would take the votes its entries hold their
+    // meaning (kindVoted, outcomesVoted). Throws LinkError.
     ElectChange updateIssue(std::uint16_t n, const IssueChange& change);
     ElectChange updateIssueFields(std::uint16_t n, const IssueRecord& edited, IssueFields fields);
 
@@ -256,6 +261,9 @@ class ElectFile {
     void endChange() noexcept;
     JournalImage pendingChange();
     const IssueRecord& readIssue(std::uint16_t n, std::uint16_t lastRecord);
+    // admitEdit on fresh changed into changed, with the votes fresh's
+    // entries hold; busy when they could not be walked.
+    Outcome keepsVotesMeaning(const IssueRecord& fresh, const IssueRecord& changed);
     void writeNeighbour(std::uint16_t n);
     void requireHeaderLock() const;
     const ElectHeader& lockedHeader();

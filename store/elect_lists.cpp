@@ -163,7 +163,10 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     }
 
     issue.verdict = verdict;
-    if (issue.kind == kindSelection) issue.winningOutcome = winningOutcome;
+    if (verdict == verdictCanceled)
+        issue.winningOutcome = 0;
+    else if (issue.kind == kindSelection)
+        issue.winningOutcome = winningOutcome;
     issue.next = 0;
     setIssueState(issue, stateSettled);
     ElectBuffer.issue() = issue;
@@ -196,7 +199,7 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
         writeNeighbour(t);
     }
     flush();
-    return ElectChange{Outcome::done, n, header.activeCount};
+    return ElectChange{Outcome::done, n, header.activeCount, issue};
 }
 
 } // namespace store

@@ -27,6 +27,9 @@ enum class Outcome {
     noVotesLeft,  // the account has cast all its votes of a selection issue
     // A settlement of a selection issue that names no outcome of it:
     noOutcomeChosen,
+    // An edit that would take the votes held their meaning:
+    kindVoted,     // the kind changed while an entry holds a vote
+    outcomesVoted, // a selection issue's outcomes cut below the highest voted for
 };
 
 } // namespace store

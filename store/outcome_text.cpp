@@ -24,6 +24,10 @@ std::string_view outcomeText(Outcome outcome) noexcept {
         return "This account has voted on the issue already.";
     case Outcome::noVotesLeft:
         return "This account has no votes left on the issue.";
+    case Outcome::kindVoted:
+        return "The type cannot change once votes have been cast.";
+    case Outcome::outcomesVoted:
+        return "Outcomes cannot be less than the highest outcome voted for.";
     case Outcome::done:
     case Outcome::unchanged:
     case Outcome::settledMeanwhile: // each change tells it in its own words

@@ -1,5 +1,7 @@
 #include "store/vote_rules.h"
 
+#include <algorithm>
+
 #include "store/date_hour.h"
 
 namespace store {
@@ -18,6 +20,30 @@ Outcome admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t valu
     }
     if (value != 1 && value != -1) return Outcome::alreadyVoted;
     return mine.votes == 0 && mine.nays == 0 ? Outcome::done : Outcome::alreadyVoted;
+}
+
+void HeldVotes::hold(std::int16_t value) noexcept {
+    if (value == 0) return;
+    any = true;
+    highest = std::max(highest, value);
+}
+
+std::optional<std::uint16_t> keptKind(const IssueRecord& issue, const HeldVotes& held) {
+    if (!held.any) return std::nullopt;
+    return issue.kind.get();
+}
+
+std::uint16_t fewestOutcomes(const IssueRecord& issue, const HeldVotes& held) {
+    if (issue.kind != kindSelection || held.highest <= 0) return 0;
+    return std::min(issue.outcomeCount.get(), static_cast<std::uint16_t>(held.highest));
+}
+
+Outcome admitEdit(const IssueRecord& before, const IssueRecord& after, const HeldVotes& held) {
+    const std::optional<std::uint16_t> kind = keptKind(before, held);
+    if (kind && after.kind != *kind) return Outcome::kindVoted;
+    if (after.kind == kindSelection && after.outcomeCount < fewestOutcomes(before, held))
+        return Outcome::outcomesVoted;
+    return Outcome::done;
 }
 
 } // namespace store

@@ -1,10 +1,13 @@
 #pragma once
-// Whether a vote may be recorded on an issue as the file holds it now: the
-// rules the issue window applies when it offers the vote, applied again
-// under the header lock, where another workstation's vote, a settlement or
-// the end of the voting period since the window opened all count.
+// Whether a vote may be recorded on an issue as the file holds it now, and
+// whether a referee's edit keeps the meaning of the votes it holds: the
+// rules the screens apply when they offer the vote or the edit, applied
+// again under the header lock, where another workstation's vote, a
+// settlement or the end of the voting period since the screen opened all
+// count.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "store/elect_errors.h"
@@ -30,5 +33,25 @@ bool inVotingPeriod(const IssueRecord& issue, std::string_view now);
 // of the account, or a value that names no outcome).
 Outcome admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t value,
                   std::string_view now);
+
+// What an issue's entries hold as votes, gathered entry by entry.
+struct HeldVotes {
+    bool any = false;         // an entry holds a vote: any value but an invitation's 0
+    std::int16_t highest = 0; // the highest value held: of a selection issue, its highest
+                              // outcome voted for
+    void hold(std::int16_t value) noexcept;
+};
+
+// The kind an edit of issue must keep: its own once an entry holds a vote;
+// none while it may change.
+std::optional<std::uint16_t> keptKind(const IssueRecord& issue, const HeldVotes& held);
+// The fewest outcomes an edit of issue may leave it as a selection issue:
+// the highest outcome voted for, or its outcome count when that is fewer
+// already (an edit never has to mend what it did not cut).
+std::uint16_t fewestOutcomes(const IssueRecord& issue, const HeldVotes& held);
+// done when after, an edit of before, keeps the meaning of the votes held:
+// otherwise kindVoted (the kind changed, see keptKind) or outcomesVoted
+// (fewer outcomes than fewestOutcomes).
+Outcome admitEdit(const IssueRecord& before, const IssueRecord& after, const HeldVotes& held);
 
 } // namespace store

@@ -479,7 +479,7 @@ class IssueEditTest : public IssueCreationTest {
         issue = stored.issue();
         held = stored;
     }
-    ushort edit() { return editIssue(app, *ws, *ws->categoryTexts[0], issue); }
+    ushort edit() { return editIssue(app, *ws, *ws->categoryTexts[0], heldVotes, issue); }
     // The edited issue's bytes, to compare whole.
     store::ElectRecordBuffer edited() const {
         store::ElectRecordBuffer record;
@@ -489,6 +489,7 @@ class IssueEditTest : public IssueCreationTest {
 
     store::IssueRecord issue{};
     store::ElectRecordBuffer held;
+    store::HeldVotes heldVotes; // what the issue's entries hold as votes
 };
 
 TEST_F(IssueEditTest, ShowsTheIssueAndAnEndEqualToNowIsAccepted) {

@@ -267,9 +267,9 @@ TEST_F(IssueWindowTest, ASettledIssueShowsItsVerdict) {
     const Case cases[] = {
         {store::kindYesNo, 1, "└────────────────────The Ayes have it────────────────────────┘"},
         {store::kindYesNo, 2, "└────────────────────The Nays have it────────────────────────┘"},
-        {store::kindYesNo, 3, "└────────────────────The Canceled have it────────────────────┘"},
-        {store::kindYesNo, 0, "└────────────────────The Canceled have it────────────────────┘"},
-        {store::kindSelection, 3, "└────────────────────Settled #4──────────────────────────────┘"},
+        {store::kindYesNo, 3, "└────────────────────Canceled────────────────────────────────┘"},
+        {store::kindYesNo, 0, "└────────────────────Canceled────────────────────────────────┘"},
+        {store::kindSelection, 3, "└────────────────────Canceled────────────────────────────────┘"},
         {store::kindSelection, 1, "└────────────────────Settled #4──────────────────────────────┘"},
     };
     for (const Case& c : cases) {

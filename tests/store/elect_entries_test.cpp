@@ -104,6 +104,44 @@ TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
     EXPECT_EQ(stored.entries[2].account, 42);
 }
 
+TEST_F(ElectFileTest, AnEditThatWouldEmptyAVoteCastMeanwhileIsRefusedUnderTheLock) {
+    const std::uint16_t n = newIssue(elect, 0, "Pick", store::kindSelection); // 5 outcomes
+    for (std::uint16_t a = 100; a < 109; ++a)
+        ASSERT_TRUE(elect.addVoterEntry(n, 0, a));
+    // The referee's form opened on invitations alone...
+    const store::IssueRecord shown = elect.readElectRecord(n);
+    // ...when another workstation's vote for outcome 4 fills entry 8, in the
+    // extension.
+    ElectFile other;
+    openOther(other);
+    ASSERT_TRUE(other.addVoterEntry(n, 4, 108));
+    const Bytes voted = bytes();
+
+    struct Case {
+        const char* name;
+        std::uint16_t kind;
+        std::uint16_t outcomes;
+        store::Outcome expected;
+    };
+    const Case cases[] = {
+        {"yes/no", store::kindYesNo, 1, store::Outcome::kindVoted},
+        {"3 outcomes", store::kindSelection, 3, store::Outcome::outcomesVoted},
+        {"4 outcomes", store::kindSelection, 4, store::Outcome::done},
+    };
+    for (const Case& c : cases) {
+        store::IssueRecord edited = shown;
+        edited.kind = c.kind;
+        edited.outcomeCount = c.outcomes;
+        const store::ElectChange change =
+            elect.updateIssueFields(n, edited, store::IssueFields::settings);
+        EXPECT_EQ(change.status, c.expected) << c.name;
+        if (c.expected == store::Outcome::done) break;
+        EXPECT_EQ(bytes(), voted) << c.name << ": nothing written";
+        EXPECT_EQ(change.issue.outcomeCount, 5) << c.name << ": the issue as found";
+    }
+    EXPECT_EQ(recordIn(bytes(), n).issue().outcomeCount, 4);
+}
+
 TEST_F(ElectFileTest, AChangeCannotTouchLinksEntriesOrSettlement) {
     newIssue(elect, 0);
     const std::uint16_t n = newIssue(elect, 0);

@@ -137,6 +137,7 @@ TEST_P(SettleTest, SettlingUnlinksFromItsListAndJoinsTheSettledList) {
     const store::IssueRecord settled = recordIn(b, c.settled).issue();
     EXPECT_EQ(settled.next, 0);
     EXPECT_EQ(settled.verdict, store::verdictCanceled);
+    EXPECT_EQ(settled.winningOutcome, 0) << "a canceled yes/no issue names no winner either";
     EXPECT_EQ(settled.state, store::stateSettled);
 }
 
@@ -166,7 +167,8 @@ TEST_F(ElectFileTest, SettlingKeepsTheStateHighBitsAndSetsTheWinnerOfASelection)
 
 TEST_F(ElectFileTest, ASelectionIssueIsSettledForAnOutcomeOrCanceled) {
     // The referee's list left on " NO VOTE" names outcome 0: that settles
-    // nothing (it would read "Settled #0"); canceling needs no outcome.
+    // nothing (it would read "Settled #0"); canceling needs no outcome and
+    // keeps none.
     const std::uint16_t pick =
         elect.linkNewIssue(draftIssue(0, "Pick", store::kindSelection)).issueNumber;
     const Bytes before = bytes();
@@ -174,8 +176,10 @@ TEST_F(ElectFileTest, ASelectionIssueIsSettledForAnOutcomeOrCanceled) {
         EXPECT_EQ(elect.settleIssue(pick, verdict, 0).status, store::Outcome::noOutcomeChosen);
         EXPECT_EQ(bytes(), before);
     }
-    EXPECT_TRUE(elect.settleIssue(pick, store::verdictCanceled, 0).done());
+    EXPECT_TRUE(elect.settleIssue(pick, store::verdictCanceled, 3).done());
     EXPECT_EQ(recordIn(bytes(), pick).issue().verdict, store::verdictCanceled);
+    EXPECT_EQ(recordIn(bytes(), pick).issue().winningOutcome, 0)
+        << "a cancel names no winner, whatever the list was on";
 }
 
 TEST_F(ElectFileTest, SkipOrASecondSettlementChangesNothing) {
