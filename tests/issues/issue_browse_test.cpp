@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "store/note_record.h"
 #include "tests/issues/issue_browse_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tv/keys.h"
 
 namespace {
@@ -301,6 +304,75 @@ TEST_F(IssueBrowseTest, AnEditOfAnIssueSettledMeanwhileIsNotStoredAndTheWalkGoes
         << meanwhile.text();
     EXPECT_EQ(store::issueText(stored(n)), "Shall we pave Mill Lane?");
     EXPECT_EQ(stored(n).verdict, store::verdictNays);
+}
+
+TEST_F(IssueBrowseTest, AnEditThatAVoteMeanwhileForbidsIsToldAndNotStored) {
+    ws->currentUser = CurrentUser{3, "Ada Lovelace", 0};
+    const std::uint16_t n = storeIssue({.entries = {entry(1, 0)}}); // an invitation alone
+    auto other = makeWorkstation();
+    logInFiles(*other);
+    // While the referee is in the form, the invited account votes aye.
+    MeanwhileScreen meanwhile("Create an Issue", [&] {
+        ASSERT_TRUE(other->elect
+                        .addVoterEntry(
+                            n, 1, 1, [](store::IssueRecord& fresh) { store::countVote(fresh, 1); })
+                        .done());
+    });
+    TApplication referees{meanwhile, test_support::defaultCreators()};
+    // All categories, Edit, Selection, OK, the referee kept, 3 outcomes.
+    meanwhile.key(kbEnter).key(kbAltE).key(kbTab).key(kbTab).key(kbDown).key(kbAltO);
+    meanwhile.key(kbEnter).text("3").key(kbEnter);
+    const store::IssueRecord before = stored(n);
+    test_support::runScripted([&] { browseIssues(referees, *ws, ScanKind::referee); });
+    EXPECT_SCREEN_AT(meanwhile, messageBoxArea, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║   The edit was not stored. The type  ║
+║  cannot change once votes have been  ║
+║                 cast.                ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝)");
+    const store::IssueRecord after = stored(n);
+    EXPECT_EQ(after.kind, store::kindYesNo);
+    EXPECT_EQ(after.outcomeCount, before.outcomeCount);
+    EXPECT_EQ(after.entries[0].value, 1) << "the vote stays an aye";
+    EXPECT_TRUE(check().sound());
+}
+
+TEST_F(IssueBrowseTest, ACancelTellsEachVoterOnceAndNoInvitedAccount) {
+    ws->currentUser = CurrentUser{3, "Ada Lovelace", 0};
+    // Fred Bloggs votes twice, the Program Manager once; Joan Smith is only
+    // invited.
+    const std::uint16_t n =
+        storeIssue({.kind = store::kindSelection,
+                    .entries = {entry(1, 0), entry(2, 3), entry(0, 1), entry(2, 4)}});
+    const std::uint16_t kept = storeIssue({.entries = {entry(1, 1)}});
+    const auto note = [](std::uint16_t account) {
+        const store::NoteRecord record =
+            store::makeNote("2026/03/10-14", account, store::noteCanceled);
+        return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+    };
+    // All categories; Cancel on the selection issue (its list focused
+    // first), then Yes on the yes/no issue.
+    screen.key(kbEnter).key(kbTab).key(kbDown).key(kbDown).key(kbDown).key(kbEnter);
+    screen.key(kbDown).key(kbEnter).key(kbEnter);
+    browse(ScanKind::referee);
+    EXPECT_EQ(stored(n).verdict, store::verdictCanceled);
+    EXPECT_EQ(stored(kept).verdict, store::verdictAyes);
+    EXPECT_EQ(test_support::readText(ws->paths.notePath), note(2) + note(0))
+        << "due at once, in the order of the first votes; none for a verdict";
+
+    // A note file that cannot be written: each voter not notified is told,
+    // and the cancel stands.
+    std::filesystem::remove(ws->paths.notePath);
+    std::filesystem::create_directory(ws->paths.notePath);
+    const std::uint16_t again = storeIssue({.entries = {entry(1, -1)}});
+    screen.key(kbEnter).key(kbDown).key(kbDown).key(kbDown).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::referee); });
+    EXPECT_EQ(boxText(), "Joan Smith was not notified: the note file could not be written.");
+    EXPECT_EQ(stored(again).verdict, store::verdictCanceled);
 }
 
 } // namespace

@@ -210,6 +210,8 @@ TEST_F(IssueCreationTest, SettlementLaterThanTheEndIsStoredAsTyped) {
     endInvitations();
     create();
     EXPECT_EQ(recordOnFile(1).bytes(), newIssue("Q", "2026/03/11-18", "2026/03/12-09").bytes());
+    EXPECT_EQ(notes(), note("2026/03/12-09", 1, store::noteReferee))
+        << "the referee's note is due when the issue is to be settled, not at its end";
 }
 
 TEST_F(IssueCreationTest, DateSeparatorsArePutInPlaceAndUnrealHoursRefused) {
@@ -581,6 +583,77 @@ TEST_F(IssueCreationTest, AnEmptyQuestionIsToldBeforeAnImpossibleDate) {
     EXPECT_FALSE(shows("Error"));
     EXPECT_TRUE(shows("End Date  :   2026/13/01-10"));
     EXPECT_EQ(electFile().size(), store::electRecordSize); // the header alone
+}
+
+TEST_F(IssueEditTest, VotesHeldKeepTheTypeAndTheOutcomesVotedFor) {
+    heldVotes.hold(0); // an invitation
+    heldVotes.hold(3);
+    // The question changed, Yes/No chosen, OK: refused, and the form again
+    // as typed.
+    screen.text("New: ").key(kbTab).key(kbTab).key(kbUp).key(kbAltO);
+    runUntilInputEnds([&] { edit(); });
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║   The type cannot change once votes  ║
+║            have been cast.           ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝)");
+    screen.text("New: ").key(kbTab).key(kbTab).key(kbUp).key(kbAltO).key(kbEnter);
+    runUntilInputEnds([&] { edit(); });
+    EXPECT_SCREEN_AT(screen, TRect(1, 2, 80, 13), R"(
+╔═[■]══════════════════════════ Create an Issue ══════════════════════════════╗
+║   Author: Voter C                                                           ║
+║   Category: Roads                                                           ║
+║                              Outcome                                        ║
+║       New: Shall we pave Mill Lane?                                         ║
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+║    Access                                Type                               ║
+║    [ ] Private (specify participants)    (•) Yes/No                         ║
+║    [ ] Secret (votes not displayed)      ( ) Selection                      ║)");
+
+    // Two outcomes where outcome 3 holds votes: refused, and the dialog
+    // again as typed; three are taken.
+    const auto toThePool = [&] {
+        ws->voterFocus = 0;
+        screen.key(kbAltO);
+        chooseReferee();
+        screen.text("2").key(kbEnter);
+    };
+    toThePool();
+    runUntilInputEnds([&] { edit(); });
+    EXPECT_SCREEN_AT(screen, messageBoxArea, R"(
+╔═[■]═══════════ Error ════════════════╗
+║                                      ║
+║    Outcomes cannot be less than 3:   ║
+║  votes have been cast for outcome 3. ║
+║                                      ║
+║                                      ║
+║                 OK    ▄              ║
+║               ▀▀▀▀▀▀▀▀▀              ║
+╚══════════════════════════════════════╝)");
+    toThePool();
+    screen.key(kbEnter);
+    runUntilInputEnds([&] { edit(); });
+    EXPECT_SCREEN_AT(screen, TRect(4, 5, 64, 12), R"(
+╔═[■]═══════════════════ Pool Size ════════════════════════╗
+║    How many outcomes are possible? (max 365)             ║
+║    2                                                     ║
+║                                                          ║
+║    How many votes per voter?                             ║
+║    2                                                     ║
+║                                                          ║)");
+    toThePool();
+    screen.key(kbEnter).text("3").key(kbEnter);
+    EXPECT_EQ(edit(), cmOK);
+    store::ElectRecordBuffer expected = held;
+    expected.issue().outcomeCount = 3;
+    EXPECT_EQ(edited().bytes(), expected.bytes());
 }
 
 } // namespace
