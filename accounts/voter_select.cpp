@@ -8,10 +8,13 @@
 #include "accounts/voter_select.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "program/dialog_build.h"
 #include "program/workstation.h"
+#include "store/names_file.h"
+#include "store/privileges.h"
 #include "store/voter_line.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
@@ -70,14 +73,29 @@ VoterDialog buildVoterDialog(Workstation& ws, std::int16_t mode, const std::stri
     return d;
 }
 
-bool isReferee(const std::string& line) {
-    return line.size() > store::voterLineRefereePosition &&
-           line[store::voterLineRefereePosition] == 'X';
+// Whether the account of a voter line holds the referee mark as its record
+// reads now: the mark may have been granted or taken away elsewhere since
+// the list was read. A record that cannot be read now is judged by its line.
+bool isReferee(const Workstation& ws, const std::string& line) {
+    const std::optional<std::int32_t> n = store::accountNumberOf(line);
+    if (!n) return false;
+    try {
+        const std::optional<store::AccountRecord> record = ws.names.readAccount(*n);
+        if (!record) return false;
+        return (record->privileges & store::privReferee) != 0;
+    } catch (const store::NamesFileError&) {
+        return line.size() > store::voterLineRefereePosition &&
+               line[store::voterLineRefereePosition] == 'X';
+    }
 }
 
 } // namespace
 
 ushort selectVoter(TProgram& app, Workstation& ws, std::int16_t mode, const std::string& title) {
+    // Accounts opened and changed elsewhere since are shown as they are now.
+    const std::string voterCount = ws.voterCountText;
+    ws.followVoterLines();
+    if (ws.voterCountText != voterCount) ws.redrawInfoPanel();
     VoterDialog d = buildDialog([&] { return buildVoterDialog(ws, mode, title); });
     for (;;) {
         if (runDialog(app, *d.dialog) != cmOK) return cmCancel;
@@ -86,7 +104,7 @@ ushort selectVoter(TProgram& app, Workstation& ws, std::int16_t mode, const std:
         const std::string& line = ws.voterList.at(row);
         // A refused row is not a choice: Cancel after it leaves both as
         // they were.
-        if (mode == voterRefereeMode && !isReferee(line)) {
+        if (mode == voterRefereeMode && !isReferee(ws, line)) {
             messageBox(app, "Not a referee!  Choose again....", mfError | mfOKButton);
             continue;
         }

@@ -69,6 +69,8 @@ int resultOf(const std::string& chosen, const Workstation& ws) {
 
 // What the dialog answered, before the common end.
 int runSelection(TProgram& app, Workstation& ws, CategoryMode mode) {
+    // Categories other workstations created since are listed too.
+    ws.followCategoryList();
     const bool browse = mode == CategoryMode::browse;
     const bool noCategories = ws.categoryList.getCount() == 0;
     SpecialEntry special(ws.categoryList, browse ? scanAllEntry : createEntry);

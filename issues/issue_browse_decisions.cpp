@@ -102,8 +102,10 @@ bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e, store::Issu
     if (!held) return true;
     store::IssueRecord edited = shown;
     if (editIssue(app, ws, listText.value_or(std::string()), *held, edited) != cmOK) return true;
-    const store::ElectChange change =
-        ws.elect.updateIssueFields(e, edited, store::IssueFields::settings);
+    // The hours may have moved: the state follows them, as a vote stores it.
+    store::followHour(edited, store::currentDateHour(ws.clock));
+    const store::ElectChange change = ws.elect.updateIssueFields(
+        e, edited, store::IssueFields::settings | store::IssueFields::state);
     switch (change.status) {
     case store::Outcome::done:
         shown = change.issue;

@@ -1,15 +1,17 @@
 #include "issues/issue_browse_rules.h"
 
+#include "store/vote_rules.h"
+
 bool scanPicks(ScanKind kind, const store::IssueRecord& issue, std::uint16_t category,
-               std::int32_t account) {
+               std::int32_t account, std::string_view now) {
     switch (kind) {
     case ScanKind::all:
     case ScanKind::current: // decided by the entries walk
         return true;
     case ScanKind::open:
-        return store::issueState(issue) == store::stateOpen;
+        return !store::isSettled(issue) && store::inVotingPeriod(issue, now);
     case ScanKind::closed:
-        return store::issueState(issue) == store::stateClosed;
+        return !store::isSettled(issue) && store::pastVotingPeriod(issue, now);
     case ScanKind::settled:
         return store::isSettled(issue) && issue.category == category;
     case ScanKind::yours:

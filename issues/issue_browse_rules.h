@@ -4,6 +4,7 @@
 // issues) also needs an entry of the account, found by the entries walk.
 
 #include <cstdint>
+#include <string_view>
 
 #include "store/elect_records.h"
 
@@ -21,9 +22,11 @@ enum class ScanKind : std::uint16_t {
 };
 
 // Whether the browse of kind walking category's list (the settled list for
-// ScanKind::settled) picks issue, for account.
+// ScanKind::settled) picks issue, for account, at date-hour now: the open
+// and closed browses go by the voting period and the hour (the rules of
+// store/vote_rules.h), not by the state last written.
 bool scanPicks(ScanKind kind, const store::IssueRecord& issue, std::uint16_t category,
-               std::int32_t account);
+               std::int32_t account, std::string_view now);
 
 // Whether account may see issue only if it holds one of its entries: always
 // for ScanKind::current; for a private issue unless account is 0, its

@@ -6,13 +6,16 @@
 
 #include "issues/issue_browse_visit.h"
 
+#include <functional>
 #include <optional>
 
 #include "issues/issue_browse_decisions.h"
+#include "issues/issue_follow.h"
 #include "issues/issue_window.h"
 #include "issues/tally.h"
 #include "program/commands.h"
 #include "program/workstation.h"
+#include "store/date_hour.h"
 #include "store/elect_file.h"
 #include "store/outcome_text.h"
 #include "tv/msgbox.h"
@@ -57,9 +60,13 @@ std::optional<bool> walkEntries(TProgram& app, Workstation& ws, const store::Iss
 // shown keeps the last showing's choices.
 ushort showUntilLeft(TProgram& app, Workstation& ws, const VisitPlace& place, std::uint16_t e,
                      store::IssueRecord& issue, IssueShowing& shown) {
+    // The window follows the issue while it is open; the tally shown is
+    // that of the issue as now stored.
+    IssueFollower follow(ws, e, issue);
     for (;;) {
-        const ushort command = displayIssue(app, ws, place.kind, issue, shown);
+        const ushort command = displayIssue(app, ws, place.kind, issue, shown, std::ref(follow));
         if (command == cmIssueTally) {
+            follow(issue);
             showTally(app, ws, issue);
         } else if (command == cmIssueEdit) {
             if (!editShownIssue(app, ws, e, issue)) return cmOK; // settled meanwhile: go on
@@ -85,7 +92,8 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
     store::IssueRecord issue = ws.elect.readElectRecord(e);
     if (!belongs(issue, e, place)) return {VisitEnd::strayed};
     const std::int32_t account = ws.currentUser.accountNumber;
-    if (seen || !scanPicks(place.kind, issue, place.category, account)) {
+    if (seen ||
+        !scanPicks(place.kind, issue, place.category, account, store::currentDateHour(ws.clock))) {
         return {VisitEnd::next, issue.next};
     }
 
@@ -96,6 +104,8 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
         ~LeaveIssue() { tally.leaveIssue(); }
     } leave{ws.tally};
     const bool needsEntry = needsOwnEntry(place.kind, issue, account);
+    // Voters who opened their accounts since are named in the window.
+    ws.followNewAccounts();
     const std::optional<bool> holdsEntry = walkEntries(app, ws, issue);
     if (!holdsEntry || (needsEntry && !*holdsEntry)) return {VisitEnd::next, issue.next};
 

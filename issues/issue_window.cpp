@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "issues/issue_window_live.h"
 #include "issues/issue_window_texts.h"
 #include "program/commands.h"
 #include "program/dialog_build.h"
@@ -30,15 +31,11 @@ bool isSelection(const store::IssueRecord& issue) {
     return issue.kind == store::kindSelection;
 }
 
-// Brings the state up to the hour: open from startHour, closed from
-// endHour. Answers whether the hour lies in the voting period.
+// Brings the state up to the hour; answers whether the hour lies in the
+// voting period (never for a settled issue).
 bool followHour(store::IssueRecord& issue, const std::string& now) {
-    if (store::isSettled(issue)) return false;
-    if (store::dateHourOf(issue.startHour) <= now && store::issueState(issue) < store::stateOpen)
-        store::setIssueState(issue, store::stateOpen);
-    if (now >= store::dateHourOf(issue.endHour) && store::issueState(issue) < store::stateClosed)
-        store::setIssueState(issue, store::stateClosed);
-    return store::inVotingPeriod(issue, now);
+    store::followHour(issue, now);
+    return !store::isSettled(issue) && store::inVotingPeriod(issue, now);
 }
 
 // Everything a showing decides before the window is built.
@@ -56,7 +53,9 @@ struct Showing {
 Showing decide(const store::IssueRecord& issue, const IssueTally& tally, ScanKind scanKind,
                bool votingOpen, std::int32_t account) {
     Showing s{issue, tally, scanKind, votingOpen, isSelection(issue), false, false, false};
-    const bool referee = scanKind == ScanKind::referee;
+    // A window whose issue was settled meanwhile offers neither a vote nor
+    // a settlement.
+    const bool referee = scanKind == ScanKind::referee && !store::isSettled(issue);
     s.listBuilt = s.selection && (votingOpen || referee);
     s.radiosShown =
         referee || (votingOpen && !s.selection && tally.myVotes == 0 && tally.myNays == 0);
@@ -77,7 +76,7 @@ TStaticText* addText(TGroup& group, const TRect& r, std::string text, uchar mark
 struct IssueWindow {
     // Declared first, so that it outlives the list box that shows it.
     std::unique_ptr<TStringCollection> outcomeList;
-    std::unique_ptr<TDialog> dialog;
+    std::unique_ptr<TLiveDialog> dialog;
     TListBox* outcomes = nullptr;
     TRadioButtons* choices = nullptr;
 };
@@ -183,7 +182,7 @@ void addControls(IssueWindow& w, const Showing& s, int r) {
 
 IssueWindow buildWindow(const Showing& s, const Workstation& ws) {
     IssueWindow w;
-    w.dialog = std::make_unique<TDialog>(TRect(1, 1, 79, 23), "Display an Issue");
+    w.dialog = std::make_unique<TLiveDialog>(TRect(1, 1, 79, 23), "Display an Issue");
     w.dialog->helpCtx = hcDisplayIssue;
     int r = 12;
     addIssueTexts(*w.dialog, s, ws, r);
@@ -222,10 +221,15 @@ std::string_view refusalText(store::Outcome status) {
 
 } // namespace
 
-ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::IssueRecord& issue,
-                    IssueShowing& shown) {
+namespace {
+
+// One build of the window, run until the viewer leaves it or it must be
+// built again (cmShowAgain): the issue changed in the file (follow says so),
+// or the hour turned.
+ushort runShowing(TProgram& app, Workstation& ws, ScanKind scanKind, store::IssueRecord& issue,
+                  IssueShowing& shown, const IssueFollow& follow,
+                  std::optional<ViewerPlace>& place) {
     IssueDisplayData& data = shown.data;
-    data = IssueDisplayData{};
     const std::string now = store::currentDateHour(ws.clock);
     bool votingOpen = followHour(issue, now);
     if (scanKind == ScanKind::preview) {
@@ -242,10 +246,20 @@ ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::Is
         IssueDisplayData& data;
         ~Release() { data.outcomeList = nullptr; }
     } release{data};
+    w.dialog->onIdle = [&] {
+        const bool changed = follow && follow(issue);
+        if (changed || store::currentDateHour(ws.clock) != now) w.dialog->endModal(cmShowAgain);
+    };
 
     for (;;) {
         putControls(w, data);
+        if (place) restorePlace(*w.dialog, w.outcomes, *place);
         const ushort command = runDialog(app, *w.dialog);
+        if (command == cmShowAgain) {
+            takeControls(w, data);
+            place = placeOf(*w.dialog, w.outcomes);
+            return command;
+        }
         if (command != cmOK) return command;
         takeControls(w, data);
         if (!votingOpen) return cmOK;
@@ -259,5 +273,17 @@ ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::Is
         }
         shown.castValue = *vote;
         return cmVoteCast;
+    }
+}
+
+} // namespace
+
+ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::IssueRecord& issue,
+                    IssueShowing& shown, const IssueFollow& follow) {
+    shown.data = IssueDisplayData{};
+    std::optional<ViewerPlace> place;
+    for (;;) {
+        const ushort command = runShowing(app, ws, scanKind, issue, shown, follow, place);
+        if (command != cmShowAgain) return command;
     }
 }

@@ -3,11 +3,17 @@
 // question, state and counts, and where the viewer may act the controls to
 // vote or to settle. It decides from the current hour whether voting is
 // open and applies the voting rules when the window closes; it never reads
-// or writes the elect file. A vote is offered and admitted by the store's
-// own rule (store::admitVote), which the store applies again when it
+// or writes the elect file itself. A vote is offered and admitted by the
+// store's own rule (store::admitVote), which the store applies again when it
 // records the vote; the window counts nothing.
+//
+// While it waits for the viewer it stays live: once a second it asks its
+// caller's follow whether the issue changed elsewhere, and at the turn of
+// the hour it decides again; either way it is built again from the issue as
+// it is now, with the viewer's focus, list row and radio button kept.
 
 #include <cstdint>
+#include <functional>
 
 #include "issues/issue_browse_rules.h"
 #include "store/elect_records.h"
@@ -53,8 +59,13 @@ struct IssueShowing {
 // the hour (low four bits only; a settled issue keeps its state), for the
 // caller to write back if it keeps it. A window that cannot be built ends
 // the program with exit code 254.
+//
+// follow, when given, runs once a second while the window waits: it answers
+// true when the issue changed in the file, having put the issue as now
+// stored into issue and its tallies into ws.tally.
+using IssueFollow = std::function<bool(store::IssueRecord& issue)>;
 ushort displayIssue(TProgram& app, Workstation& ws, ScanKind scanKind, store::IssueRecord& issue,
-                    IssueShowing& shown);
+                    IssueShowing& shown, const IssueFollow& follow = {});
 
 // The commands of the Tally and Edit buttons.
 inline constexpr ushort cmIssueTally = 12;

@@ -99,6 +99,33 @@ class Workstation {
     // CategoriesFile::appendCategory throws.
     store::AppendedCategory appendCategory(std::string_view name);
 
+    // Following the files: what other workstations changed since the log-in
+    // comes in when a list or dialog that shows it opens, and the panel's
+    // counts while the program idles. Each keeps what this workstation knows
+    // when the file cannot be read now (busy, or an error the next change
+    // reports).
+
+    // Categories created elsewhere: categoryTexts, categoryList, the elect
+    // file's category count (the browse range) and categoryCountText follow
+    // header's categoryCount; the categories file is read only when it
+    // differs from the count known here.
+    void followCategories(const store::ElectHeader& header);
+    // The same from the header read now (as every header read, under a
+    // shared lock with the bounded wait).
+    void followCategoryList();
+    // The voter lines follow the names file, from one read of it: the lines
+    // of accounts created since are added, all are rebuilt when a known
+    // account's line changed (a name, a mark), nothing changes otherwise;
+    // voterFocus stays on chosenVoterLine and voterCountText follows.
+    void followVoterLines();
+    // The same, only when the names file's count (two bytes, read first)
+    // states accounts this workstation does not know.
+    void followNewAccounts();
+    // The panel's counts from at most the header (tried once, never waited
+    // for) and the names count: answers whether a count text changed (the
+    // panel then draws again). Categories created elsewhere come in too.
+    bool followCounts();
+
   private:
     void refreshCategoryList();
 

@@ -21,6 +21,9 @@ class LockWaitNotice {
 
     // The wait's progress: answers false when the user gave it up.
     bool progress(std::chrono::milliseconds waited);
+    // Whether a wait is telling its progress now (its poll runs the idle
+    // pass from inside a data file's call).
+    bool telling() const noexcept { return telling_; }
     // Takes the notice away, unless a wait is telling its progress now.
     // The program's idle pass calls it.
     void dismiss();

@@ -111,8 +111,18 @@ void TVoteApp::handleEvent(TEvent& event) {
 
 void TVoteApp::idle() {
     lockNotice_.dismiss();
+    const std::string shownTime = dateTimeView->displayedTime;
     dateTimeView->update();
+    if (dateTimeView->displayedTime != shownTime) followCountsAtMainScreen();
     TApplication::idle();
+}
+
+// Once a second, on the clock's own wake-up, while the main screen waits for
+// the user: not inside a dialog, nor inside a data file's lock wait (whose
+// notice runs the idle pass), where the file is in the middle of a call.
+void TVoteApp::followCountsAtMainScreen() {
+    if (topModal() != this || lockNotice_.telling()) return;
+    if (ws_.followCounts()) infoPanel->drawView();
 }
 
 void TVoteApp::openReadMe() {

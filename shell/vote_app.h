@@ -62,6 +62,7 @@ class TVoteApp : public TApplication {
 
     void connectCommands();
     void logInAndShow();
+    void followCountsAtMainScreen();
     void openReadMe();
     void closeReadMe();
     void dosShell();

@@ -79,6 +79,17 @@ std::optional<ElectHeader> ElectFile::readElectHeader() {
     return ElectBuffer.header();
 }
 
+std::optional<ElectHeader> ElectFile::peekElectHeader() {
+    if (!file_.isOpen() || holdsHeader()) return std::nullopt;
+    platform::RangeLock shared =
+        platform::RangeLock::wait(file_, electRecordOffset(0), electRecordSize,
+                                  platform::LockKind::shared, platform::WaitPolicy::noWait());
+    if (shared.result().status == platform::LockStatus::busy) return std::nullopt;
+    if (!shared.held()) throw ElectLockError(shared.result().error);
+    readRecord(0);
+    return ElectBuffer.header();
+}
+
 const ElectHeader& ElectFile::lockedHeader() {
     requireHeaderLock();
     readRecord(0);

@@ -135,6 +135,13 @@ class ElectFile {
     // shared lock, so it is never seen half-written; none when that lock
     // stayed busy. Throws ElectReadError.
     std::optional<ElectHeader> readElectHeader();
+    // The header as the file holds it now, for a screen that follows the
+    // file: one read under a shared lock that is tried once, never waited
+    // for. None when that lock is busy, or while this workstation holds the
+    // header lock (its change is not the file's yet). A change cut short is
+    // not put right here (the next change does it): what is read may be the
+    // header from before it. Throws ElectReadError.
+    std::optional<ElectHeader> peekElectHeader();
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held.
     void storeCategoryCount(std::uint16_t count);

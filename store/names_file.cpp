@@ -116,6 +116,13 @@ std::optional<AccountRecord> NamesFile::readAccount(std::int32_t n) const try {
     failed(error);
 }
 
+std::int16_t NamesFile::readStatedCount() const try {
+    requireOpen();
+    return readCount();
+} catch (const platform::FileError& error) {
+    failed(error);
+}
+
 std::vector<AccountRecord> NamesFile::readAllAccounts() try {
     requireOpen();
     const std::uint64_t wanted = std::min(file_.size(), largestFile);

@@ -76,6 +76,11 @@ class NamesFile {
     // present). No lock. Throws NamesFileError.
     std::optional<AccountRecord> readAccount(std::int32_t n) const;
 
+    // The count the file states now, from one read of its two bytes; no
+    // lock (a count never covers an unwritten record). 0 for a file too
+    // short to hold one. Throws NamesFileError.
+    std::int16_t readStatedCount() const;
+
     // Every account present, unscrambled, in number order, from one read of
     // the file. The count is read anew each call: a negative count gives
     // none, one beyond the records present gives those present. Sets

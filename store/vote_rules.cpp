@@ -10,6 +10,22 @@ bool inVotingPeriod(const IssueRecord& issue, std::string_view now) {
     return dateHourOf(issue.startHour) <= now && now < dateHourOf(issue.endHour);
 }
 
+bool pastVotingPeriod(const IssueRecord& issue, std::string_view now) {
+    return now >= dateHourOf(issue.endHour);
+}
+
+std::uint8_t stateByHour(const IssueRecord& issue, std::string_view now) {
+    std::uint8_t state = issueState(issue);
+    if (isSettled(issue)) return state;
+    if (dateHourOf(issue.startHour) <= now && state < stateOpen) state = stateOpen;
+    if (pastVotingPeriod(issue, now) && state < stateClosed) state = stateClosed;
+    return state;
+}
+
+void followHour(IssueRecord& issue, std::string_view now) {
+    setIssueState(issue, stateByHour(issue, now));
+}
+
 Outcome admitVote(const IssueRecord& issue, AccountVotes mine, std::int16_t value,
                   std::string_view now) {
     if (isSettled(issue)) return Outcome::settledMeanwhile;

@@ -24,6 +24,16 @@ struct AccountVotes {
 // Whether date-hour now lies in issue's voting period: from its startHour
 // up to, not including, its endHour.
 bool inVotingPeriod(const IssueRecord& issue, std::string_view now);
+// Whether date-hour now lies at or after issue's endHour.
+bool pastVotingPeriod(const IssueRecord& issue, std::string_view now);
+
+// The state issue has by the hour now: open (2) from its startHour, closed
+// (3) from its endHour; a settled issue, or one whose stored state is ahead
+// of the hour, keeps its stored state (low four bits), which only moves
+// forward. What the browses select by and the issue window shows.
+std::uint8_t stateByHour(const IssueRecord& issue, std::string_view now);
+// Brings issue's stored state up to stateByHour (the high four bits kept).
+void followHour(IssueRecord& issue, std::string_view now);
 
 // done when the vote value (+1 aye, -1 nay, or an outcome of a selection
 // issue) of an account holding mine may go onto issue at date-hour now;

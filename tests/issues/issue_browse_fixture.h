@@ -53,9 +53,12 @@ class IssueBrowseFixture : public IssueWindowFixture {
         std::uint8_t flags = 0;
         std::uint16_t kind = store::kindYesNo;
         std::vector<store::VoterEntry> entries{};
+        const char* startHour = "2026/03/10-10";
+        const char* endHour = "2026/03/10-18";
     };
-    // Stores an issue open from 10:00 to 18:00 today with its entries, as
-    // another workstation would have; answers its number.
+    // Stores an issue open from 10:00 to 18:00 today (unless the spec says
+    // other hours) with its entries, as another workstation would have;
+    // answers its number.
     std::uint16_t storeIssue(const IssueSpec& spec) {
         store::IssueRecord& draft =
             spec.kind == store::kindSelection ? selectionIssue(4, 1) : yesNoIssue();
@@ -64,6 +67,8 @@ class IssueBrowseFixture : public IssueWindowFixture {
         draft.referee = spec.referee;
         draft.flags = spec.flags;
         store::setIssueState(draft, spec.state);
+        store::setDateHour(draft.startHour, spec.startHour);
+        store::setDateHour(draft.endHour, spec.endHour);
         const store::ElectChange linked = ws->elect.linkNewIssue(draft);
         EXPECT_TRUE(linked.done());
         for (const store::VoterEntry& e : spec.entries) {

@@ -48,13 +48,19 @@ class MeanwhileScreen : public TTestScreen {
 };
 
 TEST_F(IssueBrowseTest, EachKindPicksItsIssuesCategoryByCategory) {
-    // Account 1 browses; the lists hold, by category:
-    //   Parks:   a  open, by 2       (e settled, by 2)
-    //   Schools: b  not open yet, by 2, refereed by 1
-    //   Roads:   c  closed, by 1;  d  open, by 3, account 1 invited
-    const int a = storeIssue({.category = parks});
-    const int b = storeIssue({.category = schools, .referee = 1, .state = store::stateNotOpen});
-    const int c = storeIssue({.author = 1, .state = store::stateClosed});
+    // Account 1 browses at 14:00; the lists hold, by category:
+    //   Parks:   a  open by the hours, stored still "not yet open", by 2
+    //              (e settled, by 2)
+    //   Schools: b  not open until 15:00, by 2, refereed by 1
+    //   Roads:   c  ended at 14:00, stored still open, by 1;
+    //            d  open, by 3, account 1 invited
+    // The open and closed browses go by the hours, not the stored state.
+    const int a = storeIssue({.category = parks, .state = store::stateNotOpen});
+    const int b = storeIssue({.category = schools,
+                              .referee = 1,
+                              .state = store::stateNotOpen,
+                              .startHour = "2026/03/10-15"});
+    const int c = storeIssue({.author = 1, .endHour = "2026/03/10-14"});
     const int d = storeIssue({.author = 3, .referee = 2, .entries = {entry(1, 0)}});
     const auto e = storeIssue({.category = parks});
     settle(e);
@@ -112,7 +118,7 @@ TEST_F(IssueBrowseTest, APrivateIssueIsShownToItsPeopleAndItsEntriesOnly) {
 }
 
 TEST_F(IssueBrowseTest, TheEndMessageComesOnceAfterTheLastCategory) {
-    storeIssue({.category = parks, .state = store::stateClosed});
+    storeIssue({.category = parks, .state = store::stateClosed, .endHour = "2026/03/10-14"});
     // All categories, Next on the one issue, OK on the message: done.
     screen.key(kbEnter).key(kbEnter).key(kbEnter);
     browse(ScanKind::all);
