@@ -187,6 +187,27 @@ TEST_F(VoterSelectTest, RefereeModeRefusesAnAccountWithoutTheMarkAndAsksAgain) {
     EXPECT_EQ(screen.pending(), 0U);
 }
 
+TEST_F(VoterSelectTest, AMarkGrantedElsewhereCountsAtOnceAndOneTakenAwayIsRefused) {
+    addAccount("Ann Able", "pw", allPrivileges);
+    addAccount("Bob Baker", "pw", 0);
+    ws->names.openNamesFile(ws->paths.namesPath, ws->fileOptions);
+    ws->rebuildVoterLines(ws->names.readAllAccounts());
+    // Another workstation's manager moves the mark from Ann to Bob.
+    NamesFile manager;
+    manager.openNamesFile(ws->paths.namesPath);
+    ASSERT_EQ(manager.updateAccount(0, [](AccountRecord& r) { r.privileges = 0; }),
+              Outcome::done);
+    ASSERT_EQ(manager.updateAccount(1, [](AccountRecord& r) { r.privileges = privReferee; }),
+              Outcome::done);
+
+    screen.key(kbEnter); // Ann
+    selectUntilInputEnds(voterRefereeMode, "Select a Referee");
+    EXPECT_TRUE(shows("Not a referee!  Choose again...."));
+    screen.key(kbDown).key(kbEnter); // Bob
+    EXPECT_EQ(select(voterRefereeMode, "Select a Referee"), cmOK);
+    EXPECT_EQ(ws->chosenVoterLine.substr(0, 9), "Bob Baker");
+}
+
 TEST_F(VoterSelectTest, CancelAfterARefusalAnswersCancel) {
     sixAccounts();
     ws->chosenVoterLine = "before";

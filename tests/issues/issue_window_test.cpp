@@ -491,4 +491,73 @@ TEST_F(IssueWindowTest, ASelectionIssueCountsNoVoteAndOneVote) {
     }
 }
 
+// The live window: each idle wake-up asks follow, then looks at the hour.
+class LiveIssueWindowTest : public IssueWindowTest {
+  protected:
+    ushort showFollowing(const IssueFollow& follow) {
+        return displayIssue(app, *ws, ScanKind::all, issue, shown, follow);
+    }
+};
+
+TEST_F(LiveIssueWindowTest, AVoteElsewhereShowsWithTheViewersFocusAndChoiceKept) {
+    yesNoIssue();
+    walk({entry(2, 1)});
+    // Yes chosen, then the focus on Tally; a nay comes in elsewhere.
+    screen.key(kbDown).key(kbTab);
+    int asked = 0;
+    const ushort command = showFollowing([&](store::IssueRecord& now) {
+        if (asked++ > 0) return false;
+        now.nayCount = 1;
+        walk({entry(2, 1), entry(3, -1)});
+        screen.key(kbSpace); // presses the focused control: Tally, if it is kept
+        return true;
+    });
+    EXPECT_EQ(command, cmIssueTally);
+    EXPECT_SCREEN_AT(screen, windowArea(13, 18), R"(
+║   1 aye have been cast, and 1 nay.                                         ║
+║                                                                            ║
+║                                                                   Vote     ║
+║                                                               ( ) Skip     ║
+║                                                               (•) Yes      ║)");
+    EXPECT_EQ(shown.data.choice, 1);
+}
+
+TEST_F(LiveIssueWindowTest, AtTheEndHourTheControlsGoAndClosedShows) {
+    yesNoIssue();
+    walk({});
+    runUntilInputEnds([&] {
+        showFollowing([&](store::IssueRecord&) {
+            clock.set(issues_test::localHour(2026, 3, 10, 18));
+            return false; // the file is as it was: the hour alone turned
+        });
+    });
+    EXPECT_SCREEN_AT(screen, windowArea(11, 20), R"(
+║  └──────────────────────────Closed────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   0 ayes have been cast, and 0 nays.                                       ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║)");
+    EXPECT_EQ(store::issueState(issue), store::stateClosed);
+}
+
+TEST_F(LiveIssueWindowTest, AnIssueSettledMeanwhileSaysSoAndOffersNoSettlement) {
+    yesNoIssue();
+    walk({entry(2, 1)});
+    runUntilInputEnds([&] {
+        displayIssue(app, *ws, ScanKind::referee, issue, shown, [&](store::IssueRecord& now) {
+            if (store::isSettled(now)) return false;
+            store::setIssueState(now, store::stateSettled);
+            now.verdict = store::verdictNays;
+            return true;
+        });
+    });
+    EXPECT_TRUE(shows("The Nays have it"));
+    EXPECT_FALSE(shows("Settle"));
+    EXPECT_FALSE(shows("( ) Yes"));
+}
+
 } // namespace

@@ -71,4 +71,74 @@ TEST_F(WorkstationTest, CategoryListFollowsTheTexts) {
     EXPECT_EQ(ws->categoryCountText, "2");
 }
 
+// Following the files: another workstation on the same directory changes
+// them; this one, logged in before, brings its lists and counts up to date.
+class WorkstationFollowTest : public WorkstationTest {
+  protected:
+    WorkstationFollowTest() {
+        addAccount("Mary Major", "pw", 0);
+        openFiles(*ws);
+        ws->rebuildVoterLines(ws->names.readAllAccounts());
+        openFiles(*other);
+    }
+    static void openFiles(Workstation& w) {
+        w.names.openNamesFile(w.paths.namesPath, w.fileOptions);
+        w.elect.openElectFile(w.paths.electsPath, w.fileOptions);
+        w.setCategoryTexts(
+            w.categories.loadCategories(w.paths.catsPath, w.elect.categoryCount(), w.fileOptions));
+    }
+    std::unique_ptr<Workstation> other = makeWorkstation();
+};
+
+TEST_F(WorkstationFollowTest, ACategoryCreatedElsewhereIsListedAndInTheBrowseRange) {
+    ASSERT_EQ(other->appendCategory("Roads").status, store::Outcome::done);
+    EXPECT_EQ(ws->categoryList.getCount(), 0);
+    ws->followCategoryList();
+    ASSERT_EQ(ws->categoryList.getCount(), 1);
+    EXPECT_EQ(ws->categoryList.at(0), store::categoryListText("Roads", 0));
+    EXPECT_EQ(ws->elect.categoryCount(), 1);
+    EXPECT_EQ(ws->categoryCountText, "1");
+}
+
+TEST_F(WorkstationFollowTest, VoterLinesFollowNewAccountsAndChangedMarks) {
+    addAccount("Carl Cole", "pw", 0);
+    ws->followNewAccounts();
+    expectInStep({"Mary Major", "Carl Cole"});
+    EXPECT_EQ(ws->voterCountText, "2");
+
+    // A referee mark granted elsewhere changes no count: the whole read
+    // finds it.
+    ASSERT_EQ(other->names.updateAccount(
+                  0, [](store::AccountRecord& r) { r.privileges = store::privReferee; }),
+              store::Outcome::done);
+    ws->followNewAccounts();
+    EXPECT_EQ(ws->accountLine(0)[store::voterLineRefereePosition], ' ');
+    ws->followVoterLines();
+    EXPECT_EQ(ws->accountLine(0)[store::voterLineRefereePosition], 'X');
+    EXPECT_EQ(ws->voterList.getCount(), 2);
+}
+
+TEST_F(WorkstationFollowTest, ThePanelCountsChangeOnceForEachChangeElsewhere) {
+    ws->followCounts(); // the texts of the log-in, once
+    EXPECT_FALSE(ws->followCounts());
+    addAccount("Carl Cole", "pw", 0);
+    ASSERT_EQ(other->appendCategory("Roads").status, store::Outcome::done);
+    store::IssueRecord draft{};
+    draft.outcomeCount = 1;
+    ASSERT_TRUE(other->elect.linkNewIssue(draft).done());
+    EXPECT_TRUE(ws->followCounts());
+    EXPECT_EQ(ws->voterCountText, "2");
+    EXPECT_EQ(ws->categoryCountText, "1");
+    EXPECT_EQ(ws->issueCountText, "1");
+    EXPECT_EQ(ws->categoryList.getCount(), 1);
+    EXPECT_FALSE(ws->followCounts());
+
+    // While another workstation holds the header lock the panel does not
+    // wait: it shows what it showed.
+    store::ElectLock held(other->elect);
+    ASSERT_TRUE(held.held());
+    EXPECT_FALSE(ws->followCounts());
+    EXPECT_EQ(ws->issueCountText, "1");
+}
+
 } // namespace
