@@ -195,8 +195,7 @@ TEST_F(VoterSelectTest, AMarkGrantedElsewhereCountsAtOnceAndOneTakenAwayIsRefuse
     // Another workstation's manager moves the mark from Ann to Bob.
     NamesFile manager;
     manager.openNamesFile(ws->paths.namesPath);
-    ASSERT_EQ(manager.updateAccount(0, [](AccountRecord& r) { r.privileges = 0; }),
-              Outcome::done);
+    ASSERT_EQ(manager.updateAccount(0, [](AccountRecord& r) { r.privileges = 0; }), Outcome::done);
     ASSERT_EQ(manager.updateAccount(1, [](AccountRecord& r) { r.privileges = privReferee; }),
               Outcome::done);
 
