@@ -2,8 +2,9 @@
 # Two workstations vote together, each through its own path to one data
 # directory (on a network share, each through its own client): Ann opens
 # the first account on A, Bob his own on B; Ann creates an issue in a new
-# category, refereed by herself, and invites Bob; Bob votes for it on B; Ann
-# sees his vote, reads the tally and settles the issue on A. Each program runs
+# category, refereed by herself, and invites Bob; Bob votes for it on B
+# while Ann's window shows the issue, which shows his vote at once; Ann
+# reads the tally and settles the issue on A. Each program runs
 # in a private tmux server, as a user at a terminal would see it.
 #
 #   tests/e2e/shared_vote.sh BALLORUM_BINARY BLCHECK_BINARY DIR_A DIR_B
@@ -112,6 +113,12 @@ within larger_than "$dir_a/bl_note.dat" "$notes" || fail "$a" "wrote Bob's invit
 keys "$a" Escape
 wait_for "$a" "# Issues     : 1"
 
+echo "shared_vote: Ann keeps the issue open on A"
+keys "$a" F2
+wait_for "$a" "Select Category"
+keys "$a" Enter # all categories
+wait_for "$a" "0 ayes have been cast, and 0 nays."
+
 echo "shared_vote: Bob logs in again on B and votes yes"
 log_in "$b" "Bob Brown" "hunter2"
 wait_for "$b" "# Issues     : 1"
@@ -123,6 +130,22 @@ wait_for "$b" "0 ayes have been cast, and 0 nays."
 keys "$b" Down Enter # Yes, then Next
 wait_for "$b" "No more issues"
 keys "$b" Enter
+
+echo "shared_vote: Ann's open window shows Bob's vote"
+# The window follows its issue once a second: two seconds, with room for a
+# network share under load.
+soon() {
+  local i
+  for ((i = 0; i < 30; ++i)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+soon shows "$a" "1 aye have been cast, and 0 nays." ||
+  fail "$a" "showed Bob's vote in the open window within 3 s"
+keys "$a" Escape
+wait_gone "$a" "Display an Issue"
 
 echo "shared_vote: Ann sees the vote on A, reads the tally and settles"
 keys "$a" F5
