@@ -140,7 +140,8 @@ class ElectFile {
     // for. None when that lock is busy, or while this workstation holds the
     // header lock (its change is not the file's yet). A change cut short is
     // not put right here (the next change does it): what is read may be the
-    // header from before it. Throws ElectReadError.
+    // header from before it. Throws ElectReadError, ElectLockError (the
+    // lock call failed).
     std::optional<ElectHeader> peekElectHeader();
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held.
