@@ -27,14 +27,13 @@ std::string issueTold(std::uint16_t e, std::string_view what) {
 
 } // namespace
 
-void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, const store::IssueRecord& shown,
-                std::int16_t castValue) {
+void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t castValue) {
     const std::string now = store::currentDateHour(ws.clock);
     const auto account = static_cast<std::uint16_t>(ws.currentUser.accountNumber);
     const store::ElectChange change = ws.elect.addVoterEntry(
         e, castValue, account,
         [&](store::IssueRecord& fresh) {
-            store::copyIssueFields(fresh, shown, store::IssueFields::state);
+            store::followHour(fresh, now);
             store::countVote(fresh, castValue);
         },
         [&](const store::IssueRecord& fresh, store::AccountVotes mine) {
@@ -93,6 +92,16 @@ std::optional<store::HeldVotes> votesHeldNow(TProgram& app, Workstation& ws, std
     return std::nullopt;
 }
 
+// Writes what the form set onto issue e as the file holds it. The hours may
+// have moved, either way: the state follows them, as a vote stores it.
+store::ElectChange storeEdit(Workstation& ws, std::uint16_t e, const store::IssueRecord& edited) {
+    const std::string now = store::currentDateHour(ws.clock);
+    return ws.elect.updateIssue(e, [&](store::IssueRecord& fresh) {
+        store::copyIssueFields(fresh, edited, store::IssueFields::settings);
+        store::followHour(fresh, now);
+    });
+}
+
 } // namespace
 
 bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e, store::IssueRecord& shown) {
@@ -102,10 +111,7 @@ bool editShownIssue(TProgram& app, Workstation& ws, std::uint16_t e, store::Issu
     if (!held) return true;
     store::IssueRecord edited = shown;
     if (editIssue(app, ws, listText.value_or(std::string()), *held, edited) != cmOK) return true;
-    // The hours may have moved: the state follows them, as a vote stores it.
-    store::followHour(edited, store::currentDateHour(ws.clock));
-    const store::ElectChange change = ws.elect.updateIssueFields(
-        e, edited, store::IssueFields::settings | store::IssueFields::state);
+    const store::ElectChange change = storeEdit(ws, e, edited);
     switch (change.status) {
     case store::Outcome::done:
         shown = change.issue;

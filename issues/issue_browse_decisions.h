@@ -17,13 +17,11 @@ namespace store {
 class RecordLock;
 }
 
-// Records the vote castValue of the current account on issue e, shown as
-// shown (with the state the window brought up to the hour, which goes to
-// the file too). Under the header lock the vote is checked again by the
-// window's rule (store::admitVote) and counted (store::countVote); a
-// refused vote is told, with why.
-void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, const store::IssueRecord& shown,
-                std::int16_t castValue);
+// Records the vote castValue of the current account on issue e. Under the
+// header lock the vote is checked again by the window's rule
+// (store::admitVote) and counted (store::countVote), and the issue's state
+// follows the hour (store::followHour); a refused vote is told, with why.
+void recordVote(TProgram& app, Workstation& ws, std::uint16_t e, std::int16_t castValue);
 
 // The referee's verdict (data.choice; 0 settles nothing) and winning
 // outcome (data.outcomeFocus) on issue e. mark is the visit's mark of e:

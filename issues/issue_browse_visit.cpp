@@ -115,7 +115,7 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
         IssueShowing shown;
         const ushort command = showUntilLeft(app, ws, place, e, issue, shown);
         if (command == cmCancel) return {VisitEnd::stop};
-        if (command == cmVoteCast) recordVote(app, ws, e, issue, shown.castValue);
+        if (command == cmVoteCast) recordVote(app, ws, e, shown.castValue);
         const VisitResult result = nextAfter(ws, place, e);
         if (place.kind == ScanKind::referee) settleShown(app, ws, e, shown.data, mark);
         return result;

@@ -28,7 +28,7 @@ void createIssue(TProgram& app, Workstation& ws);
 // vote the form refuses another type, and the Pool Size dialog fewer
 // outcomes than the highest voted for (store::admitEdit's rule), each told
 // and offered again as typed. Never reads or writes the elect file: the
-// caller writes the change back with updateIssueFields
-// (IssueFields::settings), onto the issue as the file holds it then.
+// caller writes the change back (copyIssueFields with
+// IssueFields::settings) onto the issue as the file holds it then.
 ushort editIssue(TProgram& app, Workstation& ws, const std::string& categoryText,
                  const store::HeldVotes& held, store::IssueRecord& issue);

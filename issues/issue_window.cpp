@@ -48,14 +48,27 @@ struct Showing {
     bool listBuilt;   // the outcome list: to vote for an outcome, or to pick the winner
     bool radiosShown; // to vote aye or nay, or to give the verdict
     bool tallyOffered;
+    bool editOffered;
+    bool remainingShown; // the votes a selection voter has left
 };
+
+// Whether issue, its state following the hour (runShowing), is still to be
+// voted on: neither settled nor past its voting period. Only then do the
+// votes a voter has left mean anything.
+bool votesAhead(const store::IssueRecord& issue) {
+    const std::uint8_t state = store::issueState(issue);
+    return state != store::stateClosed && state != store::stateSettled;
+}
 
 Showing decide(const store::IssueRecord& issue, const IssueTally& tally, ScanKind scanKind,
                bool votingOpen, std::int32_t account) {
-    Showing s{issue, tally, scanKind, votingOpen, isSelection(issue), false, false, false};
+    Showing s{issue, tally, scanKind, votingOpen, isSelection(issue),
+              false, false, false,    false,      false};
     // A window whose issue was settled meanwhile offers neither a vote nor
-    // a settlement.
+    // a settlement nor an edit.
     const bool referee = scanKind == ScanKind::referee && !store::isSettled(issue);
+    s.editOffered = referee;
+    s.remainingShown = s.selection && votesAhead(issue);
     s.listBuilt = s.selection && (votingOpen || referee);
     s.radiosShown =
         referee || (votingOpen && !s.selection && tally.myVotes == 0 && tally.myNays == 0);
@@ -156,15 +169,14 @@ void addControls(IssueWindow& w, const Showing& s, int r) {
     if (s.radiosShown)
         addText(d, TRect(68, 15, 77, 16), s.scanKind == ScanKind::referee ? "Settle" : "Vote");
 
-    if (s.selection)
+    if (s.remainingShown)
         addText(d, TRect(4, r, 34, r + 1), issue_texts::remainingLine(s.issue, s.tally.myVotes));
     if (!s.selection && s.tally.myVotes != 0)
         addView<TLabel>(d, TRect(3, r, 34, r + 1), "You have voted `Aye'.", w.choices);
     if (!s.selection && s.tally.myNays != 0)
         addView<TLabel>(d, TRect(3, r + 2, 34, r + 3), "You have voted `Nay'.", w.choices);
 
-    if (s.scanKind == ScanKind::referee)
-        addView<TButton>(d, TRect(67, 13, 76, 15), "~E~dit", cmIssueEdit, bfNormal);
+    if (s.editOffered) addView<TButton>(d, TRect(67, 13, 76, 15), "~E~dit", cmIssueEdit, bfNormal);
     if (s.scanKind == ScanKind::preview)
         addView<TButton>(d, TRect(67, 13, 76, 15), "~C~ancel", cmCancel, bfNormal);
     if (s.tallyOffered) addView<TButton>(d, TRect(67, 7, 76, 9), "~T~ally", cmIssueTally, bfNormal);

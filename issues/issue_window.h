@@ -52,13 +52,11 @@ struct IssueShowing {
 // ws.accountLine.
 //
 // Answers the command that ended it: cmOK (Next, no vote), cmCancel (Esc,
-// the close box, the preview's Cancel), 12 (Tally), 13 (Edit, referee only)
-// or cmVoteCast, with the value cast in shown. A refused vote ("Sorry,
-// you've no more votes.") shows the window again with the user's choice
-// kept. issue comes back with its state moved to open (2) or closed (3) by
-// the hour (low four bits only; a settled issue keeps its state), for the
-// caller to write back if it keeps it. A window that cannot be built ends
-// the program with exit code 254.
+// the close box, the preview's Cancel), 12 (Tally), 13 (Edit, the referee's
+// while the issue is unsettled) or cmVoteCast, with the value cast in shown. A refused vote
+// ("Sorry, you've no more votes.") shows the window again with the user's choice kept. issue comes
+// back with its state set by the hour (store::followHour: low four bits only; a settled issue keeps
+// its state). A window that cannot be built ends the program with exit code 254.
 //
 // follow, when given, runs once a second while the window waits: it answers
 // true when the issue changed in the file, having put the issue as now

@@ -42,10 +42,6 @@ bool isForeignIssue(const IssueRecord& record, std::uint16_t r, const IssueRecor
 } // namespace
 
 void copyIssueFields(IssueRecord& fresh, const IssueRecord& edited, IssueFields fields) {
-    if (hasField(fields, IssueFields::state) && !isSettled(fresh) &&
-        issueState(edited) != stateSettled && issueState(edited) > issueState(fresh)) {
-        setIssueState(fresh, issueState(edited));
-    }
     if (hasField(fields, IssueFields::settings)) {
         constexpr std::uint8_t access = flagPrivate | flagSecret;
         fresh.kind = edited.kind;

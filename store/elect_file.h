@@ -64,8 +64,9 @@ struct ElectChange {
 using IssueChange = std::function<void(IssueRecord& fresh)>;
 
 // Which fields of a held copy an interaction changed.
+// The open/closed state is none of them: it follows the hours (see
+// store::followHour), and a change applies it to the fresh copy itself.
 enum class IssueFields : unsigned {
-    state = 1,    // the open/closed state, which only moves forward
     settings = 2, // what the issue form sets: kind, referee, access flags,
                   // outcomes, votes per voter, the three hours, the question
 };

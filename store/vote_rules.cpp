@@ -15,11 +15,9 @@ bool pastVotingPeriod(const IssueRecord& issue, std::string_view now) {
 }
 
 std::uint8_t stateByHour(const IssueRecord& issue, std::string_view now) {
-    std::uint8_t state = issueState(issue);
-    if (isSettled(issue)) return state;
-    if (dateHourOf(issue.startHour) <= now && state < stateOpen) state = stateOpen;
-    if (pastVotingPeriod(issue, now) && state < stateClosed) state = stateClosed;
-    return state;
+    if (isSettled(issue)) return stateSettled;
+    if (pastVotingPeriod(issue, now)) return stateClosed;
+    return inVotingPeriod(issue, now) ? stateOpen : stateNotOpen;
 }
 
 void followHour(IssueRecord& issue, std::string_view now) {

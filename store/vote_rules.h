@@ -27,12 +27,15 @@ bool inVotingPeriod(const IssueRecord& issue, std::string_view now);
 // Whether date-hour now lies at or after issue's endHour.
 bool pastVotingPeriod(const IssueRecord& issue, std::string_view now);
 
-// The state issue has by the hour now: open (2) from its startHour, closed
-// (3) from its endHour; a settled issue, or one whose stored state is ahead
-// of the hour, keeps its stored state (low four bits), which only moves
-// forward. What the browses select by and the issue window shows.
+// The state issue has by the hour now, from its hours alone while it is
+// unsettled: not yet open (0) before its startHour, open (2) in its voting
+// period, closed (3) from its endHour; so an edit that moves the end hour
+// later opens a closed issue again. A settled issue stays settled (4). What
+// the issue window shows, agreeing with the browses and admitVote, which go
+// by the same period.
 std::uint8_t stateByHour(const IssueRecord& issue, std::string_view now);
-// Brings issue's stored state up to stateByHour (the high four bits kept).
+// Sets issue's stored state to stateByHour (the high four bits kept), as a
+// vote and an edit store it.
 void followHour(IssueRecord& issue, std::string_view now);
 
 // done when the vote value (+1 aye, -1 nay, or an outcome of a selection

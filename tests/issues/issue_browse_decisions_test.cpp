@@ -20,13 +20,6 @@ class IssueDecisionsTest : public IssueBrowseFixture {
   protected:
     IssueDecisionsTest() { logInFiles(*other); }
 
-    // The issue as the window showed it: read before the other workstation
-    // acted.
-    store::IssueRecord shownCopy(std::uint16_t n) {
-        const store::IssueRecord shown = stored(n);
-        EXPECT_EQ(shown.issueNumber, n);
-        return shown;
-    }
     std::string electBytes() const { return test_support::readText(ws->paths.electsPath); }
 
     std::unique_ptr<Workstation> other = makeWorkstation();
@@ -70,11 +63,10 @@ TEST_F(IssueDecisionsTest, AVoteIsCheckedAgainOnTheIssueAsItIsNow) {
     for (const Case& c : cases) {
         clock.set(issues_test::localHour(2026, 3, 10, 14));
         const std::uint16_t n = storeIssue({.kind = c.kind});
-        const store::IssueRecord shown = shownCopy(n);
         c.meanwhile(n);
         const std::string before = electBytes();
         screen.key(kbEnter);
-        test_support::runScripted([&] { recordVote(app, *ws, n, shown, 1); });
+        test_support::runScripted([&] { recordVote(app, *ws, n, 1); });
         if (c.told == nullptr) {
             EXPECT_FALSE(shows("Your vote was not recorded.")) << c.name;
             const store::IssueRecord voted = stored(n);

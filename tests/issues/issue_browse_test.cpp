@@ -271,6 +271,46 @@ TEST_F(IssueBrowseTest, TheRefereesEditGoesOntoTheIssueAsItIsThenAndItIsShownAga
     EXPECT_TRUE(check().sound());
 }
 
+// A closed issue whose end hour the referee moves later is stored open
+// again, and the Open browse, the window and the vote then agree on it.
+TEST_F(IssueBrowseTest, AnEditThatMovesTheEndHourLaterOpensAClosedIssueAgain) {
+    ws->currentUser = CurrentUser{3, "Ada Lovelace", 0};
+    const std::uint16_t n = storeIssue({.state = store::stateClosed, .endHour = "2026/03/10-12"});
+    // All categories, Edit, the end hour at 18:00, OK, the referee kept.
+    screen.key(kbEnter).key(kbAltE).key(kbTab).key(kbTab).key(kbTab).key(kbTab);
+    screen.text("2026/03/10-18").key(kbAltO).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::referee); });
+    EXPECT_EQ(store::issueState(stored(n)), store::stateOpen);
+
+    // A voter's Open browse shows it open, and the vote is taken.
+    ws->currentUser = CurrentUser{1, "Joan Smith", 0};
+    screen.key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::open); });
+    EXPECT_SCREEN_AT(screen, windowArea(3, 20), R"(
+║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║
+║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║
+║   Votes are to be cast in support of or against the following outcome:     ║
+║  ┌────────────────────────────────────────────────────────────┐            ║
+║  │Shall we pave Mill Lane?                                    │            ║
+║  │                                                            │            ║
+║  │                                                            │            ║
+║  │                                                            │    Next  ▄ ║
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   0 ayes have been cast, and 0 nays.                                       ║
+║                                                                            ║
+║                                                                   Vote     ║
+║                                                               (•) Skip     ║
+║                                                               ( ) Yes      ║
+║                                                               ( ) No       ║
+║                                                               ( ) Cancel   ║)");
+    screen.key(kbEnter).key(kbDown).key(kbEnter);
+    runUntilInputEnds([&] { browse(ScanKind::open); });
+    const store::IssueRecord voted = stored(n);
+    EXPECT_EQ(voted.castCount, 1);
+    EXPECT_EQ(store::issueState(voted), store::stateOpen);
+}
+
 TEST_F(IssueBrowseTest, ABrokenChainOfEntriesIsToldAndTheWalkGoesOn) {
     std::vector<store::VoterEntry> entries;
     for (int i = 0; i < 9; ++i)

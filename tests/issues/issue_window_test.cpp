@@ -87,7 +87,7 @@ TEST_F(IssueWindowTest, AtTheEndHourVotingIsClosed) {
     EXPECT_EQ(issue.state, 0x53);
 }
 
-TEST_F(IssueWindowTest, TheStateFollowsTheHourOnlyForward) {
+TEST_F(IssueWindowTest, TheStateOfAnUnsettledIssueFollowsItsHours) {
     struct Case {
         std::uint8_t stored;
         const char* start;
@@ -97,7 +97,9 @@ TEST_F(IssueWindowTest, TheStateFollowsTheHourOnlyForward) {
     const Case cases[] = {
         {0, "2026/03/10-14", "2026/03/10-15", 2}, // the start hour itself is open
         {0, "2026/03/10-10", "2026/03/10-14", 3}, // straight from 0 to closed
-        {3, "2026/03/10-10", "2026/03/10-18", 3}, // never back from closed
+        {3, "2026/03/10-10", "2026/03/10-18", 2}, // its end hour moved later: open again
+        {2, "2026/03/10-15", "2026/03/10-18", 0}, // its start hour moved later
+        {9, "2026/03/10-10", "2026/03/10-18", 2}, // a damaged state
         {4, "2026/03/10-10", "2026/03/10-12", 4}, // a settled issue keeps its state
         {0, "2026/03/10-15", "2026/03/10-18", 0}, // not yet
     };
@@ -111,6 +113,27 @@ TEST_F(IssueWindowTest, TheStateFollowsTheHourOnlyForward) {
         EXPECT_EQ(show(1), cmOK);
         EXPECT_EQ(issue.state, c.shown) << c.start << " " << c.end;
     }
+}
+
+// A closed issue whose end hour was moved later is open again: its frame
+// and its controls go by the hours, as the Open browse and the vote do.
+TEST_F(IssueWindowTest, AClosedIssueWhoseEndHourMovedLaterIsOpenAgain) {
+    store::setIssueState(yesNoIssue(), store::stateClosed);
+    walk({});
+    showUntilInputEnds(1);
+    EXPECT_SCREEN_AT(screen, windowArea(11, 20), R"(
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║                                                                            ║
+║   0 ayes have been cast, and 0 nays.                                       ║
+║                                                                            ║
+║                                                                   Vote     ║
+║                                                               (•) Skip     ║
+║                                                               ( ) Yes      ║
+║                                                               ( ) No       ║
+║                                                               ( ) Cancel   ║)");
+    EXPECT_EQ(store::issueState(issue), store::stateOpen);
+    screen.key(kbDown).key(kbEnter);
+    EXPECT_EQ(show(1), cmVoteCast);
 }
 
 TEST_F(IssueWindowTest, AVoterWhoVotedSeesHowInsteadOfTheButtons) {
@@ -282,6 +305,53 @@ TEST_F(IssueWindowTest, ASettledIssueShowsItsVerdict) {
         runUntilInputEnds([&] { show(4); });
         EXPECT_EQ(screen.region(4, 13, 66, 14), c.bottom) << c.kind << " " << c.verdict;
         EXPECT_FALSE(shows("NO VOTE"));
+    }
+}
+
+// Votes left mean something only while the issue is still to be voted on:
+// open, or not yet open.
+TEST_F(IssueWindowTest, OnceClosedOrSettledNothingIsSaidOfVotesRemaining) {
+    struct Case {
+        const char* name;
+        std::uint16_t kind;
+        std::uint8_t state;
+        const char* end;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"not yet open", 1, store::stateNotOpen, "2026/03/10-18", R"(
+║  └────────────────────────────────────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║   Each voter has 2 votes.  There are 3 possible outcomes.                  ║
+║   You may select more than one outcome.                                    ║
+║                                                                            ║
+║   1 vote has been placed.                                                  ║
+║   You have 1 vote remaining.                                               ║
+║                                                                            ║)"},
+        {"closed", 1, store::stateOpen, "2026/03/10-12", R"(
+║  └──────────────────────────Closed────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║   Each voter has 2 votes.  There are 3 possible outcomes.                  ║
+║   You may select more than one outcome.                                    ║
+║                                                                            ║
+║   1 vote has been placed.                                                  ║
+║                                                                            ║
+║                                                                            ║)"},
+        {"settled", 4, store::stateSettled, "2026/03/10-12", R"(
+║  └────────────────────Settled #1──────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║   Each voter has 2 votes.  There are 3 possible outcomes.                  ║
+║   You may select more than one outcome.                                    ║
+║                                                                            ║
+║   1 vote has been placed.                                                  ║
+║                                                                            ║
+║                                                                            ║)"},
+    };
+    for (const Case& c : cases) {
+        store::IssueRecord& stored = selectionIssue(3, 2);
+        store::setIssueState(stored, c.state);
+        store::setDateHour(stored.endHour, c.end);
+        if (c.state == store::stateNotOpen) store::setDateHour(stored.startHour, "2026/03/10-15");
+        walk({entry(1, 2)});
+        showUntilInputEnds(c.kind);
+        EXPECT_SCREEN_AT(screen, windowArea(11, 18), c.rows) << c.name;
     }
 }
 
@@ -544,20 +614,41 @@ TEST_F(LiveIssueWindowTest, AtTheEndHourTheControlsGoAndClosedShows) {
     EXPECT_EQ(store::issueState(issue), store::stateClosed);
 }
 
-TEST_F(LiveIssueWindowTest, AnIssueSettledMeanwhileSaysSoAndOffersNoSettlement) {
-    yesNoIssue();
-    walk({entry(2, 1)});
+TEST_F(LiveIssueWindowTest, AnIssueSettledMeanwhileSaysSoAndOffersNoSettlementOrEdit) {
+    selectionIssue(3, 2);
+    walk({entry(1, 2)});
     runUntilInputEnds([&] {
         displayIssue(app, *ws, ScanKind::referee, issue, shown, [&](store::IssueRecord& now) {
             if (store::isSettled(now)) return false;
             store::setIssueState(now, store::stateSettled);
-            now.verdict = store::verdictNays;
+            now.verdict = store::verdictAyes;
+            now.winningOutcome = 2;
             return true;
         });
     });
-    EXPECT_TRUE(shows("The Nays have it"));
-    EXPECT_FALSE(shows("Settle"));
-    EXPECT_FALSE(shows("( ) Yes"));
+    EXPECT_SCREEN_AT(screen, windowArea(0, 22), R"(
+╔═[■]═════════════════════════ Display an Issue ═════════════════════════════╗
+║                 Public Selection Roads #7 by Fred Bloggs.                  ║
+║                                                                            ║
+║   Votes may be cast from 10:00 2026/03/10 to 18:00 2026/03/10.             ║
+║   The issue will be settled on 20:00 2026/03/10 by Ada Lovelace.           ║
+║   Votes are to be cast in support of one of the following outcomes:        ║
+║  ┌────────────────────────────────────────────────────────────┐            ║
+║  │Which colour for the new benches?                           │   Tally  ▄ ║
+║  │                                                            │   ▀▀▀▀▀▀▀▀ ║
+║  │                                                            │            ║
+║  │                                                            │    Next  ▄ ║
+║  └────────────────────Settled #2──────────────────────────────┘   ▀▀▀▀▀▀▀▀ ║
+║   Each voter has 2 votes.  There are 3 possible outcomes.                  ║
+║   You may select more than one outcome.                                    ║
+║                                                                            ║
+║   1 vote has been placed.                                                  ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+║                                                                            ║
+╚════════════════════════════════════════════════════════════════════════════╝)");
 }
 
 } // namespace

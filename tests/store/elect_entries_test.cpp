@@ -86,16 +86,13 @@ TEST_F(ElectFileTest, AHeldCopyNeverOverwritesAVoteOrInvitation) {
     other.addVoterEntry(n, -1, 41, [](store::IssueRecord& fresh) { store::countVote(fresh, -1); });
 
     store::setIssueText(shown, "New text");
-    store::setIssueState(shown, store::stateOpen);
-    ASSERT_TRUE(elect.updateIssueFields(n, shown,
-                                        store::IssueFields::settings | store::IssueFields::state));
+    ASSERT_TRUE(elect.updateIssueFields(n, shown, store::IssueFields::settings));
     // The window's own vote, counted on the fresh copy.
     ASSERT_TRUE(elect.addVoterEntry(n, 1, 42,
                                     [](store::IssueRecord& fresh) { store::countVote(fresh, 1); }));
 
     const store::IssueRecord stored = recordIn(bytes(), n).issue();
     EXPECT_EQ(store::issueText(stored), "New text");
-    EXPECT_EQ(store::issueState(stored), store::stateOpen);
     EXPECT_EQ(stored.entryCount, 3);
     EXPECT_EQ(stored.nayCount, 1);
     EXPECT_EQ(stored.castCount, 1);
