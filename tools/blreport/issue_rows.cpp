@@ -3,16 +3,24 @@
 #include <algorithm>
 
 #include "store/elect_records.h"
+#include "store/vote_rules.h"
 
 namespace report {
 
 namespace {
 
+// The report's word for the state the issue window shows at the hour now.
 std::string stateOf(const store::IssueRecord& issue, const std::string& now) {
-    if (store::isSettled(issue)) return "settled";
-    if (now >= store::dateHourOf(issue.endHour)) return "closed";
-    if (now >= store::dateHourOf(issue.startHour)) return "open";
-    return "upcoming";
+    switch (store::stateByHour(issue, now)) {
+    case store::stateSettled:
+        return "settled";
+    case store::stateClosed:
+        return "closed";
+    case store::stateOpen:
+        return "open";
+    default:
+        return "upcoming";
+    }
 }
 
 void setVerdict(IssueRow& row, const store::IssueRecord& issue) {
