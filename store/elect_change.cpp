@@ -4,7 +4,10 @@
 // whatever a workstation's death (or a machine's) cut short.
 
 #include <algorithm>
+#include <cerrno>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/file_error.h"
 #include "store/elect_file.h"
@@ -58,18 +61,26 @@ bool ElectFile::beginChange() {
         log_ = journal_.read();
         // The first header lock of this process re-applies the whole log
         // unless the file holds it: whatever the file's cache held may have
-        // been lost with its machine since the last checkpoint.
+        // been lost with its machine since the last checkpoint. The history
+        // may lack what the data file lacks, and more: its writer writes it
+        // last.
+        const bool cutShort = !replayedLog_ || !log_.lastApplied;
         lastRecovery_ = recoverChanges(file_, journal_, log_, !replayedLog_);
         replayedLog_ = true;
+        if (cutShort && lastRecovery_ != Recovery::ignored) restoreHistory(lastRecovery_);
     } catch (const platform::FileError& e) {
         journalLock_.release();
         throw ElectWriteError(e.error());
+    } catch (const ElectWriteError&) {
+        journalLock_.release();
+        throw;
     }
     return true;
 }
 
 void ElectFile::endChange() noexcept {
     pending_.clear(); // a change never flushed is abandoned whole
+    event_.reset();
     seen_.clear();
     journalLock_.release();
 }
@@ -100,15 +111,96 @@ JournalImage ElectFile::pendingChange() {
     return image;
 }
 
+void ElectFile::noteEvent(HistoryKind kind, std::uint16_t defaultAccount,
+                          std::vector<std::byte> body) {
+    HistoryEvent event;
+    event.minute = historyMinuteNow();
+    event.kind = kind;
+    event.account = historyActor_ != historyNoAccount ? historyActor_ : defaultAccount;
+    event.body = std::move(body);
+    event_ = std::move(event);
+}
+
+platform::RangeLock ElectFile::lockHistory(HistoryTail& tail, bool hadData) {
+    if (!history_.isOpen()) throw ElectWriteError(historyError_);
+    platform::RangeLock lock = history_.lock(options_.lockWait);
+    if (!lock.held())
+        throw ElectWriteError(
+            lock.result().status == platform::LockStatus::busy ? EAGAIN : lock.result().error);
+    try {
+        tail = history_.tail();
+        history_.startIfEmpty(tail, hadData);
+    } catch (const platform::FileError& e) {
+        throw ElectWriteError(e.error());
+    }
+    return lock;
+}
+
+void ElectFile::restoreHistory(Recovery recovery) {
+    if (!history_.isOpen()) return;
+    std::vector<HistoryEvent> logged;
+    for (const JournalImage& image : log_.changes)
+        if (std::optional<HistoryEvent> event = decodeEvent(image.history))
+            logged.push_back(*event);
+    if (logged.empty() && recovery == Recovery::none) return;
+    HistoryTail tail;
+    const platform::RangeLock lock = lockHistory(tail, true);
+    // The history holds the log's events in order, up to the last that
+    // reached it: those after it are missing.
+    std::size_t present = 0;
+    history_.readBackwards(tail, [&](const HistoryEntry& entry) {
+        if (entry.event.tag == 0) return true;
+        for (std::size_t i = logged.size(); i-- > 0;) {
+            if (logged[i].tag == entry.event.tag) {
+                present = i + 1;
+                break;
+            }
+        }
+        return false;
+    });
+    if (present == logged.size() && recovery == Recovery::none) return;
+    for (std::size_t i = present; i < logged.size(); ++i)
+        history_.append(tail, logged[i]);
+    if (recovery != Recovery::none) {
+        HistoryEvent event;
+        event.minute = historyMinuteNow();
+        event.kind = HistoryKind::recovered;
+        event.account = historyActor_;
+        const auto what = static_cast<std::uint16_t>(recovery);
+        event.body = {static_cast<std::byte>(what & 0xFF), static_cast<std::byte>(what >> 8)};
+        history_.append(tail, event);
+    }
+    history_.flush();
+}
+
 void ElectFile::flush() {
     requireHeaderLock();
     if (pending_.empty()) return;
     if (!journal_.isOpen()) throw ElectWriteError(journalError_);
-    const JournalImage image = pendingChange();
+    JournalImage image = pendingChange();
     pending_.clear();
     seen_.clear(); // the file changes now
+    std::optional<HistoryEvent> event = std::exchange(event_, std::nullopt);
+    HistoryTail tail;
+    platform::RangeLock historyLock;
+    if (event) {
+        historyLock = lockHistory(tail, image.sizeBefore > electRecordSize);
+        while (event->tag == 0) {
+            try {
+                historyRandomBytes(std::as_writable_bytes(std::span(&event->tag, 1)));
+            } catch (const std::runtime_error&) {
+                throw ElectWriteError(EIO);
+            }
+        }
+        image.history = encodeEvent(*event);
+    }
     try {
-        if (!ElectJournal::hasRoom(log_, image)) checkpoint(file_, journal_, log_);
+        if (!ElectJournal::hasRoom(log_, image)) {
+            // The history's records of the changes the log retires go to
+            // the disk before the log forgets them.
+            if (history_.isOpen()) history_.flush();
+            checkpoint(file_, journal_, log_);
+        }
     } catch (const platform::FileError& e) {
         throw ElectWriteError(e.error());
     }
@@ -138,6 +230,15 @@ void ElectFile::flush() {
         }
         throw ElectWriteError(e.error());
     }
+    if (event) {
+        try {
+            history_.append(tail, *event);
+        } catch (const platform::FileError&) {
+            // The change is made; left unmarked, the next holder of the
+            // header lock writes its history record from the log.
+            return;
+        }
+    }
     journal_.markApplied(log_);
 }
 
@@ -149,6 +250,7 @@ std::optional<Recovery> ElectFile::recoverElectFile(const std::string& path,
         file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
         if (!file_.isOpen()) throw ElectReadError(errno);
         if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
+        if (!history_.open(historyPathBeside(path), file_, sys)) historyError_ = errno;
     }
     ElectLock lock(*this);
     if (!lock.held()) return std::nullopt;

@@ -181,6 +181,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
         writeNeighbour(n);
     else
         writeRecord(n);
+    noteEvent(HistoryKind::vote, account, encodeVote(VoteBody{n, account, value}));
     flush();
     return ElectChange{Outcome::done, n, 0, issue};
 }
@@ -197,6 +198,9 @@ ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
         return ElectChange{kept, n, 0, fresh};
     ElectBuffer.issue() = issue;
     writeRecord(n);
+    if (std::vector<FieldChange> changes = issueFieldChanges(fresh, issue); !changes.empty())
+        noteEvent(HistoryKind::issueEdited, historyNoAccount,
+                  encodeSubjectChanges(SubjectChanges{n, std::move(changes)}));
     flush();
     return ElectChange{Outcome::done, n, 0, issue};
 }

@@ -35,6 +35,7 @@
 #include "store/elect_journal.h"
 #include "store/elect_records.h"
 #include "store/file_options.h"
+#include "store/history_file.h"
 #include "store/vote_rules.h"
 
 namespace store {
@@ -119,6 +120,11 @@ class ElectFile {
     // What the last newly taken header lock found in the journal.
     Recovery lastRecovery() const noexcept { return lastRecovery_; }
 
+    // The account the history names for the changes this workstation makes
+    // from now on (historyNoAccount before a log-in: the account voting or
+    // the author is named then).
+    void setHistoryActor(std::uint16_t account) noexcept { historyActor_ = account; }
+
     // This workstation's category count: categoryCount at log-in (at most 64),
     // raised when this workstation creates a category.
     std::uint16_t categoryCount() const noexcept { return categoryCount_; }
@@ -147,8 +153,9 @@ class ElectFile {
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held.
     void storeCategoryCount(std::uint16_t count);
-    // Commits what was written since the header lock was taken: log, flush,
-    // data file (and, when the log is full, a checkpoint first). On return it
+    // Commits what was written since the header lock was taken, with its
+    // history record: log, flush, data file, history (and, when the log is
+    // full, a checkpoint first, which flushes the history too). On return it
     // survives a crash or a power loss; when it throws, none of it is in the
     // file nor comes back (or, if even undoing failed, the next holder of
     // the header lock completes it). Needs ElectLock held.
@@ -276,6 +283,15 @@ class ElectFile {
     void writeNeighbour(std::uint16_t n);
     void requireHeaderLock() const;
     const ElectHeader& lockedHeader();
+    // The history event of the change under way, which flush() records.
+    void noteEvent(HistoryKind kind, std::uint16_t defaultAccount, std::vector<std::byte> body);
+    // Under the history's lock (taken here): the tail, the history started
+    // when it is empty. Throws ElectWriteError.
+    platform::RangeLock lockHistory(HistoryTail& tail, bool hadData);
+    // The history records of the log's changes that the history lacks (a
+    // writer that died between the two), re-appended, and the recovery
+    // itself recorded.
+    void restoreHistory(Recovery recovery);
 
     platform::SharedFile file_;
     ElectRecordBuffer ElectBuffer; // the record read or to be written
@@ -287,6 +303,10 @@ class ElectFile {
     std::map<std::uint16_t, ElectRecordBuffer> pending_; // the change under way
     std::map<std::uint16_t, ElectRecordBuffer> seen_;    // read under this header lock
     Recovery lastRecovery_ = Recovery::none;
+    HistoryFile history_;
+    int historyError_ = 0; // errno when the history could not be opened
+    std::optional<HistoryEvent> event_;
+    std::uint16_t historyActor_ = historyNoAccount;
     std::vector<HeldRecord> held_;
     FileOptions options_;
     std::uint16_t categoryCount_ = 0;

@@ -55,6 +55,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 
 #include "platform/directory_sync.h"
 #include "platform/file_error.h"
@@ -102,8 +103,14 @@ bool allZero(std::span<const std::byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
+constexpr std::uint64_t historyMarker = 1;
+
+std::size_t entryCount(const JournalImage& image) {
+    return image.records.size() + (image.history.empty() ? 0 : 1);
+}
+
 std::size_t changeBytes(const JournalImage& image) {
-    return changeHeaderSize + image.records.size() * journalEntrySize;
+    return changeHeaderSize + entryCount(image) * journalEntrySize;
 }
 
 // A checked image's records in the order they are written: those at or
@@ -127,7 +134,7 @@ std::vector<const JournalRecord*> writeOrder(const JournalImage& image) {
 bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, JournalImage& image) {
     if (bytes.size() < changeHeaderSize) return false;
     const std::uint64_t count = get(&bytes[0], 4);
-    if (count == 0 || count > maxJournalRecords ||
+    if (count == 0 || count > maxJournalRecords + 1 ||
         bytes.size() < changeHeaderSize + count * journalEntrySize ||
         get(&bytes[24], 8) != checksumOf(bytes, count, chain))
         return false;
@@ -135,8 +142,15 @@ bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, Journal
     image.sizeAfter = get(&bytes[16], 8);
     if (image.sizeBefore > image.sizeAfter || image.sizeAfter > maxDataSize) return false;
     image.records.clear();
+    image.history.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const std::byte* entry = &bytes[changeHeaderSize + i * journalEntrySize];
+        if (get(entry + 2, 2) == historyMarker) {
+            const std::size_t length = get(entry + 4, 2);
+            if (!image.history.empty() || length == 0 || length > maxJournalHistory) return false;
+            image.history.assign(entry + 6, entry + 6 + length);
+            continue;
+        }
         JournalRecord r;
         r.record = static_cast<std::uint16_t>(get(entry, 2));
         const bool duplicate =
@@ -202,12 +216,21 @@ std::vector<std::byte> encodeJournalHeader(std::uint64_t salt) {
 }
 
 std::vector<std::byte> encodeChange(const JournalImage& image, std::uint64_t chain) {
-    const std::size_t count = image.records.size();
+    if (image.history.size() > maxJournalHistory)
+        throw std::logic_error("a history event longer than a log entry");
+    const std::size_t count = entryCount(image);
     std::vector<std::byte> bytes(changeBytes(image));
     put32(&bytes[0], static_cast<std::uint32_t>(count));
     put64(&bytes[8], image.sizeBefore);
     put64(&bytes[16], image.sizeAfter);
-    for (std::size_t i = 0; i < count; ++i) {
+    if (!image.history.empty()) {
+        std::byte* entry = &bytes[changeHeaderSize + image.records.size() * journalEntrySize];
+        entry[2] = static_cast<std::byte>(historyMarker);
+        entry[4] = static_cast<std::byte>(image.history.size() & 0xFF);
+        entry[5] = static_cast<std::byte>(image.history.size() >> 8);
+        std::memcpy(entry + 6, image.history.data(), image.history.size());
+    }
+    for (std::size_t i = 0; i < image.records.size(); ++i) {
         std::byte* entry = &bytes[changeHeaderSize + i * journalEntrySize];
         const JournalRecord& r = image.records[i];
         entry[0] = static_cast<std::byte>(r.record & 0xFF);

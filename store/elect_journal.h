@@ -13,7 +13,7 @@
 //
 //   then each change since the last checkpoint, one after the other:
 //     offset | size | field
-//          0 |    4 | recordCount  records the change writes, 1 to 16
+//          0 |    4 | recordCount  entries of the change, 1 to 17
 //          4 |    4 | applied      1 once the data file holds the change (not
 //            |      |              in the checksum: a hint, never flushed)
 //          8 |    8 | sizeBefore   the data file's length before the change
@@ -23,7 +23,10 @@
 //            |      |              hash), of bytes 0 to 3, 8 to 23 and every
 //            |      |              entry
 //     32 + 692 * i | 692 | entry i: u16 record number, u16 zero, the
-//                  |     |   record's 344 bytes before and 344 bytes after
+//                  |     |   record's 344 bytes before and 344 bytes after;
+//                  |     |   or, once at most, the history record of the
+//                  |     |   change: u16 zero, u16 1, u16 length, that many
+//                  |     |   bytes of the event (history_event.h), zeros
 //
 // The log is only read and written under the elect header lock (and its own
 // lock, byte 0 of the log, so that a network client sees the latest log
@@ -47,6 +50,8 @@ inline constexpr std::size_t maxJournalRecords = 16;
 inline constexpr std::size_t journalHeaderSize = 32;
 inline constexpr std::size_t changeHeaderSize = 32;
 inline constexpr std::size_t journalEntrySize = 4 + 2 * electRecordSize;
+// The bytes of a history event a change's entry holds at most.
+inline constexpr std::size_t maxJournalHistory = journalEntrySize - 6;
 // A change that would end the log beyond this is preceded by a checkpoint.
 inline constexpr std::size_t maxJournalBytes = 48 * 1024;
 
@@ -62,6 +67,7 @@ struct JournalImage {
     std::uint64_t sizeBefore = 0;
     std::uint64_t sizeAfter = 0;
     std::vector<JournalRecord> records; // distinct record numbers
+    std::vector<std::byte> history;     // the change's history event, encoded; or none
 };
 
 // The log as read: its header and every whole change after it, in order,

@@ -121,6 +121,8 @@ ElectChange ElectFile::linkNewIssue(const IssueRecord& draft, RecordLock* author
     updated.activeCount = static_cast<std::uint16_t>(updated.activeCount + 1);
     const std::uint16_t activeCount = updated.activeCount;
     writeRecord(0);
+    noteEvent(HistoryKind::issueCreated, issue.author,
+              encodeSubjectChanges(SubjectChanges{n, issueFieldsCreated(issue)}));
     flush();
     return ElectChange{Outcome::done, n, activeCount, issue};
 }
@@ -198,6 +200,13 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
         ElectBuffer.issue().next = n;
         writeNeighbour(t);
     }
+    std::vector<FieldChange> settled{
+        {HistoryField::verdict, "0", std::to_string(verdict)},
+    };
+    if (issue.kind == kindSelection)
+        settled.push_back({HistoryField::winningOutcome, {}, std::to_string(winningOutcome)});
+    noteEvent(HistoryKind::issueSettled, issue.referee,
+              encodeSubjectChanges(SubjectChanges{n, std::move(settled)}));
     flush();
     return ElectChange{Outcome::done, n, header.activeCount, issue};
 }

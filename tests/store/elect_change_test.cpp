@@ -40,7 +40,7 @@ class OrderSysCalls : public platform::SysCalls {
             log += 'u';
         return SysCalls::fcntlLock(fd, command, lock);
     }
-    int journal = -1, elect = -1;
+    int journal = -1, history = -1, elect = -1;
 };
 
 // What a user is told is done is in the log, flushed, before any of it
@@ -97,13 +97,14 @@ class ReadCountSysCalls : public platform::SysCalls {
     int open(const char* path, int flags, mode_t mode) override {
         const int fd = SysCalls::open(path, flags, mode);
         if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        if (fd >= 0 && std::string_view(path).ends_with("bl_history.dat")) history = fd;
         return fd;
     }
     ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
-        if (fd != journal) ++reads[offset];
+        if (fd != journal && fd != history) ++reads[offset];
         return SysCalls::pread(fd, buf, count, offset);
     }
-    int journal = -1, elect = -1;
+    int journal = -1, history = -1, elect = -1;
 };
 
 // On a network share every read is a round trip to the server: a vote reads

@@ -375,7 +375,7 @@ TEST(ElectJournalFile, AFullLogIsRetiredByACheckpointThatFlushesTheDataFileFirst
         counted.count = 0;
         ASSERT_TRUE(elect.addVoterEntry(n, 1, account++));
     }
-    EXPECT_EQ(counted.count, 3) << "the data file, the log's reset, the change";
+    EXPECT_EQ(counted.count, 4) << "the data file, the history, the log's reset, the change";
     EXPECT_EQ(log().salt, salt + 1);
     EXPECT_EQ(log().changes.size(), 1u);
     const store::CheckResult check =
@@ -384,11 +384,12 @@ TEST(ElectJournalFile, AFullLogIsRetiredByACheckpointThatFlushesTheDataFileFirst
     EXPECT_EQ(elect.readElectRecord(n).entryCount, account - 1);
 }
 
-// A new elect file and its journal each flush the directory once (the names
-// survive a power loss). A failed flush of either is reported as the store
-// reports a failed write: the file's fails its opening; the journal's every
-// change (the new file's first header too), since a journal whose name may
-// vanish cannot make a change durable.
+// A new elect file, its journal and its history each flush the directory
+// once (the names survive a power loss). A failed flush of any is reported as
+// the store reports a failed write: the file's fails its opening; the
+// journal's every change (the new file's first header too), since a journal
+// whose name may vanish cannot make a change durable; the history's every
+// change it would record.
 TEST(ElectJournalFile, NewFilesFlushTheirDirectoryAndAFailedFlushIsReported) {
     {
         DataDir dir;
@@ -398,7 +399,15 @@ TEST(ElectJournalFile, NewFilesFlushTheirDirectoryAndAFailedFlushIsReported) {
         } counted;
         ElectFile elect;
         elect.openElectFile(dir.electPath(), {&counted});
-        EXPECT_EQ(counted.count, 2);
+        EXPECT_EQ(counted.count, 3);
+    }
+    {
+        DataDir dir;
+        platform::FaultySysCalls sys(platform::Fault::error, 3);
+        ElectFile elect;
+        elect.openElectFile(dir.electPath(), {&sys});
+        makeCategories(elect, dir, 1);
+        EXPECT_THROW(newIssue(elect, 0), store::ElectWriteError);
     }
     for (const long point : {1, 2}) {
         SCOPED_TRACE(point);

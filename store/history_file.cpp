@@ -1,0 +1,183 @@
+// Appending to and reading bl_history.dat.
+
+#include "store/history_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+
+#include "platform/directory_sync.h"
+#include "platform/file_error.h"
+
+namespace store {
+
+namespace {
+
+std::uint32_t get32(std::span<const std::byte> in) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | std::to_integer<std::uint32_t>(in[static_cast<std::size_t>(i)]);
+    return value;
+}
+
+HistoryTail tailAfter(const HistoryEntry& entry, std::uint64_t end) {
+    return HistoryTail{end, entry.sequence + 1, entry.hash};
+}
+
+} // namespace
+
+std::string historyPathBeside(const std::string& dataPath) {
+    const std::size_t slash = dataPath.rfind('/');
+    return (slash == std::string::npos ? std::string() : dataPath.substr(0, slash + 1)) +
+           "bl_history.dat";
+}
+
+HistoryRead readHistoryChain(std::span<const std::byte> bytes) {
+    HistoryRead read;
+    read.size = bytes.size();
+    std::uint64_t at = 0;
+    while (at < bytes.size()) {
+        std::optional<HistoryEntry> entry = decodeRecord(bytes.subspan(at));
+        const HistoryEntry* before = read.entries.empty() ? nullptr : &read.entries.back();
+        const bool follows =
+            entry && (before == nullptr ? entry->sequence == 0 && entry->previous == HistoryHash{}
+                                        : entry->sequence == before->sequence + 1 &&
+                                              entry->previous == before->hash);
+        if (!follows) {
+            read.brokenAt = at;
+            break;
+        }
+        entry->offset = at;
+        at += get32(bytes.subspan(at));
+        read.entries.push_back(std::move(*entry));
+    }
+    return read;
+}
+
+bool HistoryFile::open(const std::string& path, const platform::SharedFile& like,
+                       platform::SysCalls& sys) noexcept {
+    struct stat info {};
+    const mode_t mode =
+        sys.fstat(like.fd(), &info) == 0 ? (info.st_mode & 0777) : static_cast<mode_t>(0666);
+    int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+        sys.fchmod(fd, mode);
+        sys.close(fd);
+        try {
+            if (!platform::syncDirectoryOf(path, sys)) return false;
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return false;
+        }
+    } else if (errno != EEXIST) {
+        return false;
+    }
+    file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
+    return file_.isOpen();
+}
+
+bool HistoryFile::openReadOnly(const std::string& path, platform::SysCalls& sys) noexcept {
+    file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::readOnly, sys);
+    return file_.isOpen();
+}
+
+platform::RangeLock HistoryFile::lock(const platform::WaitPolicy& wait) const {
+    return platform::RangeLock::wait(file_, 0, 1, platform::LockKind::exclusive, wait);
+}
+
+HistoryTail HistoryFile::tail() {
+    const std::uint64_t size = file_.size();
+    if (size == 0) return {};
+    std::array<std::byte, 4> last{};
+    if (size >= historyMinRecord && file_.readAt(size - 4, last) == last.size()) {
+        const std::uint32_t length = get32(last);
+        if (length >= historyMinRecord && length <= historyMaxRecord && length <= size) {
+            std::vector<std::byte> bytes(length);
+            if (file_.readAt(size - length, bytes) == length) {
+                if (const std::optional<HistoryEntry> entry = decodeRecord(bytes))
+                    return tailAfter(*entry, size);
+            }
+        }
+    }
+    // The last record is not whole: keep every whole record before it, chained
+    // or not (blcheck tells a broken link; a write cut short is only cut off).
+    std::vector<std::byte> bytes(size);
+    bytes.resize(file_.readAt(0, bytes));
+    std::uint64_t at = 0;
+    HistoryTail tail;
+    while (at < bytes.size()) {
+        const std::optional<HistoryEntry> entry =
+            decodeRecord(std::span<const std::byte>(bytes).subspan(at));
+        if (!entry) break;
+        at += get32(std::span<const std::byte>(bytes).subspan(at));
+        tail = tailAfter(*entry, at);
+    }
+    file_.truncate(at);
+    return tail;
+}
+
+void HistoryFile::append(HistoryTail& tail, const HistoryEvent& event) {
+    const std::vector<std::byte> record = encodeRecord(event, tail.nextSequence, tail.last);
+    file_.writeAt(tail.end, record);
+    const std::optional<HistoryEntry> entry = decodeRecord(record);
+    tail = tailAfter(*entry, tail.end + record.size());
+}
+
+void HistoryFile::startIfEmpty(HistoryTail& tail, bool hadData) {
+    if (!tail.empty()) return;
+    StartBody start;
+    historyRandomBytes(start.id);
+    start.hadData = hadData;
+    HistoryEvent event;
+    event.minute = historyMinuteNow();
+    event.kind = HistoryKind::start;
+    event.body = encodeStart(start);
+    append(tail, event);
+    file_.flush();
+}
+
+void HistoryFile::readBackwards(const HistoryTail& tail,
+                                const std::function<bool(const HistoryEntry&)>& more) const {
+    std::uint64_t end = tail.end;
+    while (end >= historyMinRecord) {
+        std::array<std::byte, 4> last{};
+        if (file_.readAt(end - 4, last) != last.size()) return;
+        const std::uint32_t length = get32(last);
+        if (length < historyMinRecord || length > historyMaxRecord || length > end) return;
+        std::vector<std::byte> bytes(length);
+        if (file_.readAt(end - length, bytes) != length) return;
+        std::optional<HistoryEntry> entry = decodeRecord(bytes);
+        if (!entry) return;
+        entry->offset = end - length;
+        if (!more(*entry)) return;
+        end -= length;
+    }
+}
+
+HistoryRead HistoryFile::readAll() const {
+    std::vector<std::byte> bytes(file_.size());
+    bytes.resize(file_.readAt(0, bytes));
+    return readHistoryChain(bytes);
+}
+
+void HistoryFile::flush() {
+    file_.flush();
+}
+
+void appendHistoryNow(HistoryFile& history, const HistoryEvent& event, bool hadData,
+                      const platform::WaitPolicy& wait) {
+    const platform::RangeLock lock = history.lock(wait);
+    if (!lock.held()) {
+        const int error =
+            lock.result().status == platform::LockStatus::busy ? EAGAIN : lock.result().error;
+        throw platform::FileError("locking the history", error);
+    }
+    HistoryTail tail = history.tail();
+    history.startIfEmpty(tail, hadData);
+    history.append(tail, event);
+    history.flush();
+}
+
+} // namespace store
