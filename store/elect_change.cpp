@@ -139,25 +139,53 @@ platform::RangeLock ElectFile::lockHistory(HistoryTail& tail, bool hadData) {
 void ElectFile::restoreHistory(Recovery recovery) {
     if (!history_.isOpen()) return;
     std::vector<HistoryEvent> logged;
-    for (const JournalImage& image : log_.changes)
-        if (std::optional<HistoryEvent> event = decodeEvent(image.history))
+    std::uint64_t loggedBytes = 0;
+    for (const JournalImage& image : log_.changes) {
+        if (std::optional<HistoryEvent> event = decodeEvent(image.history)) {
+            loggedBytes += historyMinRecord + event->body.size();
             logged.push_back(*event);
+        }
+    }
     if (logged.empty() && recovery == Recovery::none) return;
     HistoryTail tail;
     const platform::RangeLock lock = lockHistory(tail, true);
+    const auto loggedIndex = [&](std::uint64_t tag) -> std::optional<std::size_t> {
+        for (std::size_t i = logged.size(); i-- > 0;)
+            if (logged[i].tag == tag) return i;
+        return std::nullopt;
+    };
     // The history holds the log's events in order, up to the last that
-    // reached it: those after it are missing.
+    // reached it: those after it are missing. Walked back from the end, the
+    // chain must hold together down to a record older than the log.
     std::size_t present = 0;
+    bool whole = false;
+    std::optional<HistoryEntry> later;
     history_.readBackwards(tail, [&](const HistoryEntry& entry) {
+        if (later && later->previous != entry.hash) return false;
+        later = entry;
+        whole = entry.offset == 0;
         if (entry.event.tag == 0) return true;
-        for (std::size_t i = logged.size(); i-- > 0;) {
-            if (logged[i].tag == entry.event.tag) {
-                present = i + 1;
-                break;
-            }
-        }
-        return false;
+        const std::optional<std::size_t> index = loggedIndex(entry.event.tag);
+        if (present == 0 && index) present = *index + 1;
+        whole = whole || !index;
+        return index.has_value();
     });
+    if (!whole) {
+        // Lost with a machine: of the writes no flush covered (only the log's
+        // events, as every other record is flushed with all before it) some
+        // reached the disk and some not. The chain is kept up to its first
+        // gap, and what the log holds is appended after it.
+        const HistoryRead read = history_.readAll();
+        const std::uint64_t cut = read.brokenAt.value_or(read.size);
+        if (read.size - cut <= loggedBytes) {
+            history_.cutAt(cut);
+            tail = history_.tail();
+            present = 0;
+            for (const HistoryEntry& entry : read.entries)
+                if (const std::optional<std::size_t> index = loggedIndex(entry.event.tag))
+                    present = std::max(present, *index + 1);
+        }
+    }
     if (present == logged.size() && recovery == Recovery::none) return;
     for (std::size_t i = present; i < logged.size(); ++i)
         history_.append(tail, logged[i]);

@@ -67,6 +67,8 @@ class HistoryFile {
                        const std::function<bool(const HistoryEntry&)>& more) const;
     // The whole file. Throws platform::FileError.
     HistoryRead readAll() const;
+    // Needs the lock. Cuts the file at length (a chain's gap); tail() after.
+    void cutAt(std::uint64_t length) { file_.truncate(length); }
     void flush();
 
   private:

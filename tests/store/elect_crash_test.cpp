@@ -15,6 +15,9 @@
 //
 // BALLORUM_CRASH_DIR names the directory to run in (a network mount, say);
 // by default a temporary one.
+//
+// The history goes with every change: after recovery it is one whole chain,
+// and holds the change's record exactly when the files hold the change.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -34,13 +37,14 @@
 #include "elect_test_support.h"
 #include "platform/faulty_sys_calls.h"
 #include "store/elect_check.h"
+#include "store/history_file.h"
 
 namespace {
 
 using namespace elect_test;
 using platform::Fault;
 
-const char* const dataFiles[] = {"bl_elects.dat", "bl_cats.dat", "bl_elects.jnl"};
+const char* const dataFiles[] = {"bl_elects.dat", "bl_cats.dat", "bl_elects.jnl", "bl_history.dat"};
 
 // A directory under BALLORUM_CRASH_DIR, or the temporary directory.
 class CrashDir {
@@ -309,10 +313,33 @@ const std::vector<Operation>& operations() {
 struct DirState {
     Bytes elect;
     std::vector<std::string> categories; // as a log-in loads them
+    // The history's records of changes (not its start nor recoveries), as
+    // kind, account and body; "broken" when the chain is not whole.
+    std::vector<std::string> history;
 };
 
+std::vector<std::string> historyOf(const CrashDir& dir) {
+    const Bytes raw = readBytes(dir.file("bl_history.dat"));
+    std::vector<std::byte> bytes(raw.size());
+    std::memcpy(bytes.data(), raw.data(), raw.size());
+    const store::HistoryRead read = store::readHistoryChain(bytes);
+    std::vector<std::string> events;
+    if (read.brokenAt) events.push_back("broken at " + std::to_string(*read.brokenAt));
+    for (const store::HistoryEntry& entry : read.entries) {
+        const store::HistoryEvent& e = entry.event;
+        if (e.kind == store::HistoryKind::start || e.kind == store::HistoryKind::recovered)
+            continue;
+        std::string text =
+            std::to_string(static_cast<int>(e.kind)) + "/" + std::to_string(e.account) + "/";
+        for (std::byte b : e.body)
+            text += std::to_string(std::to_integer<int>(b)) + ",";
+        events.push_back(text);
+    }
+    return events;
+}
+
 DirState stateOf(const CrashDir& dir) {
-    DirState state{readBytes(dir.file("bl_elects.dat")), {}};
+    DirState state{readBytes(dir.file("bl_elects.dat")), {}, historyOf(dir)};
     store::CategoriesFile cats;
     const std::uint16_t count = state.elect.size() >= 4 ? u16At(state.elect, categoryCountAt) : 0;
     for (const auto& text : cats.loadCategories(dir.file("bl_cats.dat"), count))
@@ -320,7 +347,7 @@ DirState stateOf(const CrashDir& dir) {
     return state;
 }
 
-bool operator==(const DirState& a, const DirState& b) {
+bool sameFiles(const DirState& a, const DirState& b) {
     return a.elect == b.elect && a.categories == b.categories;
 }
 
@@ -386,7 +413,7 @@ std::string soundness(const CrashDir& dir) {
 
 struct Tally {
     long points = 0, unsound = 0, neither = 0, lost = 0, resurrected = 0, laterFailures = 0,
-         powerLosses = 0;
+         powerLosses = 0, unrecorded = 0;
 };
 
 // After the child's end (and a power loss, if any) the next workstation
@@ -401,9 +428,17 @@ void checkRecovered(const CrashDir& dir, const DirState& before, const DirState&
     const std::string fault1 = soundness(dir);
     tally.unsound += !fault1.empty();
     EXPECT_EQ(fault1, "");
-    const bool isBefore = now == before, isAfter = now == after;
+    const bool isBefore = sameFiles(now, before), isAfter = sameFiles(now, after);
     tally.neither += !isBefore && !isAfter;
     EXPECT_TRUE(isBefore || isAfter) << "the files are neither before nor after";
+    if (isBefore && !isAfter) {
+        tally.unrecorded += now.history != before.history;
+        EXPECT_EQ(now.history, before.history) << "a record without its change";
+    }
+    if (isAfter && !isBefore) {
+        tally.unrecorded += now.history != after.history;
+        EXPECT_EQ(now.history, after.history) << "a change without its record";
+    }
     if (end.reports == std::string(1, static_cast<char>(Outcome::done))) {
         tally.lost += !isAfter;
         EXPECT_TRUE(isAfter) << "a change reported done is missing";
@@ -511,9 +546,9 @@ TEST(ElectCrash, EveryChangeCutShortAtAnyWriteOrFlushLeavesTheFilesBeforeOrAfter
     crashEveryPoint(full, checkpointing, tally);
     std::printf("crash points tried: %ld, power losses after them: %ld; unsound: %ld; neither "
                 "before nor after: %ld; reported done but missing: %ld; reported failed but "
-                "back: %ld; later changes failing: %ld\n",
+                "back: %ld; later changes failing: %ld; history not matching: %ld\n",
                 tally.points, tally.powerLosses, tally.unsound, tally.neither, tally.lost,
-                tally.resurrected, tally.laterFailures);
+                tally.resurrected, tally.laterFailures, tally.unrecorded);
 }
 
 } // namespace
