@@ -166,8 +166,9 @@ void HistoryFile::flush() {
     file_.flush();
 }
 
-void appendHistoryNow(HistoryFile& history, const HistoryEvent& event, bool hadData,
+void appendHistoryNow(HistoryFile& history, const std::vector<HistoryEvent>& events, bool hadData,
                       const platform::WaitPolicy& wait) {
+    if (events.empty()) return;
     const platform::RangeLock lock = history.lock(wait);
     if (!lock.held()) {
         const int error =
@@ -176,7 +177,8 @@ void appendHistoryNow(HistoryFile& history, const HistoryEvent& event, bool hadD
     }
     HistoryTail tail = history.tail();
     history.startIfEmpty(tail, hadData);
-    history.append(tail, event);
+    for (const HistoryEvent& event : events)
+        history.append(tail, event);
     history.flush();
 }
 

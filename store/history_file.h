@@ -75,10 +75,12 @@ class HistoryFile {
     platform::SharedFile file_;
 };
 
-// Appends one event under the history's lock (waiting as wait says) and
-// flushes: for the files without a log, whose change follows. Throws
-// platform::FileError, also when the lock stayed busy (EAGAIN).
-void appendHistoryNow(HistoryFile& history, const HistoryEvent& event, bool hadData,
+// Appends events under the history's lock (waiting as wait says) and
+// flushes: for the files without a log, whose change follows (a record
+// whose change did not land is told by blcheck, which holds each against
+// the file). Nothing for no events. Throws platform::FileError, also when
+// the lock stayed busy (EAGAIN).
+void appendHistoryNow(HistoryFile& history, const std::vector<HistoryEvent>& events, bool hadData,
                       const platform::WaitPolicy& wait);
 
 } // namespace store

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/file_error.h"
+#include "store/account_history.h"
 #include "store/little_endian.h"
 #include "store/scramble.h"
 
@@ -77,10 +78,21 @@ void NamesFile::writeRecord(std::int32_t n, const AccountRecord& record) {
     file_.flush();
 }
 
+void NamesFile::recordHistory(std::int32_t n, const std::optional<AccountRecord>& before,
+                              const AccountRecord& after, bool hadData) {
+    const std::vector<HistoryEvent> events =
+        accountEvents(static_cast<std::uint16_t>(n), before, after, historyActor_);
+    if (events.empty()) return;
+    if (!history_.isOpen())
+        throw platform::FileError("cannot open the history beside " + file_.path(), historyError_);
+    appendHistoryNow(history_, events, hadData, options_.lockWait);
+}
+
 void NamesFile::openNamesFile(const std::string& path, const FileOptions& options) try {
     if (file_) return;
     options_ = options;
     file_ = platform::SharedFile::open(path, platform::OpenMode::createIfMissing, *options_.sys);
+    if (!history_.open(historyPathBeside(path), file_, *options_.sys)) historyError_ = errno;
     try {
         // A file without a whole count is new (or was never finished): it
         // holds no account, so writing count 0 loses nothing. When another
@@ -155,6 +167,7 @@ AppendResult NamesFile::appendAccount(const AccountRecord& record, const Complet
 
     AccountRecord completed = record;
     if (complete && !complete(completed)) return {Outcome::declined};
+    recordHistory(count, std::nullopt, completed, count > 0);
     // The record first: until the raised count is written it lies beyond
     // the accounts, so a failure here leaves the file as it was.
     writeRecord(count, completed);
@@ -176,7 +189,9 @@ Outcome NamesFile::updateAccount(std::int32_t n,
 
     std::optional<AccountRecord> record = readAccount(n);
     if (!record) return Outcome::noSuchAccount;
+    const AccountRecord before = *record;
     change(*record);
+    recordHistory(n, before, *record, true);
     writeRecord(n, *record);
     return Outcome::done;
 } catch (const platform::FileError& error) {

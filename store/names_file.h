@@ -22,6 +22,7 @@
 #include "platform/shared_file.h"
 #include "store/account_record.h"
 #include "store/file_options.h"
+#include "store/history_file.h"
 #include "store/outcome.h"
 #include "store/store_error.h"
 
@@ -89,17 +90,17 @@ class NamesFile {
 
     // Stores record after the last account: under the lock of bytes 0..1,
     // re-reads the count, refuses a count that does not fit the file's size
-    // (damaged), writes the record at that slot, then the raised count,
-    // flushing each. complete, when given, runs under the same lock
-    // once the slot is known to be free, and finishes the record; when it
-    // answers false nothing is written (declined). So whatever complete
-    // decides happens in the order of the account numbers. Throws
-    // NamesFileError on I/O and lock errors, and what complete throws.
+    // (damaged), records the account in the history, writes the record at
+    // that slot, then the raised count, flushing each. complete, when given, runs under the same
+    // lock once the slot is known to be free, and finishes the record; when it answers false
+    // nothing is written (declined). So whatever complete decides happens in the order of the
+    // account numbers. Throws NamesFileError on I/O and lock errors, and what complete throws.
     using Completion = std::function<bool(AccountRecord&)>;
     AppendResult appendAccount(const AccountRecord& record, const Completion& complete = {});
 
-    // Reads account n under the lock of its 50 bytes, applies change and
-    // writes it back, flushed, before unlocking: fields that change does not
+    // Reads account n under the lock of its 50 bytes, applies change,
+    // records what changed in the history and writes it back, flushed,
+    // before unlocking: fields that change does not
     // touch keep what other workstations wrote. Answers done, busy (another
     // workstation held the record through the whole wait) or noSuchAccount
     // (n is not an account of the file). If change throws, nothing is
@@ -114,6 +115,10 @@ class NamesFile {
     Outcome updateAccountExclusively(std::int32_t n,
                                      const std::function<void(AccountRecord&)>& change);
 
+    // The account the history names for this workstation's changes from
+    // now on (historyNoAccount: the account changed or created).
+    void setHistoryActor(std::uint16_t account) noexcept { historyActor_ = account; }
+
     // The workstation's account count: the accounts found by the last open
     // or readAllAccounts, raised by this workstation's appends.
     std::int32_t accountCount() const noexcept { return accountCount_; }
@@ -126,9 +131,15 @@ class NamesFile {
     std::int16_t readCount() const;
     platform::RangeLock lockRange(std::uint64_t offset, std::uint64_t length) const;
     void writeRecord(std::int32_t n, const AccountRecord& record);
+    // The change's history records, flushed before the change is written.
+    void recordHistory(std::int32_t n, const std::optional<AccountRecord>& before,
+                       const AccountRecord& after, bool hadData);
 
     FileOptions options_;
     platform::SharedFile file_;
+    HistoryFile history_;
+    int historyError_ = 0; // errno when the history could not be opened
+    std::uint16_t historyActor_ = historyNoAccount;
     std::int32_t accountCount_ = 0;
     bool damaged_ = false;
 };

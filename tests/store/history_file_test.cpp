@@ -1,0 +1,123 @@
+// The history as the data files write it: one chain, every change recorded
+// with who made it, a hand edit anywhere breaking the chain, a record cut
+// short by a lost machine cut off before the next is appended.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "elect_test_support.h"
+#include "store/history_file.h"
+#include "store/names_file.h"
+
+namespace {
+
+using namespace elect_test;
+
+std::vector<std::byte> bytesOf(const Bytes& raw) {
+    std::vector<std::byte> bytes(raw.size());
+    std::memcpy(bytes.data(), raw.data(), raw.size());
+    return bytes;
+}
+
+store::HistoryRead historyOf(const DataDir& dir) {
+    return store::readHistoryChain(bytesOf(readBytes(dir.file("bl_history.dat"))));
+}
+
+std::vector<store::FieldChange> changesOf(const store::HistoryEntry& entry) {
+    return store::decodeSubjectChanges(entry.event.body).value().changes;
+}
+
+TEST(HistoryFile, EveryChangeOfTheNamesAndElectFilesIsOneLinkOfTheChain) {
+    DataDir dir;
+    store::NamesFile names;
+    names.openNamesFile(dir.file("bl_names.dat"));
+    store::AccountRecord account;
+    account.setName("Ann");
+    account.privileges = 0x0003;
+    ASSERT_TRUE(names.appendAccount(account).done());
+    names.setHistoryActor(0);
+    ASSERT_EQ(names.updateAccount(0,
+                                  [](store::AccountRecord& a) {
+                                      a.privileges = 0x00FF;
+                                      a.passwordLength = 4;
+                                      a.password[0] = 7;
+                                  }),
+              store::Outcome::done);
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    makeCategories(elect, dir, 1);
+    elect.setHistoryActor(0);
+    const std::uint16_t n = newIssue(elect, 0, "Paint the hall?");
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 0));
+    ASSERT_TRUE(
+        elect.updateIssue(n, [](store::IssueRecord& i) { store::setIssueText(i, "Red?"); }));
+
+    const store::HistoryRead read = historyOf(dir);
+    ASSERT_FALSE(read.brokenAt);
+    using K = store::HistoryKind;
+    std::vector<K> kinds;
+    for (const store::HistoryEntry& entry : read.entries)
+        kinds.push_back(entry.event.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<K>{K::start, K::accountCreated, K::privilegesChanged, K::passwordChanged,
+                              K::issueCreated, K::vote, K::issueEdited}));
+    EXPECT_FALSE(store::decodeStart(read.entries[0].event.body).value().hadData);
+    EXPECT_EQ(changesOf(read.entries[2]),
+              (std::vector<store::FieldChange>{{store::HistoryField::privileges, "0003", "00FF"}}));
+    EXPECT_TRUE(changesOf(read.entries[3]).empty()) << "a password change holds no password";
+    const store::VoteBody vote = store::decodeVote(read.entries[5].event.body).value();
+    EXPECT_EQ(vote.issue, n);
+    EXPECT_EQ(vote.account, 0);
+    EXPECT_EQ(vote.value, 1);
+    EXPECT_EQ(read.entries[6].offset - read.entries[5].offset, 98u) << "a vote's record";
+    EXPECT_EQ(changesOf(read.entries[6]),
+              (std::vector<store::FieldChange>{
+                  {store::HistoryField::question, "Paint the hall?", "Red?"}}));
+}
+
+TEST(HistoryFile, AByteChangedByHandBreaksTheChainAtItsRecord) {
+    DataDir dir;
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0);
+    for (std::uint16_t a = 0; a < 3; ++a)
+        ASSERT_TRUE(elect.addVoterEntry(n, 1, a));
+    const store::HistoryRead whole = historyOf(dir);
+    ASSERT_EQ(whole.entries.size(), 5u);
+    Bytes raw = readBytes(dir.file("bl_history.dat"));
+    const std::uint64_t third = whole.entries[3].offset;
+    for (const std::size_t at :
+         {std::size_t{4}, std::size_t{8}, std::size_t{50}, std::size_t{60}}) {
+        SCOPED_TRACE(at); // its sequence, its link, its tag, its vote
+        Bytes edited = raw;
+        edited[third + at] ^= 1;
+        const store::HistoryRead read = store::readHistoryChain(bytesOf(edited));
+        EXPECT_EQ(read.brokenAt, third);
+        EXPECT_EQ(read.entries.size(), 3u);
+    }
+}
+
+TEST(HistoryFile, ARecordCutShortIsCutOffBeforeTheNextIsAppended) {
+    DataDir dir;
+    {
+        store::ElectFile elect;
+        elect.openElectFile(dir.electPath());
+        makeCategories(elect, dir, 1);
+        newIssue(elect, 0);
+    }
+    Bytes raw = readBytes(dir.file("bl_history.dat"));
+    const std::size_t whole = raw.size();
+    raw.resize(whole + 40, 0x5A); // a record cut short
+    writeBytes(dir.file("bl_history.dat"), raw);
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    ASSERT_TRUE(elect.addVoterEntry(1, 1, 4));
+    const store::HistoryRead read = historyOf(dir);
+    EXPECT_FALSE(read.brokenAt);
+    ASSERT_EQ(read.entries.size(), 3u);
+    EXPECT_EQ(read.entries[2].offset, whole);
+}
+
+} // namespace
