@@ -116,5 +116,9 @@ void logIn(TProgram& app, Workstation& ws) {
     ws.currentUser =
         match ? checkPassword(app, ws, *match, accounts[static_cast<std::size_t>(*match)])
               : openNewAccount(app, ws, typedName, accounts.empty());
+    // The history names the account logged in for every change from here on.
+    const auto actor = static_cast<std::uint16_t>(ws.currentUser.accountNumber);
+    ws.names.setHistoryActor(actor);
+    ws.elect.setHistoryActor(actor);
     finishLogIn(app, ws);
 }
