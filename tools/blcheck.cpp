@@ -22,7 +22,9 @@
 #include "store/data_paths.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
+#include "store/history_check.h"
 #include "store/names_check.h"
+#include "store/names_file.h"
 #include "store/outcome_text.h"
 
 namespace {
@@ -76,14 +78,33 @@ bool recover(const char* dataDir, const store::DataPaths& paths) {
     return false;
 }
 
+// The accounts, or none when the names file cannot be read (its own check
+// says why).
+store::NamesSnapshot namesForHistory(const std::string& path) {
+    try {
+        return store::readNamesSnapshot(path);
+    } catch (const store::NamesFileError&) {
+        return {};
+    }
+}
+
 int check(const char* dataDir, bool recovering) {
     const store::DataPaths paths = store::DataPaths::fromDataDir(std::string(dataDir));
     if (recovering && !recover(dataDir, paths)) return 2;
     try {
-        store::CheckResult result =
-            store::checkDataFiles(store::readDataFiles(paths.electsPath, paths.catsPath));
+        const store::DataSnapshot snapshot = store::readDataFiles(paths.electsPath, paths.catsPath);
+        store::CheckResult result = store::checkDataFiles(snapshot);
         for (const store::NamesFindings& found :
              {store::checkNamesFile(paths.namesPath), store::checkSetupFile(paths.setupPath)}) {
+            result.faults.insert(result.faults.end(), found.faults.begin(), found.faults.end());
+            result.notes.insert(result.notes.end(), found.notes.begin(), found.notes.end());
+        }
+        if (result.sound()) {
+            // The present against the history: only on sound files, whose
+            // lists and chains can be walked.
+            const store::HistoryFindings found = store::checkHistory(
+                store::readHistoryFile(store::historyPathBeside(paths.electsPath)), snapshot,
+                result, namesForHistory(paths.namesPath));
             result.faults.insert(result.faults.end(), found.faults.begin(), found.faults.end());
             result.notes.insert(result.notes.end(), found.notes.begin(), found.notes.end());
         }

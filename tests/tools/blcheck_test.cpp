@@ -18,6 +18,7 @@
 #include "store/account_record.h"
 #include "store/categories_file.h"
 #include "store/elect_file.h"
+#include "store/names_file.h"
 #include "store/scramble.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
@@ -233,7 +234,9 @@ TEST(Blcheck, AChangeTheFileLacksIsANoteAndRecoverCompletesItUnderTheLock) {
         store::ElectFile elect;
         elect.openElectFile(dir.file("bl_elects.dat"), {&sys});
         sys.arm(platform::Fault::dead, 3);
-        EXPECT_THROW(elect.addVoterEntry(1, 1, 5), store::ElectWriteError);
+        EXPECT_THROW(
+            elect.addVoterEntry(1, 1, 5, [](store::IssueRecord& i) { store::countVote(i, 1); }),
+            store::ElectWriteError);
     }
     EXPECT_EQ(readBytes(dir.file("bl_elects.dat")), before);
 
@@ -253,6 +256,84 @@ TEST(Blcheck, AChangeTheFileLacksIsANoteAndRecoverCompletesItUnderTheLock) {
     const ProgramRun again = runProgram(BLCHECK_BIN, {"--recover", dir.path()});
     EXPECT_NE(again.out.find(": no change was cut short\n"), std::string::npos) << again.out;
     EXPECT_EQ(runProgram(BLCHECK_BIN, {"--recover", dir.path() + "/missing"}).status, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A directory whose every change the history holds: account 1 with a few
+// privileges, issue 1 with account 1's counted vote.
+void prepareRecorded(const ScratchDir& dir) {
+    prepare(dir);
+    std::remove(dir.file("bl_names.dat").c_str());
+    store::NamesFile names;
+    names.openNamesFile(dir.file("bl_names.dat"));
+    for (const char* name : {"Manager", "Bob"}) {
+        store::AccountRecord account;
+        account.setName(name);
+        account.privileges = 0x0003;
+        ASSERT_TRUE(names.appendAccount(account).done());
+    }
+    store::ElectFile elect;
+    elect.openElectFile(dir.file("bl_elects.dat"));
+    ASSERT_TRUE(
+        elect.addVoterEntry(1, 1, 1, [](store::IssueRecord& i) { store::countVote(i, 1); }));
+}
+
+void raisePrivileges(const ScratchDir& dir) {
+    const std::string path = dir.file("bl_names.dat");
+    Bytes bytes = readBytes(path);
+    store::AccountRecord account;
+    std::memcpy(&account, bytes.data() + 2 + 50, 50);
+    store::unscrambleRecord(platform::bytesOf(account));
+    account.privileges = 0xFFFF;
+    store::scrambleRecord(platform::bytesOf(account));
+    std::memcpy(bytes.data() + 2 + 50, &account, 50);
+    writeBytes(path, bytes);
+}
+
+TEST(Blcheck, HandEditsTheHistoryDoesNotHoldAreReportedNamingWhatTheyTouch) {
+    const struct {
+        const char* name;
+        std::function<void(const ScratchDir&)> edit;
+        const char* fault;
+    } cases[] = {
+        {"a vote added to the elect file",
+         [](const ScratchDir& dir) {
+             const std::string path = dir.file("bl_elects.dat");
+             setByte(path, 344 + 24, 2); // entryCount
+             setByte(path, 344 + 28, 2); // castCount
+             setByte(path, 344 + 36, 7); // entry 1: account 7
+             setByte(path, 344 + 38, 1); // voting 1
+         },
+         "bl_history.dat: issue 1: the vote 1 of account 7 has no record in the history"},
+        {"a privilege word raised", raisePrivileges,
+         "bl_history.dat: account 1 \"Bob\" holds privileges FFFF, its last recorded change 0003"},
+        {"a question changed",
+         [](const ScratchDir& dir) { setByte(dir.file("bl_elects.dat"), 344 + 106, 'K'); },
+         "bl_history.dat: issue 1: its question is \"Kuestion\", its last recorded edit "
+         "\"Question\""},
+        {"a record of the history changed",
+         [](const ScratchDir& dir) {
+             const std::string path = dir.file("bl_history.dat");
+             Bytes bytes = readBytes(path);
+             bytes.at(bytes.size() - 40) ^= 1;
+             writeBytes(path, bytes);
+         },
+         "bl_history.dat: the chain is broken at byte "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        prepareRecorded(dir);
+        const ProgramRun sound = runProgram(BLCHECK_BIN, {dir.path()});
+        ASSERT_EQ(sound.status, 0) << sound.out;
+        c.edit(dir);
+        const ProgramRun check = runProgram(BLCHECK_BIN, {dir.path()});
+        EXPECT_EQ(check.status, 1) << check.out;
+        EXPECT_NE(check.out.find(c.fault), std::string::npos) << check.out;
+    }
 }
 
 } // namespace

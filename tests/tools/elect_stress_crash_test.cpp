@@ -25,7 +25,7 @@ namespace {
 using test_support::ProgramRun;
 using test_support::runProgram;
 
-const char* const dataFiles[] = {"bl_elects.dat", "bl_cats.dat", "bl_elects.jnl"};
+const char* const dataFiles[] = {"bl_elects.dat", "bl_cats.dat", "bl_elects.jnl", "bl_history.dat"};
 constexpr const char* workers = "3";
 constexpr const char* operations = "100";
 
