@@ -58,7 +58,7 @@ bool ElectFile::beginChange() {
         throw ElectLockError(journalLock_.result().error);
     }
     try {
-        log_ = journal_.read();
+        journal_.refresh(log_);
         // The first header lock of this process re-applies the whole log
         // unless the file holds it: whatever the file's cache held may have
         // been lost with its machine since the last checkpoint. The history

@@ -57,7 +57,7 @@ Outcome ElectFile::readHeaderRecord() {
         readRecord(0);
         return Outcome::done;
     }
-    if (journal_.looksLive()) {
+    if (journal_.looksLive(log_)) {
         // A change was cut short: the header lock puts it right first.
         ElectLock lock(*this);
         if (!lock.held()) return Outcome::busy;

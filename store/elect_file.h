@@ -298,7 +298,7 @@ class ElectFile {
     ElectJournal journal_;
     int journalError_ = 0; // errno when the journal could not be opened
     platform::RangeLock journalLock_;
-    JournalLog log_;                                     // as read under this header lock
+    JournalLog log_;                                     // as this handle last read or wrote it
     bool replayedLog_ = false;                           // by this process's first header lock
     std::map<std::uint16_t, ElectRecordBuffer> pending_; // the change under way
     std::map<std::uint16_t, ElectRecordBuffer> seen_;    // read under this header lock

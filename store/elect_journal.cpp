@@ -192,6 +192,94 @@ imagesByRecord(std::span<const JournalImage> changes) {
     return images;
 }
 
+// Appends the change at the start of bytes, which lie at log.end, to log
+// when it is whole and follows log's last.
+bool takeChange(JournalLog& log, std::span<const std::byte> bytes) {
+    JournalImage image;
+    if (!decodeChange(bytes, log.chain, image)) return false;
+    log.lastAt = log.end;
+    log.lastApplied = get(&bytes[appliedAt], 4) == 1;
+    log.chain = get(&bytes[24], 8);
+    log.end += changeBytes(image);
+    log.changes.push_back(std::move(image));
+    return true;
+}
+
+// The bytes a change whose header begins head takes, as far as its count
+// can be believed.
+std::size_t changeSizeOf(std::span<const std::byte> head) {
+    const std::uint64_t count = std::min<std::uint64_t>(get(&head[0], 4), maxJournalRecords);
+    return changeHeaderSize + static_cast<std::size_t>(count) * journalEntrySize;
+}
+
+// The log's bytes from a point on, read as a decode comes to them (a little
+// more each time, so that a few changes cost one read), never beyond the
+// most a log can hold.
+class LogTail {
+  public:
+    static constexpr std::size_t readAhead = 8 * 1024;
+
+    LogTail(const platform::SharedFile& file, std::uint64_t start, std::uint64_t end)
+        : file_(file), start_(start) {
+        readUpTo(end);
+    }
+    // The bytes read from at on: at least count of them, when the log is that
+    // long. at is never before the start.
+    std::span<const std::byte> from(std::uint64_t at, std::size_t count) {
+        if (at + count > start_ + bytes_.size()) readUpTo(at + count + readAhead);
+        const std::uint64_t skip = at - start_;
+        if (skip >= bytes_.size()) return {};
+        return std::span<const std::byte>(bytes_).subspan(static_cast<std::size_t>(skip));
+    }
+
+  private:
+    void readUpTo(std::uint64_t end) {
+        end = std::min<std::uint64_t>(end, maxJournalBytes);
+        const std::uint64_t have = start_ + bytes_.size();
+        if (atEnd_ || end <= have) return;
+        const std::size_t old = bytes_.size();
+        bytes_.resize(static_cast<std::size_t>(end - start_));
+        const std::size_t got = file_.readAt(have, std::span(bytes_).subspan(old));
+        bytes_.resize(old + got);
+        atEnd_ = got < end - have;
+    }
+
+    const platform::SharedFile& file_;
+    std::uint64_t start_;
+    std::vector<std::byte> bytes_;
+    bool atEnd_ = false;
+};
+
+bool isHeaderOf(std::span<const std::byte> bytes, std::uint64_t salt) {
+    const std::vector<std::byte> header = encodeJournalHeader(salt);
+    return bytes.size() >= header.size() && std::equal(header.begin(), header.end(), bytes.begin());
+}
+
+// True when bytes begin with the header of log's last change as log knows
+// it. Within one generation a change's bytes never change but for its
+// applied mark and a retraction, which clears its header; so this shows it
+// still stands whole.
+bool lastChangeStands(std::span<const std::byte> bytes, const JournalLog& log) {
+    const JournalImage& last = log.changes.back();
+    return bytes.size() >= changeHeaderSize && get(&bytes[0], 4) == last.records.size() &&
+           get(&bytes[8], 8) == last.sizeBefore && get(&bytes[16], 8) == last.sizeAfter &&
+           get(&bytes[24], 8) == log.chain;
+}
+
+// log with its last change only: all that ElectJournal::refresh looks at.
+JournalLog withLastChangeOnly(const JournalLog& log) {
+    JournalLog last;
+    last.damaged = log.damaged;
+    last.salt = log.salt;
+    if (!log.changes.empty()) last.changes.push_back(log.changes.back());
+    last.lastApplied = log.lastApplied;
+    last.lastAt = log.lastAt;
+    last.end = log.end;
+    last.chain = log.chain;
+    last.known = log.known;
+    return last;
+}
+
 } // namespace
 
 std::string journalPathFor(const std::string& dataPath) {
@@ -270,15 +358,9 @@ JournalLog decodeJournal(std::span<const std::byte> bytes) {
     log.salt = get(&bytes[8], 8);
     log.chain = chainSeed(log.salt);
     log.end = journalHeaderSize;
-    JournalImage image;
-    while (decodeChange(bytes.subspan(log.end), log.chain, image)) {
-        log.lastAt = log.end;
-        log.lastApplied = get(&bytes[log.end + appliedAt], 4) == 1;
-        log.chain = get(&bytes[log.end + 24], 8);
-        log.end += changeBytes(image);
-        log.changes.push_back(std::move(image));
-        image = {};
+    while (takeChange(log, bytes.subspan(log.end))) {
     }
+    log.known = true;
     return log;
 }
 
@@ -375,12 +457,52 @@ JournalLog ElectJournal::read() const {
     return decodeJournal(bytes);
 }
 
-bool ElectJournal::looksLive() const noexcept {
+void ElectJournal::refresh(JournalLog& log) const {
+    if (!log.known || log.damaged || log.end == 0) {
+        log = read();
+        return;
+    }
+    log.known = false; // until every new change is read
+    // Another workstation may have appended since, or started the log
+    // afresh (a new salt), or taken back the last change (its header
+    // cleared): the header and the last change's header show which. The
+    // salt never comes back, so an older generation's bytes left in place
+    // are never taken for this one's.
+    const bool fresh = log.changes.empty();
+    const std::uint64_t start = fresh ? 0 : log.lastAt;
+    LogTail tail(file_, start, log.end + changeHeaderSize + LogTail::readAhead);
+    bool stands = false;
+    if (fresh) {
+        stands = isHeaderOf(tail.from(0, journalHeaderSize), log.salt);
+    } else {
+        std::array<std::byte, journalHeaderSize> header{};
+        const std::span<const std::byte> last = tail.from(log.lastAt, changeHeaderSize);
+        stands = lastChangeStands(last, log) && file_.readAt(0, header) == header.size() &&
+                 isHeaderOf(header, log.salt);
+        if (stands) log.lastApplied = get(&last[appliedAt], 4) == 1;
+    }
+    if (!stands) {
+        log = read();
+        return;
+    }
+    for (;;) {
+        std::span<const std::byte> next = tail.from(log.end, changeHeaderSize);
+        if (next.size() < changeHeaderSize) break;
+        next = tail.from(log.end, changeSizeOf(next));
+        if (!takeChange(log, next)) break;
+    }
+    log.known = true;
+}
+
+bool ElectJournal::looksLive(const JournalLog& last) const noexcept {
     if (!file_.isOpen()) return false;
     try {
-        const JournalLog log = read();
+        JournalLog log = withLastChangeOnly(last);
+        refresh(log);
         return !log.damaged && !log.lastApplied;
     } catch (const platform::FileError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }
@@ -407,8 +529,10 @@ void ElectJournal::append(JournalLog& log, const JournalImage& image) {
     log.end += change.size();
     log.chain = chainOf(change);
     log.changes.push_back(image);
+    log.known = false; // until the change is written whole
     file_.writeAt(at, bytes);
     file_.flush();
+    log.known = true;
 }
 
 void ElectJournal::markApplied(JournalLog& log) noexcept {
@@ -420,11 +544,13 @@ void ElectJournal::markApplied(JournalLog& log) noexcept {
     } catch (const platform::FileError&) {
         // Unmarked, the change is completed once more by the next holder,
         // which writes what is there.
+        log.known = false;
     }
 }
 
 void ElectJournal::retract(JournalLog& log) {
     const std::array<std::byte, changeHeaderSize> zeros{};
+    log.known = false;
     file_.writeAt(log.lastAt, zeros);
     file_.flush();
     log = read(); // as it was before the change
@@ -432,12 +558,14 @@ void ElectJournal::retract(JournalLog& log) {
 
 void ElectJournal::reset(JournalLog& log) {
     const std::uint64_t salt = log.end == 0 || log.damaged ? freshSalt() : log.salt + 1;
+    log.known = false;
     file_.writeAt(0, encodeJournalHeader(salt));
     file_.flush();
     log = JournalLog{};
     log.salt = salt;
     log.chain = chainSeed(salt);
     log.end = journalHeaderSize;
+    log.known = true;
 }
 
 void checkpoint(platform::SharedFile& data, ElectJournal& journal, JournalLog& log) {

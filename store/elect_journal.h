@@ -80,6 +80,9 @@ struct JournalLog {
     std::uint64_t lastAt = 0; // where the last change begins
     std::uint64_t end = 0;    // where the next change goes (0: no header yet)
     std::uint64_t chain = 0;  // the seed of the next change's checksum
+    // Set while this is the log as read, or as written since by this handle
+    // with every write done: only then may refresh() read just what follows.
+    bool known = false;
 };
 
 // "bl_elects.jnl" beside "bl_elects.dat" (any other name gains ".jnl").
@@ -141,9 +144,15 @@ class ElectJournal {
     // The log as it stands, in one read. Needs the log's lock. Throws
     // platform::FileError.
     JournalLog read() const;
+    // Brings log, as this handle last knew it, up to the log as it stands:
+    // when its header and last change are still there, only they and what
+    // follows are read; else the whole log. Needs the log's lock. Throws
+    // platform::FileError (log is then no longer known).
+    void refresh(JournalLog& log) const;
     // A look without the lock: the last change is not marked as in the data
-    // file (its writer died before it got there). Never throws.
-    bool looksLive() const noexcept;
+    // file (its writer died before it got there). last is the log as this
+    // handle last knew it, which spares reading what it holds. Never throws.
+    bool looksLive(const JournalLog& last) const noexcept;
     // True when the change fits after the log's last one.
     static bool hasRoom(const JournalLog& log, const JournalImage& image) noexcept;
     // Appends the change and flushes: the change is made. Throws
