@@ -41,6 +41,14 @@
 //   when a lock on that file is taken, not when one on another file is.
 // - The log is written over in place and never shortened, so that after its
 //   first generation its flush writes data blocks only, not its length.
+// - Each handle keeps the log as it last read or wrote it, and the next
+//   header lock reads only the log's header, its last change's header and
+//   what follows: checking the whole log again at every change would cost
+//   more than its flush. Within one salt a change's bytes never change but
+//   for its applied mark and a retraction (which clears its header), and
+//   the salt of a checkpoint never comes back, so when both headers stand
+//   the rest stands too; else, and after any write of the handle that
+//   failed, the whole log is read.
 
 #include "store/elect_journal.h"
 

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "elect_test_support.h"
 #include "platform/faulty_sys_calls.h"
+#include "platform/file_error.h"
 #include "store/elect_check.h"
 
 namespace {
@@ -323,6 +325,146 @@ TEST_F(ElectJournalRecovery, AChangeThatCannotGrowTheFileIsUndoneAndTheFileCutBa
     EXPECT_EQ(next.lastRecovery(), Recovery::undone);
     EXPECT_EQ(readBytes(dir.electPath()), before);
     EXPECT_TRUE(journal().changes.empty());
+}
+
+// Two handles on one log: whatever the other did between two of its holds,
+// a handle that reads only what follows its last change finds what a whole
+// read finds.
+class ElectJournalRefresh : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::remove(path());
+        myLog = otherLog = {};
+        data = platform::SharedFile::tryOpen(dir.electPath(), platform::OpenMode::createIfMissing);
+        ASSERT_TRUE(mine.open(path(), data, platform::SysCalls::real()));
+        ASSERT_TRUE(other.open(path(), data, platform::SysCalls::real()));
+        // Three changes of this handle, the last marked applied: far enough
+        // into the log that a checkpoint and one change end before its last.
+        for (std::uint8_t v = 1; v <= 3; ++v)
+            mine.append(myLog, change(v));
+        mine.markApplied(myLog);
+        other.refresh(otherLog);
+    }
+    std::string path() const { return dir.file("bl_elects.jnl"); }
+    static JournalImage change(std::uint8_t value) {
+        JournalImage image;
+        image.sizeBefore = image.sizeAfter = 4 * store::electRecordSize;
+        image.records.push_back({1, filled(value), filled(static_cast<std::uint8_t>(value + 1))});
+        if (value % 2 == 0) image.records.push_back({2, filled(value), filled(0x7F)});
+        return image;
+    }
+    // The other's change, appended whole but for its last bytes.
+    void tornChange() {
+        std::vector<std::byte> bytes = store::encodeChange(change(9), otherLog.chain);
+        bytes.resize(bytes.size() - 100);
+        const Bytes raw = readBytes(path());
+        Bytes torn(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(otherLog.end));
+        for (std::byte b : bytes)
+            torn.push_back(std::to_integer<unsigned char>(b));
+        if (torn.size() < raw.size())
+            torn.insert(torn.end(), raw.begin() + static_cast<std::ptrdiff_t>(torn.size()),
+                        raw.end());
+        writeBytes(path(), torn);
+    }
+    static void expectSame(const store::JournalLog& got, const store::JournalLog& whole) {
+        EXPECT_EQ(got.damaged, whole.damaged);
+        EXPECT_EQ(got.salt, whole.salt);
+        EXPECT_EQ(got.end, whole.end);
+        EXPECT_EQ(got.lastAt, whole.lastAt);
+        EXPECT_EQ(got.chain, whole.chain);
+        EXPECT_EQ(got.lastApplied, whole.lastApplied);
+        ASSERT_EQ(got.changes.size(), whole.changes.size());
+        for (std::size_t i = 0; i < got.changes.size(); ++i) {
+            ASSERT_EQ(got.changes[i].records.size(), whole.changes[i].records.size());
+            EXPECT_EQ(got.changes[i].records.back().after.bytes(),
+                      whole.changes[i].records.back().after.bytes());
+        }
+        EXPECT_TRUE(got.known);
+    }
+
+    DataDir dir;
+    platform::SharedFile data;
+    store::ElectJournal mine, other;
+    store::JournalLog myLog, otherLog;
+};
+
+TEST_F(ElectJournalRefresh, ReadingOnlyTheNewTailFindsWhatAWholeReadFinds) {
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::size_t changes;
+        bool live; // the last change not marked applied
+    } const cases[] = {
+        {"nothing", [] {}, 3, false},
+        {"two changes, the last not yet applied",
+         [&] {
+             other.append(otherLog, change(4));
+             other.markApplied(otherLog);
+             other.append(otherLog, change(5));
+         },
+         5, true},
+        {"a checkpoint and one change, ending before this handle's last",
+         [&] {
+             other.reset(otherLog);
+             other.append(otherLog, change(6));
+             other.markApplied(otherLog);
+             ASSERT_LT(otherLog.end, myLog.lastAt);
+         },
+         1, false},
+        {"a checkpoint and changes beyond this handle's end",
+         [&] {
+             other.reset(otherLog);
+             for (std::uint8_t v = 10; v <= 14; ++v)
+                 other.append(otherLog, change(v));
+         },
+         5, true},
+        {"its last change, not applied, taken back and another in its place",
+         [&] {
+             mine.append(myLog, change(4));
+             other.refresh(otherLog);
+             other.retract(otherLog);
+             other.append(otherLog, change(5));
+             other.markApplied(otherLog);
+         },
+         4, false},
+        {"its last change, not applied, taken back",
+         [&] {
+             mine.append(myLog, change(4));
+             other.refresh(otherLog);
+             other.retract(otherLog);
+         },
+         3, false},
+        {"a change cut short after the last", [&] { tornChange(); }, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.meanwhile();
+        EXPECT_EQ(mine.looksLive(myLog), c.live);
+        mine.refresh(myLog);
+        const store::JournalLog whole = mine.read();
+        expectSame(myLog, whole);
+        EXPECT_EQ(whole.changes.size(), c.changes);
+        // Both handles go on from there.
+        mine.append(myLog, change(20));
+        other.refresh(otherLog);
+        expectSame(otherLog, other.read());
+    }
+}
+
+// A write of this handle that fails leaves its copy of the log unknown: the
+// next refresh reads the log whole, whatever the write left.
+TEST_F(ElectJournalRefresh, AFailedWriteOfTheHandleMakesTheNextReadWhole) {
+    platform::FaultySysCalls sys(platform::Fault::error, 1);
+    store::ElectJournal faulty;
+    ASSERT_TRUE(faulty.open(path(), data, sys));
+    store::JournalLog log;
+    faulty.refresh(log);
+    EXPECT_THROW(faulty.append(log, change(4)), platform::FileError);
+    EXPECT_FALSE(log.known);
+    faulty.refresh(log);
+    expectSame(log, faulty.read());
+    EXPECT_EQ(log.changes.size(), 3u);
 }
 
 struct CountedFlushes : platform::SysCalls {
