@@ -74,7 +74,7 @@ bool claimPrivileges(Workstation& ws, store::AccountRecord& record, bool account
                                  const Declined& declined) {
     if (declined.nameTaken)
         refuseLogIn(app, "Another workstation has just opened this name. No account was created.");
-    if (declined.disallowed) showNoAccountNotice(app, typedName, ws.accountLine(0));
+    if (declined.disallowed) showNoAccountNotice(app, typedName, std::string(ws.accountLine(0)));
     if (declined.setupBusy)
         refuseLogIn(app, "The setup file is busy. No account was created; please try again.");
     refuseUnwrittenClaim(app);

@@ -37,7 +37,8 @@ CurrentUser openNewAccount(TProgram& app, Workstation& ws, const std::string& ty
                            bool firstAccount) {
     // Another workstation's manager may have changed the setting since.
     ws.setup = store::loadSetup(ws.paths.setupPath, !firstAccount, ws.fileOptions);
-    if (ws.setup.disallowNewAccounts != 0) showNoAccountNotice(app, typedName, ws.accountLine(0));
+    if (ws.setup.disallowNewAccounts != 0)
+        showNoAccountNotice(app, typedName, std::string(ws.accountLine(0)));
     offerNewAccount(app, typedName, firstAccount);
     SecretText password;
     askNewPassword(app, password);

@@ -101,7 +101,7 @@ ushort selectVoter(TProgram& app, Workstation& ws, std::int16_t mode, const std:
         if (runDialog(app, *d.dialog) != cmOK) return cmCancel;
         const ccIndex row = d.list->focused;
         if (row < 0 || row >= ws.voterList.getCount()) return cmCancel; // an empty list
-        const std::string& line = ws.voterList.at(row);
+        const std::string line(ws.voterList.at(row));
         // A refused row is not a choice: Cancel after it leaves both as
         // they were.
         if (mode == voterRefereeMode && !isReferee(ws, line)) {

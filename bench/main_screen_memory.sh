@@ -49,3 +49,14 @@ wait_for "# Voters     : 32767"
 sleep 0.2
 echo "at the log-in dialog:  VmRSS $before KiB"
 echo "at the main screen:    VmRSS $(kib VmRSS) KiB, VmHWM $(kib VmHWM) KiB (32,767 accounts)"
+# The resident kibibytes of each kind of mapping: the program itself, each
+# shared library, the heap and the other anonymous memory (stacks included).
+awk -v bin="$(realpath "$bin")" '
+    /^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anonymous]"
+                              if (name == bin) name = "the program"
+                              else if (name ~ /\.so/) { sub(/.*\//, "", name); libs[name] = 1 }
+                              next }
+    $1 == "Rss:" { rss[name] += $2; if (name in libs) shared += $2 }
+    END { for (n in rss) printf "  %-28s %6d KiB\n", n, rss[n]
+          printf "  %-28s %6d KiB\n", "shared libraries together", shared }' \
+    "/proc/$pid/smaps" | sort -k1,1

@@ -83,7 +83,7 @@ int runSelection(TProgram& app, Workstation& ws, CategoryMode mode) {
     if (runDialog(app, *d.dialog) == cmCancel) return -1;
 
     if (d.list->focused < 0 || d.list->focused >= ws.categoryList.getCount()) return -1;
-    const std::string chosen = ws.categoryList.at(d.list->focused);
+    const std::string chosen(ws.categoryList.at(d.list->focused));
     if (browse || chosen != special.text()) return resultOf(chosen, ws);
 
     if ((ws.currentUser.privileges & store::privCreateCategory) == 0) {

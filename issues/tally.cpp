@@ -7,6 +7,7 @@
 #include "program/dialog_build.h"
 #include "program/workstation.h"
 #include "store/tally_line.h"
+#include "store/voter_line.h"
 #include "tv/button.h"
 #include "tv/dialog.h"
 #include "tv/list_viewer.h"
@@ -27,7 +28,11 @@ void tallyEntry(Workstation& ws, const store::IssueRecord& issue, const store::V
         const int outcomes = std::min<int>(issue.outcomeCount, store::maxOutcomes);
         if (value >= 1 && value <= outcomes) ++tally.outcomeVotes[static_cast<std::size_t>(value)];
     }
-    tally.addLine(store::tallyLine(index, ws.accountName(e.account), value, issue.kind));
+    const std::string_view name = store::voterLineName(ws.accountLine(e.account));
+    if (!name.empty())
+        tally.addLine(index, name, value, issue.kind);
+    else
+        tally.addLine(index, ws.accountName(e.account), value, issue.kind);
 }
 
 namespace {

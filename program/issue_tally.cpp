@@ -1,30 +1,51 @@
 #include "program/issue_tally.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+
+#include "store/tally_line.h"
 
 void IssueTally::resetCounts() {
     myVotes = myNays = pendingCount = 0;
     outcomeVotes.fill(0);
 }
 
-void IssueTally::addLine(std::string line) {
-    unsorted_.push_back(std::move(line));
+void IssueTally::addLine(std::size_t index, std::string_view name, std::int16_t value,
+                         std::uint16_t kind) {
+    if (index >= std::numeric_limits<std::uint32_t>::max()) return;
+    store::appendTallyLine(written_, index, name, value, kind);
+    writtenLines_.push_back(
+        Written{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(written_.size())});
 }
 
 TStringCollection& IssueTally::tallyLines() {
-    if (unsorted_.empty()) return lines_;
-    // The collection's own order (unsigned bytes), so that inserting in this
-    // order appends each line at the end.
-    std::sort(unsorted_.begin(), unsorted_.end(),
-              [&](const std::string& a, const std::string& b) { return lines_.compare(a, b) < 0; });
-    for (std::string& line : unsorted_)
-        lines_.insert(std::move(line));
-    unsorted_.clear();
+    if (writtenLines_.empty()) return lines_;
+    // Each entry's line by its entry number (index + 1); the first one
+    // written wins should an entry come twice.
+    std::size_t highest = 0;
+    for (const Written& w : writtenLines_)
+        highest = std::max<std::size_t>(highest, w.index + 1);
+    std::vector<std::uint32_t> lineOf(highest + 1, 0); // 1 + its place in writtenLines_
+    for (std::size_t k = 0; k < writtenLines_.size(); ++k) {
+        std::uint32_t& slot = lineOf[writtenLines_[k].index + 1];
+        if (slot == 0) slot = static_cast<std::uint32_t>(k + 1);
+    }
+    const std::string_view text = written_;
+    lines_.reserve(writtenLines_.size(), written_.size());
+    store::forEachInLineOrder(highest, [&](std::size_t number) {
+        const std::uint32_t k = lineOf[number];
+        if (k == 0) return;
+        const std::uint32_t begin = k == 1 ? 0 : writtenLines_[k - 2].end;
+        lines_.atInsert(lines_.getCount(), text.substr(begin, writtenLines_[k - 1].end - begin));
+    });
+    std::string().swap(written_);
+    std::vector<Written>().swap(writtenLines_);
     return lines_;
 }
 
 void IssueTally::leaveIssue() {
-    unsorted_.clear();
+    std::string().swap(written_);
+    std::vector<Written>().swap(writtenLines_);
     lines_.freeAll();
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/elect_records.h"
@@ -24,17 +25,22 @@ class IssueTally {
 
     // Before an issue's entries are walked: every counter back to 0.
     void resetCounts();
-    // Files the line of one entry.
-    void addLine(std::string line);
+    // Files the line of entry index (from 0; one line per entry) with the
+    // voter's name and the entry's value, for an issue of this kind.
+    void addLine(std::size_t index, std::string_view name, std::int16_t value, std::uint16_t kind);
     // One line per entry, in text order (so in entry order up to entry 999).
     TStringCollection& tallyLines();
     // When the browse leaves an issue: its lines are released.
     void leaveIssue();
 
   private:
-    // Lines past entry 999 sort into the middle of the collection, and a
-    // walk of thousands of entries would move the lines after them at every
-    // one: the lines of a walk wait here and go in sorted, all at once.
-    std::vector<std::string> unsorted_;
+    // The lines of a walk, written in the order the walk meets them; they
+    // go into the collection all at once, in the order their numbers give,
+    // so that no line is searched for or moved.
+    struct Written {
+        std::uint32_t index, end; // the entry, and where its line ends in written_
+    };
+    std::string written_;
+    std::vector<Written> writtenLines_;
     TStringCollection lines_{16, 4};
 };

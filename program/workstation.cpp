@@ -9,11 +9,10 @@ Workstation::Workstation(store::DataPaths dataPaths, const platform::Clock& wall
                          store::FileOptions options)
     : paths(std::move(dataPaths)), clock(wallClock), fileOptions(options) {}
 
-const std::string& Workstation::accountLine(std::int32_t n) const {
-    static const std::string none;
-    if (n < 0 || static_cast<std::size_t>(n) >= voterRows_.size()) return none;
+std::string_view Workstation::accountLine(std::int32_t n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= voterRows_.size()) return {};
     const ccIndex row = voterRows_[static_cast<std::size_t>(n)];
-    return row < 0 ? none : voterList.at(row);
+    return row < 0 ? std::string_view() : voterList.at(row);
 }
 
 std::string Workstation::accountName(std::int32_t n) const {
@@ -21,33 +20,39 @@ std::string Workstation::accountName(std::int32_t n) const {
 }
 
 void Workstation::rebuildVoterLines(const std::vector<store::AccountRecord>& accounts) {
-    struct Line {
-        std::string text;
-        std::int32_t account;
-    };
-    std::vector<Line> lines;
+    // Every line is written once, in account order, into the text that
+    // becomes the list's buffer; sorting orders only the places of the
+    // lines in it.
+    std::string texts;
+    texts.reserve(accounts.size() * store::voterLineMaxSize);
+    std::vector<store::VoterLineRef> lines;
     lines.reserve(accounts.size());
     for (std::size_t n = 0; n < accounts.size(); ++n) {
         const auto account = static_cast<std::int32_t>(n);
-        std::string text = store::formatVoterLine(account, accounts[n]);
-        if (!text.empty()) lines.push_back(Line{std::move(text), account});
+        char line[store::voterLineMaxSize];
+        const std::size_t length = store::writeVoterLine(line, account, accounts[n]);
+        if (length == 0) continue;
+        const std::size_t begin = texts.size();
+        texts.append(line, length); // within the room reserved: the views stay
+        lines.push_back({std::string_view(texts).substr(begin, length), account});
     }
-    // Sorted in the list's own order first, the lines go in at its end: no
-    // line is searched for or shifted, so a full file is walked quickly.
-    std::sort(lines.begin(), lines.end(), [this](const Line& a, const Line& b) {
-        return voterList.compare(a.text, b.text) < 0;
-    });
-    voterList.freeAll();
+    store::sortVoterLines(lines);
+
+    std::vector<TCollection::TextPlace> places;
+    places.reserve(lines.size());
     voterRows_.assign(accounts.size(), -1);
-    for (Line& line : lines) {
+    for (const store::VoterLineRef& line : lines) {
         // Two equal lines cannot be: each ends in its own account number.
-        voterRows_[static_cast<std::size_t>(line.account)] = voterList.getCount();
-        voterList.atInsert(voterList.getCount(), std::move(line.text));
+        voterRows_[static_cast<std::size_t>(line.account)] = static_cast<ccIndex>(places.size());
+        places.push_back({static_cast<std::uint32_t>(line.text.data() - texts.data()),
+                          static_cast<std::uint32_t>(line.text.size())});
     }
+    texts.shrink_to_fit();
+    voterList.assign(std::move(texts), std::move(places));
 }
 
 void Workstation::addVoterLine(std::int32_t n, const store::AccountRecord& record) {
-    std::string text = store::formatVoterLine(n, record);
+    const std::string text = store::formatVoterLine(n, record);
     if (text.empty() || n < 0) return;
     const auto slot = static_cast<std::size_t>(n);
     if (slot >= voterRows_.size()) voterRows_.resize(slot + 1, -1);
@@ -56,7 +61,7 @@ void Workstation::addVoterLine(std::int32_t n, const store::AccountRecord& recor
         voterRows_[slot] = row;
         return;
     }
-    voterList.atInsert(row, std::move(text));
+    voterList.atInsert(row, text);
     // The lines after it moved down one row.
     for (ccIndex& held : voterRows_)
         if (held >= row) ++held;

@@ -79,7 +79,8 @@ class Workstation {
 
     // The voter line of account n, or an empty text when it has none (an
     // account without a name, or one this workstation does not know).
-    const std::string& accountLine(std::int32_t n) const;
+    // The text lasts until voterList next changes.
+    std::string_view accountLine(std::int32_t n) const;
     // The name account n is shown by: from its voter line, or "account #n".
     std::string accountName(std::int32_t n) const;
 

@@ -161,13 +161,13 @@ void TFileViewer::draw() {
         b.moveChar(0, ' ', normal, size.x);
         const int index = delta.y + i;
         if (index >= 0 && index < lines.getCount()) {
-            const std::string& line = lines.at(index);
+            const std::string_view line = lines.at(index);
             const auto from = static_cast<std::size_t>(std::max(delta.x, 0));
             const auto width = static_cast<std::size_t>(size.x);
             if (utf8)
                 b.moveUtf8(0, utf8Slice(line, from, width), normal);
             else if (from < line.size())
-                b.moveStr(0, std::string_view(line).substr(from, width), normal);
+                b.moveStr(0, line.substr(from, width), normal);
         }
         writeLine(0, i, size.x, 1, b);
     }

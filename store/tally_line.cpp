@@ -1,6 +1,7 @@
 #include "store/tally_line.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 #include "store/elect_records.h"
 
@@ -11,19 +12,58 @@ std::string_view tallyHeading(std::uint16_t kind) {
     return "#  Name                    For      Against";
 }
 
+namespace {
+
+void appendNumber(std::string& out, long value, std::size_t width) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length < width) out.append(width - length, ' ');
+    out.append(digits, length);
+}
+
+// Visits n and every number below it in the decimal tree (n0 to n9, n00 ...)
+// up to count, each before its children.
+void visitTree(std::size_t n, std::size_t count, const std::function<void(std::size_t)>& visit) {
+    if (n > count) return;
+    visit(n);
+    for (std::size_t digit = 0; digit < 10; ++digit)
+        visitTree(n * 10 + digit, count, visit);
+}
+
+} // namespace
+
+void appendTallyLine(std::string& out, std::size_t index, std::string_view name, std::int16_t value,
+                     std::uint16_t kind) {
+    // The name as a C string would show it: up to its first NUL, at most 24.
+    name = name.substr(0, std::min<std::size_t>(name.find('\0'), 24));
+    appendNumber(out, static_cast<long>(index) + 1, 3);
+    out += ' ';
+    out.append(name);
+    out.append(24 - name.size(), ' ');
+    if (kind == kindSelection) {
+        out.append(2, ' ');
+        appendNumber(out, value, 0);
+    } else {
+        out.append(value >= 0 ? 1 : 10, ' ');
+        appendNumber(out, value >= 0 ? value : -static_cast<long>(value), 0);
+    }
+}
+
 std::string tallyLine(std::size_t index, std::string_view name, std::int16_t value,
                       std::uint16_t kind) {
-    const std::string shown(name.substr(0, 24));
-    const unsigned long number = static_cast<unsigned long>(index) + 1;
-    const int v = value;
-    char line[96];
-    if (kind == kindSelection)
-        std::snprintf(line, sizeof line, "%3lu %-24.24s  %d", number, shown.c_str(), v);
-    else if (v >= 0)
-        std::snprintf(line, sizeof line, "%3lu %-24.24s %d", number, shown.c_str(), v);
-    else
-        std::snprintf(line, sizeof line, "%3lu %-24.24s          %d", number, shown.c_str(), -v);
+    std::string line;
+    appendTallyLine(line, index, name, value, kind);
     return line;
+}
+
+void forEachInLineOrder(std::size_t count, const std::function<void(std::size_t)>& visit) {
+    // "  1" to "  9", then " 10" to " 99": the blanks that pad them sort
+    // first. From 100 on the digits start at column 0 and a blank ends them.
+    for (std::size_t n = 1; n <= std::min<std::size_t>(count, 99); ++n)
+        visit(n);
+    for (std::size_t n = 100; n <= std::min<std::size_t>(count, 999); ++n)
+        visitTree(n, count, visit);
 }
 
 } // namespace store

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,14 @@ std::string_view tallyHeading(std::uint16_t kind);
 // value, for an issue of this kind (kindSelection or any other: yes/no).
 std::string tallyLine(std::size_t index, std::string_view name, std::int16_t value,
                       std::uint16_t kind);
+// The same line added to the end of out.
+void appendTallyLine(std::string& out, std::size_t index, std::string_view name, std::int16_t value,
+                     std::uint16_t kind);
+
+// Calls visit with the entry numbers 1 to count in the byte order of their
+// lines (the order a sorted list shows them in): every line starts with its
+// number and a blank, so the number alone decides, 1000 coming between 100
+// and 101.
+void forEachInLineOrder(std::size_t count, const std::function<void(std::size_t)>& visit);
 
 } // namespace store

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/account_record.h"
 
@@ -22,9 +23,26 @@ namespace store {
 inline constexpr std::size_t voterLineNumberPosition = 32;
 inline constexpr std::size_t voterLineRefereePosition = 29;
 
+inline constexpr std::size_t voterLineMaxSize = voterLineNumberPosition + 11;
+
 // The voter line of account n, or an empty text when its name is empty (such
 // an account has no line).
 std::string formatVoterLine(std::int32_t n, const AccountRecord& record);
+// The same line written to out; answers its length, 0 for none.
+std::size_t writeVoterLine(char (&out)[voterLineMaxSize], std::int32_t n,
+                           const AccountRecord& record);
+
+// A voter line and the account it belongs to, as they are sorted.
+struct VoterLineRef {
+    std::string_view text;
+    std::int32_t account;
+};
+
+// Puts voter lines in unsigned byte order (the voter list's), in time linear
+// in their count: a radix sort on one byte after another, and a comparison
+// sort only among a few lines at a time, or lines whose first 32 bytes (name
+// and marks) are equal.
+void sortVoterLines(std::vector<VoterLineRef>& lines);
 
 // The account number of a voter line: the decimal number at position 32;
 // none when the line has no number there or one beyond any account.
@@ -34,5 +52,7 @@ std::optional<std::int32_t> accountNumberOf(std::string_view line);
 // the blanks that pad it, or "account #n" when the account has no line (a
 // damaged record, or an account created since the lines were built).
 std::string accountName(std::string_view voterLine, std::int32_t n);
+// The name in a voter line without the blanks that pad it; empty for none.
+std::string_view voterLineName(std::string_view voterLine);
 
 } // namespace store

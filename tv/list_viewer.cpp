@@ -280,7 +280,7 @@ TListBox::TListBox(const TRect& bounds, ushort aNumCols, TScrollBar* aScrollBar)
 
 std::string TListBox::getText(ccIndex item, int maxLen) {
     if (items == nullptr || item < 0 || item >= items->getCount() || maxLen <= 0) return {};
-    return items->at(item).substr(0, static_cast<std::size_t>(maxLen));
+    return std::string(items->at(item).substr(0, static_cast<std::size_t>(maxLen)));
 }
 
 void TListBox::newList(TCollection* aList) {

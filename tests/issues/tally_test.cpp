@@ -15,7 +15,7 @@ class TallyTest : public issues_test::IssueWindowFixture {
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
         for (ccIndex i = 0; i < ws->tally.tallyLines().getCount(); ++i)
-            out.push_back(ws->tally.tallyLines().at(i));
+            out.emplace_back(ws->tally.tallyLines().at(i));
         return out;
     }
     void showUntilInputEnds() {

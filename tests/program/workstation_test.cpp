@@ -21,7 +21,7 @@ class WorkstationTest : public test_support::WorkstationFixture {
     std::vector<std::string> listed() const {
         std::vector<std::string> lines;
         for (ccIndex i = 0; i < ws->voterList.getCount(); ++i)
-            lines.push_back(ws->voterList.at(i));
+            lines.emplace_back(ws->voterList.at(i));
         return lines;
     }
     // Each account's line is found by its number, and the list holds

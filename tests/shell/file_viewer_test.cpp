@@ -26,7 +26,7 @@ class FileViewerTest : public ::testing::Test {
     static std::vector<std::string> linesOf(const TFileViewer& v) {
         std::vector<std::string> out;
         for (int i = 0; i < v.lines.getCount(); ++i)
-            out.push_back(v.lines.at(i));
+            out.emplace_back(v.lines.at(i));
         return out;
     }
 };

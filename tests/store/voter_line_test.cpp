@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -75,6 +79,60 @@ TEST(VoterLine, AnAccountWithoutALineIsNamedByNumber) {
     EXPECT_EQ(store::accountName("Joan Smith                 XX  X1", 1), "Joan Smith");
     EXPECT_EQ(store::accountName("", 12), "account #12");
     EXPECT_EQ(store::accountName("                          ", 3), "account #3");
+}
+
+// The radix sort agrees with a plain sort of the lines where it could go
+// wrong: names that agree on 8 bytes or more, or on all of name and marks
+// (account 10 then sorts before 9, as text), bytes past 0x7F, a damaged name
+// without its NUL, accounts without a line, and enough accounts to be sorted
+// by their bytes rather than by comparison.
+TEST(VoterLine, SortedInTheLinesByteOrder) {
+    const std::string names[] = {"Michael Anders",
+                                 "Michael Andersen",
+                                 "Michael Ander",
+                                 "Michaela Brown",
+                                 "Michael",
+                                 "\x8E"
+                                 "rni Ek",
+                                 "Zoe",
+                                 "Zo\xE9",
+                                 "abel",
+                                 "Michael Anders!",
+                                 "M",
+                                 ""};
+    std::vector<store::AccountRecord> accounts;
+    for (int round = 0; round < 12; ++round)
+        for (const std::string& name : names) {
+            store::AccountRecord r;
+            r.setName(name);
+            r.privileges = static_cast<std::uint16_t>(round % 3 == 0 ? 0x10 : round % 2);
+            accounts.push_back(r);
+        }
+    std::memset(accounts[5].name, 'q', sizeof accounts[5].name);
+    std::vector<std::string> texts, ordered;
+    std::vector<store::VoterLineRef> lines;
+    for (std::size_t n = 0; n < accounts.size(); ++n)
+        texts.push_back(store::formatVoterLine(static_cast<std::int32_t>(n), accounts[n]));
+    for (std::size_t n = 0; n < accounts.size(); ++n)
+        if (!texts[n].empty()) lines.push_back({texts[n], static_cast<std::int32_t>(n)});
+    store::sortVoterLines(lines);
+    for (const store::VoterLineRef& line : lines) {
+        EXPECT_EQ(line.text, texts[static_cast<std::size_t>(line.account)]);
+        ordered.emplace_back(line.text);
+    }
+    std::vector<std::string> expected;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(expected),
+                 [](const std::string& t) { return !t.empty(); });
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ordered, expected);
+
+    // Texts too short to be voter lines are sorted all the same.
+    std::vector<store::VoterLineRef> few{
+        {"b", 0}, {std::string_view("a\0", 2), 1}, {"a", 2}, {expected[0], 3}};
+    store::sortVoterLines(few);
+    EXPECT_EQ(few[0].account, 3);
+    EXPECT_EQ(few[1].account, 2);
+    EXPECT_EQ(few[2].account, 1);
 }
 
 } // namespace

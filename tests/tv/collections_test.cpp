@@ -9,7 +9,7 @@ namespace {
 std::vector<std::string> items(const TCollection& c) {
     std::vector<std::string> out;
     for (ccIndex i = 0; i < c.getCount(); ++i)
-        out.push_back(c.at(i));
+        out.emplace_back(c.at(i));
     return out;
 }
 
@@ -65,4 +65,25 @@ TEST(Collection, IndexedAccessAndRemoval) {
     EXPECT_THROW(c.atFree(-1), std::out_of_range);
     c.freeAll();
     EXPECT_EQ(c.getCount(), 0);
+}
+
+// Texts replaced and removed give their bytes back once most of the buffer
+// is unused; the texts still held, and one copied from the collection into
+// itself, keep their bytes.
+TEST(Collection, TextsSurviveReplacingRemovingAndCopyingFromItself) {
+    TCollection c(8, 8);
+    const std::string big(3000, 'x');
+    c.insert("keep");
+    c.insert(big);
+    c.insert("last");
+    c.atPut(1, "short");
+    c.atInsert(0, c.at(1)); // "short" copied from its own buffer
+    c.atFree(3);
+    EXPECT_EQ(items(c), (std::vector<std::string>{"short", "keep", "short"}));
+    for (int i = 0; i < 4; ++i)
+        c.insert(big);
+    for (int i = 0; i < 4; ++i)
+        c.atFree(3);
+    c.atPut(1, "");
+    EXPECT_EQ(items(c), (std::vector<std::string>{"short", "", "short"}));
 }
