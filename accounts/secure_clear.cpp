@@ -1,10 +1,10 @@
 #include "accounts/secure_clear.h"
 
-#include <openssl/crypto.h>
+#include <sodium.h>
 
 void secureClear(std::string& secret) noexcept {
     // The whole buffer, not just the current text: characters dropped
     // earlier may still sit beyond the end.
-    if (secret.capacity() > 0) OPENSSL_cleanse(secret.data(), secret.capacity());
+    if (secret.capacity() > 0) sodium_memzero(secret.data(), secret.capacity());
     secret.clear();
 }

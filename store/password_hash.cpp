@@ -1,8 +1,6 @@
 #include "store/password_hash.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +18,7 @@ class FoldedText {
         for (std::size_t i = 0; i < length; ++i)
             chars_[i] = fold(text[i]);
     }
-    ~FoldedText() { OPENSSL_cleanse(chars_.data(), chars_.size()); }
+    ~FoldedText() { sodium_memzero(chars_.data(), chars_.size()); }
     FoldedText(const FoldedText&) = delete;
     FoldedText& operator=(const FoldedText&) = delete;
 
@@ -39,16 +37,23 @@ class FoldedText {
 // A hash the size of the password field, cleared when it goes out of scope.
 struct HashBytes {
     std::array<unsigned char, passwordFieldSize> bytes{};
-    ~HashBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    ~HashBytes() { sodium_memzero(bytes.data(), bytes.size()); }
 };
+
+// The library picks its fastest code and opens its random source once.
+void readyLibrary() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw PasswordHashError("the password hash could not be computed");
+}
 
 void hashInto(HashBytes& out, const FoldedText& text, const std::uint8_t (&salt)[saltSize],
               const PasswordCost& cost) {
-    // scrypt needs 128 * r * N * p bytes; leave room above that so the
-    // library's own limit never refuses the configured cost.
-    const std::uint64_t memory = 128ULL * cost.r * cost.N * cost.p + (1ULL << 20);
-    if (EVP_PBE_scrypt(text.data(), text.size(), salt, saltSize, cost.N, cost.r, cost.p, memory,
-                       out.bytes.data(), out.bytes.size()) != 1)
+    readyLibrary();
+    // Plain scrypt (RFC 7914), the same bytes for the same cost whichever
+    // library computes them.
+    if (crypto_pwhash_scryptsalsa208sha256_ll(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size(), salt, saltSize, cost.N, cost.r, cost.p,
+                                              out.bytes.data(), out.bytes.size()) != 0)
         throw PasswordHashError("the password hash could not be computed");
 }
 
@@ -57,9 +62,9 @@ bool allZero(const std::uint8_t* bytes, std::size_t size) noexcept {
 }
 
 void makeSalt(std::uint8_t (&salt)[saltSize]) {
+    readyLibrary();
     do {
-        if (RAND_bytes(salt, static_cast<int>(saltSize)) != 1)
-            throw PasswordHashError("no random salt could be made for the password");
+        randombytes_buf(salt, saltSize);
     } while (allZero(salt, saltSize));
 }
 
@@ -98,11 +103,11 @@ bool passwordMatches(const AccountRecord& record, std::string_view typed,
         const FoldedText stored(
             std::string_view(reinterpret_cast<const char*>(record.password), passwordFieldSize),
             length);
-        return CRYPTO_memcmp(folded.data(), stored.data(), length) == 0;
+        return sodium_memcmp(folded.data(), stored.data(), length) == 0;
     }
     HashBytes hash;
     hashInto(hash, folded, record.salt, cost);
-    return CRYPTO_memcmp(hash.bytes.data(), record.password, passwordFieldSize) == 0;
+    return sodium_memcmp(hash.bytes.data(), record.password, passwordFieldSize) == 0;
 }
 
 } // namespace store

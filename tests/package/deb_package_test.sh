@@ -23,7 +23,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = "$package_version" ] || fail "package version is not $package_version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw libssl; do
+for lib in libc6 libncursesw libsodium; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
