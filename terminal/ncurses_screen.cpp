@@ -100,6 +100,7 @@ struct TNcursesScreen::Impl {
     TPoint frameSize;
     bool frameShown = false; // the terminal shows `frame` exactly
     bool noticeShown = false;
+    bool painted = false; // a frame was painted since the start
     TPoint cursor;
     bool cursorVisible = false, cursorBlock = false;
     bool cursorPending = false; // placed by the program, not yet sent
@@ -321,7 +322,11 @@ void TNcursesScreen::Impl::paint(bool all) {
     }
     if (noticeShown) dropTypedInput();
     // Curses has no 24-bit colour: a whole frame in it is written directly.
-    if (all && writer.usable() && model == TColorModel::direct) {
+    // So is the program's first frame, in one write, on the screen curses
+    // cleared at the start; later ones (a new size, back from a shell) are
+    // curses' to paint, as it knows the screen then.
+    if (all && writer.usable() && (model == TColorModel::direct || !painted)) {
+        painted = true;
         noticeShown = false;
         writer.forget();
         const std::vector<TScreenCell> whole = frame;
@@ -340,6 +345,7 @@ void TNcursesScreen::Impl::paint(bool all) {
         }
     }
     frameShown = true;
+    painted = true;
     placeCursor();
     cursesRefresh();
 }
