@@ -1,6 +1,7 @@
 #pragma once
 // Reading the note file in large blocks of whole records.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,30 @@ template <class Visit> void forEachNote(const platform::SharedFile& file, Visit&
         for (std::size_t i = 0; i < records; ++i) {
             store::NoteRecord note;
             std::memcpy(&note, block.data() + i * store::noteRecordSize, sizeof note);
+            visit(note, offset + i * store::noteRecordSize);
+        }
+        if (got < block.size()) return;
+        offset += got;
+    }
+}
+
+// The same for the records of one account only: the others are passed over
+// by their account bytes, without being copied out.
+template <class Visit>
+void forEachNoteOf(const platform::SharedFile& file, std::uint16_t account, Visit&& visit) {
+    constexpr std::size_t at = offsetof(store::NoteRecord, account);
+    const auto low = static_cast<std::byte>(account & 0xFF);
+    const auto high = static_cast<std::byte>(account >> 8);
+    std::vector<std::byte> block(recordsPerBlock * store::noteRecordSize);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t got = file.readAt(offset, block);
+        const std::size_t records = got / store::noteRecordSize;
+        for (std::size_t i = 0; i < records; ++i) {
+            const std::byte* record = block.data() + i * store::noteRecordSize;
+            if (record[at] != low || record[at + 1] != high) continue;
+            store::NoteRecord note;
+            std::memcpy(&note, record, sizeof note);
             visit(note, offset + i * store::noteRecordSize);
         }
         if (got < block.size()) return;

@@ -107,6 +107,24 @@ TEST_F(Blalarm, DueNotesAreShownAndMarkedDoneInPlace) {
     });
 }
 
+// Many due notes, in several blocks of the file and more than go out at
+// once, among notes of accounts that share one byte of the number with it.
+TEST_F(Blalarm, EveryDueNoteOfAFullFileIsShownAndMarked) {
+    std::string before, after, shown;
+    for (int i = 0; i < 9000; ++i) {
+        const bool due = i % 90 == 45;
+        const std::uint16_t account = due ? 5 : (i % 2 ? 0x0105 : 0x0500);
+        before += noteBytes(longAgo, account, 'C');
+        after += noteBytes(longAgo, account, due ? 'D' : 'C');
+        if (due) shown += invited;
+    }
+    setNotes(before);
+    const Finished done = run({"-s", "5"});
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.out, shown);
+    EXPECT_EQ(notes(), after);
+}
+
 TEST_F(Blalarm, EachNoteIsShownOnceThenCompactionKeepsWhatIsNotDone) {
     setNotes(noteBytes(longAgo, 3, 'C') + noteBytes(farAhead, 3, 'C') + noteBytes(longAgo, 4, 'R') +
              noteBytes(longAgo, 3, 'X') +
