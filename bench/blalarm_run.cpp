@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,13 @@ Fixture& fixture() {
     return f;
 }
 
+// The blalarm measured: the one built beside the bench, or the one named
+// first on the command line (to set an older build beside it).
+std::string blalarmPath = BLALARM_BIN;
+
+// The user and system time of the last child that runQuietly waited for.
+double childCpuMilliseconds = 0;
+
 // Runs argv with standard output to /dev/null and "TALVOX" set; answers the
 // exit status.
 int runQuietly(const std::vector<std::string>& argv) {
@@ -84,18 +92,26 @@ int runQuietly(const std::vector<std::string>& argv) {
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    childCpuMilliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void blalarmSilent(benchmark::State& state) {
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fixture().reset();
         state.ResumeTiming();
-        if (runQuietly({BLALARM_BIN, "-s", std::to_string(account)}) != 0)
+        if (runQuietly({blalarmPath, "-s", std::to_string(account)}) != 0)
             state.SkipWithError("blalarm failed");
+        cpu += childCpuMilliseconds;
     }
+    state.counters["child_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     // What the last run did: exactly the due notes marked, nothing else touched.
     std::ifstream in(fixture().notePath, std::ios::binary);
     const std::string after{std::istreambuf_iterator<char>(in), {}};
@@ -108,9 +124,12 @@ void blalarmSilent(benchmark::State& state) {
 }
 
 void catToDevNull(benchmark::State& state) {
+    double cpu = 0;
     for (auto _ : state) {
         if (runQuietly({"cat", fixture().notePath}) != 0) state.SkipWithError("cat failed");
+        cpu += childCpuMilliseconds;
     }
+    state.counters["child_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * fixture().pristine.size()));
 }
@@ -142,7 +161,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 } // namespace
 
+//   bench_blalarm_run [BLALARM] [benchmark options]
 int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0] != '-') {
+        blalarmPath = argv[1];
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
