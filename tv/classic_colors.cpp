@@ -3,6 +3,7 @@
 
 #include "tv/classic_colors.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -51,8 +52,16 @@ int nearest256(TRgb rgb) {
 int emittedColor(int color, TColorModel model) {
     const TRgb rgb = classicRgb(color);
     switch (model) {
-    case TColorModel::cube256:
-        return nearest256(rgb);
+    case TColorModel::cube256: {
+        // Every cell's colours pass here: the sixteen answers are found once.
+        static const std::array<int, 16> nearest = [] {
+            std::array<int, 16> found{};
+            for (int c = 0; c < 16; ++c)
+                found[static_cast<std::size_t>(c)] = nearest256(classicRgb(c));
+            return found;
+        }();
+        return nearest[static_cast<std::size_t>(color & 15)];
+    }
     case TColorModel::direct:
         return directColor | rgb.r << 16 | rgb.g << 8 | rgb.b;
     case TColorModel::terminal:
