@@ -28,6 +28,7 @@ void tallyEntry(Workstation& ws, const store::IssueRecord& issue, const store::V
         const int outcomes = std::min<int>(issue.outcomeCount, store::maxOutcomes);
         if (value >= 1 && value <= outcomes) ++tally.outcomeVotes[static_cast<std::size_t>(value)];
     }
+    if (index == 0) tally.reserveLines(issue.entryCount);
     const std::string_view name = store::voterLineName(ws.accountLine(e.account));
     if (!name.empty())
         tally.addLine(index, name, value, issue.kind);

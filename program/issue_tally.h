@@ -25,10 +25,15 @@ class IssueTally {
 
     // Before an issue's entries are walked: every counter back to 0.
     void resetCounts();
+    // Room for the lines of a walk of this many entries, asked for as it
+    // starts, so that the lines are written once and never moved.
+    void reserveLines(std::size_t entries);
     // Files the line of entry index (from 0; one line per entry) with the
     // voter's name and the entry's value, for an issue of this kind.
     void addLine(std::size_t index, std::string_view name, std::int16_t value, std::uint16_t kind);
-    // One line per entry, in text order (so in entry order up to entry 999).
+    // One line per entry, in text order (so in entry order up to entry 999):
+    // the lines filed since they were last asked for, when there are any,
+    // replace those of the walk before.
     TStringCollection& tallyLines();
     // When the browse leaves an issue: its lines are released.
     void leaveIssue();
