@@ -274,6 +274,13 @@ void TNcursesScreen::Impl::followSize() {
         (ws.ws_row != LINES || ws.ws_col != COLS)) {
         resizeterm(ws.ws_row, ws.ws_col);
         resized = true;
+        // resizeterm leaves curses' own screen touched, and curses would
+        // paint it (blank where frames went out directly) at its next key
+        // read, over the frame written after it: it paints it now.
+        if (model == TColorModel::direct) {
+            erase();
+            cursesRefresh();
+        }
     }
     // The last frame is shown again at once when it still has the size the
     // program works in (a terminal back from too small); for a new size the
@@ -309,6 +316,9 @@ void TNcursesScreen::Impl::takeBack(bool cursesEnded) {
     writeAll(outFd, modesOn);
     curs_set(cursorVisible ? 0 : 1); // make curses send the state, not skip it
     placeCursor();
+    // Curses sends the cursor's move now, not at its next key read, where it
+    // would move the cursor under a frame written directly.
+    cursesRefresh();
     followSize();
 }
 

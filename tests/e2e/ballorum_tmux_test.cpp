@@ -27,14 +27,16 @@ class BallorumInTmux : public ::testing::Test {
     // stays open a while (a server left behind by a crashed test ends by itself)
     // so the test can look at what is left.
     std::unique_ptr<e2e::TmuxSession> startBallorum(int columns = 80, int rows = 25,
-                                                    const std::string& tag = "") {
+                                                    const std::string& tag = "",
+                                                    const std::string& extraSetting = "") {
         const std::string command = std::string("'") + BALLORUM_BIN + "'; s=$?; echo $s > '" +
                                     statusFile + "'; echo \"exit status $s\"; exec sleep 300";
+        std::vector<std::string> settings{"BALLORUM=" + dir.path(), "TERM=xterm-256color",
+                                          "COMSPEC=/bin/sh", "LANG=C.UTF-8"};
+        if (!extraSetting.empty()) settings.push_back(extraSetting);
         return std::make_unique<e2e::TmuxSession>(
-            std::filesystem::path(dir.path()).filename().string() + tag, command,
-            std::vector<std::string>{"BALLORUM=" + dir.path(), "TERM=xterm-256color",
-                                     "COMSPEC=/bin/sh", "LANG=C.UTF-8"},
-            columns, rows);
+            std::filesystem::path(dir.path()).filename().string() + tag, command, settings, columns,
+            rows);
     }
 
     std::string exitStatus() const {
@@ -250,6 +252,45 @@ std::vector<std::string> rowsOf(const std::string& screen) {
     for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
         rows.push_back(screen.substr(start, end - start));
     return rows;
+}
+
+// With 24-bit colour whole frames go out directly, past curses: after a
+// resize and after the shell the screen is drawn whole, and the clock's
+// ticks land in the clock's row (curses must not move the cursor under
+// them).
+TEST_F(BallorumInTmux, ATrueColourTerminalIsDrawnWholeAfterAResizeAndTheShell) {
+    auto t = startBallorum(80, 25, "", "COLORTERM=truecolor");
+    ASSERT_TRUE(t->started());
+    openFirstAccount(*t);
+    const auto whole = [](const std::string& screen) {
+        const std::vector<std::string> rows = rowsOf(screen);
+        return rows.size() > 3 && rows[0].find("System") != std::string::npos &&
+               rows[3].find("ACCOUNT #") != std::string::npos;
+    };
+    t->resize(100, 40);
+    EXPECT_TRUE(t->waitUntil(whole, 5s)) << t->screen();
+
+    t->keys({"M-s"});
+    t->keys({"d"});
+    ASSERT_TRUE(t->waitFor("Type exit to return to BALLORUM.")) << t->screen();
+    ASSERT_TRUE(t->waitForGone("SYSTEM INFO"));
+    t->type("exit");
+    t->keys({"Enter"});
+    ASSERT_TRUE(t->waitUntil(whole, 5s)) << t->screen();
+    // Two ticks of the clock later the row beneath it is still blank.
+    const auto clockOf = [](const std::string& screen) {
+        const std::vector<std::string> rows = rowsOf(screen);
+        return rows.size() > 1 ? rows[1] : std::string();
+    };
+    for (int tick = 0; tick < 2; ++tick) {
+        const std::string before = clockOf(t->screen());
+        EXPECT_TRUE(t->waitUntil([&](const std::string& s) { return clockOf(s) != before; }, 3s));
+    }
+    const std::vector<std::string> rows = rowsOf(t->screen());
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[2].find_first_not_of(' '), std::string::npos) << t->screen();
+    t->keys({"M-x"});
+    ASSERT_TRUE(t->waitFor("exit status 0")) << t->screen();
 }
 
 // The commonest terminal size: the log-in, the main screen and the tallest
