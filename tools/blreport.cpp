@@ -1,15 +1,18 @@
 // blreport DATADIR: the results of a data directory for use elsewhere
 // (minutes, a spreadsheet): every issue as CSV, or as JSON with --json;
 // with --tally N the per-voter lines of issue N as the "Tally" window shows
-// them. It keeps private what the window keeps private: by default it
+// them; with --history [N] the history of every change, or issue N's. It
+// keeps private what the window keeps private: by default it
 // reports what an account without entries may see; with --as NAME, after
 // that account's password is given on the terminal, what that account may
 // see. It only reads: the issues file is copied whole under a shared lock
-// of its header, held for that read alone; nothing is written or created.
+// of its header, held for that read alone, the history read as it stands;
+// nothing is written or created.
 // Exit status: 0 done; 1 something could not be read (said on standard
 // error; what could be read is printed) or the account was refused; 2 a
 // wrong command line.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +24,13 @@
 
 #include "platform/clock.h"
 #include "platform/command_conventions.h"
+#include "store/history_check.h"
+#include "store/history_file.h"
 #include "store/name_match.h"
 #include "store/names_file.h"
 #include "store/password_hash.h"
 #include "tools/blreport/csv_output.h"
+#include "tools/blreport/history_output.h"
 #include "tools/blreport/issue_rows.h"
 #include "tools/blreport/json_output.h"
 #include "tools/blreport/report_data.h"
@@ -34,14 +40,18 @@
 
 namespace {
 
-constexpr platform::OwnOption ownOptions[] = {{"--json"}, {"--tally", true}, {"--as", true}};
+constexpr platform::OwnOption ownOptions[] = {
+    {"--json"}, {"--tally", true}, {"--history"}, {"--as", true}};
 constexpr platform::CommandLineRules rules{
     .program = "blreport",
-    .usage = "Usage:  blreport [--json | --tally N] [--as NAME] DATADIR",
+    .usage = "Usage:  blreport [--json] [--tally N | --history [N]] [--as NAME] DATADIR",
     .details = "Prints every issue of the data directory DATADIR: number, category,\n"
                "author, referee, kind, access, hours, state, verdict or winning outcome,\n"
                "and the counts, as CSV, or as JSON with --json. With --tally N, the\n"
-               "per-voter lines of issue N as the Tally window shows them. A private\n"
+               "per-voter lines of issue N as the Tally window shows them. With\n"
+               "--history, every change the history records (or issue N's), as CSV or\n"
+               "as JSON with --json: sequence, time, account, event, issue, voter,\n"
+               "value and the fields changed, old and new. A private\n"
                "issue gives its number, category, kind and counts only, and a secret\n"
                "issue's tally its counts only, unless --as NAME names an account (its\n"
                "password is asked on the terminal) that may see them. Only reads.\n"
@@ -51,12 +61,14 @@ constexpr platform::CommandLineRules rules{
     .own = ownOptions,
 };
 
-enum class Output { csv, json, tally };
+enum class Output { csv, json, tally, history };
 
 struct Request {
     Output output = Output::csv;
-    std::uint16_t issue = 0;
-    std::optional<std::string> as; // the account the report is for
+    bool json = false;
+    std::uint16_t issue = 0;                   // --tally's
+    std::optional<std::uint16_t> historyIssue; // --history's
+    std::optional<std::string> as;             // the account the report is for
     std::string dataDir;
 };
 
@@ -67,6 +79,8 @@ std::optional<std::uint16_t> issueNumberOf(std::string_view text) {
     return n;
 }
 
+constexpr const char* jsonAlone = "blreport: --json and --tally go alone";
+
 // The request, or the line that says what is wrong with the command line.
 std::optional<Request> parse(const std::vector<std::string_view>& args, std::string& wrong) {
     Request request;
@@ -74,14 +88,24 @@ std::optional<Request> parse(const std::vector<std::string_view>& args, std::str
     bool chosen = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--json" || arg == "--tally") {
+        if (arg == "--json") {
+            if (request.json || request.output == Output::tally) {
+                wrong = jsonAlone;
+                return std::nullopt;
+            }
+            request.json = true;
+        } else if (arg == "--tally" || arg == "--history") {
+            if (arg == "--tally" && request.json) {
+                wrong = jsonAlone;
+                return std::nullopt;
+            }
             if (chosen) {
-                wrong = "blreport: --json and --tally go alone";
+                wrong = "blreport: --tally or --history, once";
                 return std::nullopt;
             }
             chosen = true;
-            request.output = arg == "--json" ? Output::json : Output::tally;
             if (arg == "--tally") {
+                request.output = Output::tally;
                 const std::optional<std::uint16_t> n =
                     i + 1 < args.size() ? issueNumberOf(args[++i]) : std::nullopt;
                 if (!n) {
@@ -89,6 +113,12 @@ std::optional<Request> parse(const std::vector<std::string_view>& args, std::str
                     return std::nullopt;
                 }
                 request.issue = *n;
+            } else {
+                request.output = Output::history;
+                // A number after --history is its issue, unless it is the
+                // last word: then it is the data directory.
+                if (i + 2 < args.size() && issueNumberOf(args[i + 1]))
+                    request.historyIssue = issueNumberOf(args[++i]);
             }
         } else if (arg == "--as") {
             if (request.as || i + 1 >= args.size() || args[i + 1].empty()) {
@@ -106,6 +136,7 @@ std::optional<Request> parse(const std::vector<std::string_view>& args, std::str
         return std::nullopt;
     }
     request.dataDir = operands[0];
+    if (request.json && request.output == Output::csv) request.output = Output::json;
     return request;
 }
 
@@ -144,6 +175,41 @@ std::optional<report::Viewer> logIn(const store::DataPaths& paths, const std::st
     return report::Viewer{static_cast<std::uint16_t>(*n)};
 }
 
+// The history report; its status.
+int writeHistory(const Request& request, const store::DataPaths& paths,
+                 const report::ReportData& data, const report::Viewer& viewer) {
+    store::HistoryRead history;
+    try {
+        history = store::readHistoryFile(store::historyPathBeside(paths.electsPath));
+    } catch (const store::StoreError& e) {
+        std::fprintf(stderr, "blreport: %s\n", e.what());
+        return 1;
+    }
+    int status = 0;
+    if (history.brokenAt) {
+        std::fprintf(stderr,
+                     "blreport: bl_history.dat: the chain breaks at byte %llu; the records "
+                     "from there on are not printed (blcheck tells more)\n",
+                     static_cast<unsigned long long>(*history.brokenAt));
+        status = 1;
+    }
+    const std::vector<report::HistoryRow> rows =
+        report::historyRows(history.entries, data, viewer, request.historyIssue);
+    if (request.historyIssue && rows.empty()) {
+        const std::vector<std::uint16_t> issues = data.issues();
+        if (std::find(issues.begin(), issues.end(), *request.historyIssue) == issues.end()) {
+            std::fprintf(stderr, "blreport: %s holds no issue %u\n", request.dataDir.c_str(),
+                         static_cast<unsigned>(*request.historyIssue));
+            return 1;
+        }
+    }
+    if (request.json)
+        report::writeHistoryJson(std::cout, rows);
+    else
+        report::writeHistoryCsv(std::cout, rows);
+    return status;
+}
+
 int runReport(const Request& request) {
     const store::DataPaths paths = store::DataPaths::fromDataDir(request.dataDir);
     report::Viewer viewer;
@@ -172,6 +238,9 @@ int runReport(const Request& request) {
                          static_cast<unsigned>(request.issue));
             status = 1;
         }
+        break;
+    case Output::history:
+        status = std::max(status, writeHistory(request, paths, data, viewer));
         break;
     }
     std::cout.flush();

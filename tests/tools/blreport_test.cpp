@@ -150,6 +150,60 @@ TEST_F(Blreport, DuringItsEndHourAnIssueIsClosedAndALineBreakIsQuoted) {
     }
 }
 
+// The history: every change in order, the edit with its old and new text,
+// one issue's events alone with N; a private issue's events keep their kind
+// and value only, a secret issue's votes lose their voters.
+TEST_F(Blreport, HistoryGivesEachChangeUnderTheWindowsRules) {
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    elect.setHistoryActor(0);
+    ASSERT_TRUE(
+        elect.updateIssue(yesNo, [](store::IssueRecord& i) { store::setIssueText(i, "Supper?"); })
+            .done());
+    const std::string n = std::to_string(yesNo);
+    const ProgramRun one = report({"--history", n});
+    EXPECT_EQ(one.status, 0) << one.err;
+    const std::string edit =
+        "," + n + ",,,\"question: Lunch, or \"\"brunch\"\"? \u2192 Supper?\"\n";
+    EXPECT_NE(one.out.find(",Ada,issue edited" + edit), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find(",vote," + n + ",Bartholomew Longname-Smi,1,\n"), std::string::npos)
+        << one.out;
+    EXPECT_NE(one.out.find(",invitation," + n + ",Ada,0,\n"), std::string::npos) << one.out;
+    EXPECT_EQ(one.out.find("," + std::to_string(secret) + ","), std::string::npos) << one.out;
+    EXPECT_EQ(one.out.rfind("sequence,time,account,event,issue,voter,value,changes\n", 0), 0u);
+
+    const ProgramRun all = report({"--history"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("\n0,"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(",history started,,,,\n"), std::string::npos) << all.out;
+    const std::string h = std::to_string(hidden), s = std::to_string(secret);
+    EXPECT_NE(all.out.find(",,issue created," + h + ",,,\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(",,vote," + h + ",,1,\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(",,vote," + s + ",,-1,\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(",issue created," + s + ",,,\"kind: yes/no;"), std::string::npos)
+        << all.out;
+
+    const ProgramRun json = report({"--history", n, "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"changes\": [{\"field\": \"question\", \"old\": \"Lunch, or "
+                            "\\\"brunch\\\"?\", \"new\": \"Supper?\"}]"),
+              std::string::npos)
+        << json.out;
+    const ProgramRun missing = report({"--history", "99"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("holds no issue 99"), std::string::npos) << missing.err;
+
+    // A record changed by hand: the chain up to it is printed, the break said.
+    test_support::Bytes bytes = test_support::readBytes(dir.file("bl_history.dat"));
+    bytes[200] ^= 1;
+    test_support::writeBytes(dir.file("bl_history.dat"), bytes);
+    const ProgramRun broken = report({"--history"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("bl_history.dat: the chain breaks at byte"), std::string::npos)
+        << broken.err;
+    EXPECT_NE(broken.out.find("\n0,"), std::string::npos) << broken.out;
+}
+
 TEST_F(Blreport, ReadsAndWritesNothingElse) {
     const auto snapshot = [&] {
         std::vector<std::pair<std::string, test_support::Bytes>> files;
@@ -164,8 +218,8 @@ TEST_F(Blreport, ReadsAndWritesNothingElse) {
     elect.openElectFile(dir.electPath());
     const store::RecordLock shown = elect.tryVisitLock(yesNo);
     ASSERT_TRUE(shown.held());
-    for (const auto& options :
-         std::vector<std::vector<std::string>>{{}, {"--json"}, {"--tally", std::to_string(yesNo)}})
+    for (const auto& options : std::vector<std::vector<std::string>>{
+             {}, {"--json"}, {"--tally", std::to_string(yesNo)}, {"--history"}})
         EXPECT_EQ(report(options).status, 0);
     EXPECT_EQ(snapshot(), before);
 }
@@ -195,13 +249,16 @@ TEST_F(Blreport, DamageIsSaidAndWhatCouldBeReadIsPrinted) {
 }
 
 TEST_F(Blreport, WrongCommandLines) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {"--tally"},
-                                                                  {"--tally", "0", "d"},
-                                                                  {"--tally", "x", "d"},
-                                                                  {"--json", "--json", "d"},
-                                                                  {"-x", "d"},
-                                                                  {"a", "b"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--tally"},
+                                               {"--tally", "0", "d"},
+                                               {"--tally", "x", "d"},
+                                               {"--json", "--json", "d"},
+                                               {"--history", "--tally", "1", "d"},
+                                               {"--history", "1", "2", "d"},
+                                               {"-x", "d"},
+                                               {"a", "b"}}) {
         const ProgramRun run = runProgram(BLREPORT_BIN, args);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(run.out, "");

@@ -5,9 +5,7 @@
 
 namespace report {
 
-namespace {
-
-std::string field(std::string_view text) {
+std::string csvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
     std::string quoted = "\"";
     for (const char c : text) {
@@ -15,6 +13,12 @@ std::string field(std::string_view text) {
         quoted += c;
     }
     return quoted + '"';
+}
+
+namespace {
+
+std::string field(std::string_view text) {
+    return csvField(text);
 }
 
 std::string number(const std::optional<int>& value) {

@@ -4,11 +4,16 @@
 // doubled. The outcome votes are one field, "3 0 2": outcome 1 first.
 
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/blreport/issue_rows.h"
 
 namespace report {
+
+// text as one CSV field, quoted when it must be.
+std::string csvField(std::string_view text);
 
 void writeCsv(std::ostream& out, const std::vector<IssueRow>& rows);
 

@@ -5,11 +5,7 @@
 
 namespace report {
 
-namespace {
-
-// A JSON string of UTF-8 text: quotes, backslashes and control characters
-// escaped.
-std::string quoted(std::string_view text) {
+std::string jsonString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
@@ -39,6 +35,12 @@ std::string quoted(std::string_view text) {
         }
     }
     return out + '"';
+}
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    return jsonString(text);
 }
 
 std::string number(const std::optional<int>& value) {

@@ -6,11 +6,16 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/blreport/issue_rows.h"
 
 namespace report {
+
+// A JSON string of UTF-8 text: quotes, backslashes and control characters
+// escaped.
+std::string jsonString(std::string_view text);
 
 void writeJson(std::ostream& out, const std::vector<IssueRow>& rows, const std::string& asOf);
 
