@@ -1,5 +1,5 @@
 #pragma once
-// Browsing issues: the seven commands of the Issues menu. A browse asks for
+// Browsing issues: the eight commands of the Issues menu. A browse asks for
 // a category (or all), walks the lists of the elect file, and shows each
 // issue that its kind picks and the account may see, one after the other,
 // carrying out between two issues what the user chose: the tally, an edit,

@@ -6,6 +6,7 @@ bool scanPicks(ScanKind kind, const store::IssueRecord& issue, std::uint16_t cat
                std::int32_t account, std::string_view now) {
     switch (kind) {
     case ScanKind::all:
+    case ScanKind::history:
     case ScanKind::current: // decided by the entries walk
         return true;
     case ScanKind::open:

@@ -8,7 +8,7 @@
 
 #include "store/elect_records.h"
 
-// The seven browses of the Issues menu, as the issue window knows them too,
+// The eight browses of the Issues menu, as the issue window knows them too,
 // and the issue window's preview of a new issue, which browses nothing.
 enum class ScanKind : std::uint16_t {
     preview = 0,
@@ -19,6 +19,7 @@ enum class ScanKind : std::uint16_t {
     current = 5, // issues holding an entry (a vote or an invitation) of the account
     yours = 6,
     referee = 7,
+    history = 8, // every issue, its history shown in place of its window
 };
 
 // Whether the browse of kind walking category's list (the settled list for

@@ -11,6 +11,7 @@
 
 #include "issues/issue_browse_decisions.h"
 #include "issues/issue_follow.h"
+#include "issues/issue_history.h"
 #include "issues/issue_window.h"
 #include "issues/tally.h"
 #include "program/commands.h"
@@ -108,6 +109,11 @@ VisitResult visitIssue(TProgram& app, Workstation& ws, const VisitPlace& place, 
     ws.followNewAccounts();
     const std::optional<bool> holdsEntry = walkEntries(app, ws, issue);
     if (!holdsEntry || (needsEntry && !*holdsEntry)) return {VisitEnd::next, issue.next};
+
+    if (place.kind == ScanKind::history) {
+        if (showIssueHistory(app, ws, issue) == cmCancel) return {VisitEnd::stop};
+        return nextAfter(ws, place, e);
+    }
 
     // A damaged link met while the user's decision goes to the file stops
     // that change alone (nothing of it is written): told, the walk goes on.

@@ -24,10 +24,11 @@ enum : std::uint16_t {
     cmIssuesClosed = 216,
     cmReadMe = 217,
     cmAbout = 218,
+    cmIssuesHistory = 219,
 };
 
 inline constexpr std::uint16_t firstProgramCommand = cmVoterDisplay;
-inline constexpr std::uint16_t lastProgramCommand = cmAbout;
+inline constexpr std::uint16_t lastProgramCommand = cmIssuesHistory;
 
 enum : std::uint16_t {
     hcLogin = 1000,
@@ -49,4 +50,5 @@ enum : std::uint16_t {
     hcReadMe = 1018,
     hcAbout = 1019,
     hcDisplayIssue = 1020, // the "Display an Issue" window
+    hcIssuesHistory = 1021,
 };

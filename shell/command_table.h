@@ -1,5 +1,5 @@
 #pragma once
-// What each of the program's commands (200 to 218) does. The application
+// What each of the program's commands (200 to 219) does. The application
 // connects a handler per command; a command without one is taken and does
 // nothing, as is 206, the issue window's result code, should it ever arrive
 // as an event.

@@ -29,6 +29,7 @@ constexpr std::array hints{
     Hint{hcIssuesClosed, "Scan all issues NOT now open for voting"},
     Hint{hcIssuesSettled, "Scan all settled issues (while they last)"},
     Hint{hcIssuesYours, "Scan all issues you have authored"},
+    Hint{hcIssuesHistory, "Scan the history of changes to each issue"},
     Hint{hcIssuesReferee, "Scan all elections for which you are the referee"},
     Hint{hcIssueCreate, "Create a new issue"},
     Hint{hcVoterDisplay, "Show a list of all the voters in the system"},

@@ -32,6 +32,7 @@ std::vector<TMenuItem> issuesItems() {
         menuItem("C~l~osed", cmIssuesClosed, cmIssuesClosed, hcIssuesClosed),
         menuItem("~S~ettled", cmIssuesSettled, cmIssuesSettled, hcIssuesSettled),
         menuItem("~Y~ours", cmIssuesYours, cmIssuesYours, hcIssuesYours),
+        menuItem("~H~istory", cmIssuesHistory, cmIssuesHistory, hcIssuesHistory),
         menuLine(),
         menuItem("~R~eferee    ", cmIssuesReferee, kbF5, hcIssuesReferee, "F5"),
         menuItem("~C~reate", cmIssueCreate, kbF6, hcIssueCreate, "F6"),

@@ -83,6 +83,7 @@ void TVoteApp::connectCommands() {
     commandTable_.connect(cmIssuesCurrent, browse(ScanKind::current));
     commandTable_.connect(cmIssuesYours, browse(ScanKind::yours));
     commandTable_.connect(cmIssuesReferee, browse(ScanKind::referee));
+    commandTable_.connect(cmIssuesHistory, browse(ScanKind::history));
     commandTable_.connect(cmVoterDisplay, [this] { showVoter(*this, ws_); });
     commandTable_.connect(cmVoterEdit, [this] { editVoter(*this, ws_); });
     commandTable_.connect(cmConfigure, [this] { systemConfiguration(*this, ws_); });

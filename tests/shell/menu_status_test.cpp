@@ -63,6 +63,7 @@ TEST_F(MenuStatusTest, MovingThroughIssuesShowsItsHints) {
         "Scan all issues NOT now open for voting",
         "Scan all settled issues (while they last)",
         "Scan all issues you have authored",
+        "Scan the history of changes to each issue",
         "Scan all elections for which you are the referee",
         "Create a new issue",
     };
@@ -125,7 +126,7 @@ TEST_F(MenuStatusTest, WithoutPrivilegesTheManagersItemsAreGreyButKeepTheirHints
     constexpr uchar grey = 0x78, greySelected = 0x28, normal = 0x70;
     screen.key(kbAltI).key(kbUp); // Create, the current item
     runUntilInputEnds();
-    EXPECT_EQ(screen.attrAt(18, 10), greySelected);
+    EXPECT_EQ(screen.attrAt(18, 11), greySelected);
     EXPECT_EQ(shownHint(), "Create a new issue");
     screen.key(kbEnter).key(kbEsc).key(kbEsc).key(kbF6);
     runUntilInputEnds();
@@ -148,7 +149,7 @@ TEST_F(MenuStatusTest, WithoutPrivilegesTheManagersItemsAreGreyButKeepTheirHints
 
 TEST(HintStatusLine, ContextsWithoutAHintAreEmpty) {
     THintStatusLine line(TRect(0, 24, 80, 25));
-    for (ushort ctx : std::vector<ushort>{0, 1, 999, 1014, 1015, 1019, 1021, 65535})
+    for (ushort ctx : std::vector<ushort>{0, 1, 999, 1014, 1015, 1019, 1022, 65535})
         EXPECT_EQ(line.hint(ctx), "") << ctx;
     EXPECT_EQ(line.hint(1020), "Press ENTER for next issue");
 }

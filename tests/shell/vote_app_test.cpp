@@ -142,7 +142,7 @@ TEST_F(VoteAppTest, ProgramCommandsAreTakenOthersLeftToTheFramework) {
     };
     for (const Case c :
          {Case{cmVoterDisplay, true}, Case{cmVoteCast, true}, Case{207, true},
-          Case{cmIssuesClosed, true}, Case{199, false}, Case{219, false}, Case{1000, false}}) {
+          Case{cmIssuesClosed, true}, Case{199, false}, Case{220, false}, Case{1000, false}}) {
         TEvent e = TEvent::command(c.command);
         // Esc closes the voter list, and the category choice of a browse.
         if (c.command == cmVoterDisplay || c.command == cmIssuesClosed) screen.key(kbEsc);
@@ -156,7 +156,7 @@ TEST_F(VoteAppTest, TheIssuesKeysAndMenuItemsBrowse) {
     start();
     // Each asks for a category first; there is none yet.
     const std::vector<std::vector<ushort>> ways = {
-        {kbF2}, {kbF3}, {kbF4}, {kbF5}, {kbAltI, 'l'}, {kbAltI, 's'}, {kbAltI, 'y'}};
+        {kbF2}, {kbF3}, {kbF4}, {kbF5}, {kbAltI, 'l'}, {kbAltI, 's'}, {kbAltI, 'y'}, {kbAltI, 'h'}};
     for (const std::vector<ushort>& keys : ways) {
         for (const ushort k : keys)
             screen.key(k);
