@@ -1,9 +1,12 @@
 #include "issues/issue_history.h"
 
+#include <charconv>
 #include <memory>
+#include <system_error>
 
 #include "program/dialog_build.h"
 #include "program/workstation.h"
+#include "store/categories_file.h"
 #include "store/history_check.h"
 #include "store/history_file.h"
 #include "store/history_issue.h"
@@ -31,6 +34,27 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+// A field's text as the user knows it: the referee and the category by
+// name where the history gives their numbers.
+std::string fieldText(const Workstation& ws, store::HistoryField field, const std::string& text) {
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || number > 65535)
+        return text;
+    if (field == store::HistoryField::referee)
+        return ws.accountName(static_cast<std::int32_t>(number));
+    if (field == store::HistoryField::category) {
+        if (number < ws.categoryTexts.size() && ws.categoryTexts[number]) {
+            // The list text is the name padded to its column, then the index.
+            const std::string& listText = *ws.categoryTexts[number];
+            const std::string name = listText.substr(0, store::categoryNameWidth);
+            return name.substr(0, name.find_last_not_of(' ') + 1);
+        }
+        return store::unknownCategoryName(number);
+    }
+    return text;
+}
+
 // The event's own lines: its heading, then its detail.
 std::vector<std::string> eventLines(const Workstation& ws, const store::HistoryEntry& entry,
                                     bool voters) {
@@ -54,10 +78,13 @@ std::vector<std::string> eventLines(const Workstation& ws, const store::HistoryE
         for (const store::FieldChange& change : body->changes) {
             const std::string field(store::historyFieldName(change.field));
             if (edit) {
-                details.push_back(cut("    " + field + " was: " + change.before));
-                details.push_back(cut("    " + field + " now: " + change.after));
+                details.push_back(
+                    cut("    " + field + " was: " + fieldText(ws, change.field, change.before)));
+                details.push_back(
+                    cut("    " + field + " now: " + fieldText(ws, change.field, change.after)));
             } else {
-                details.push_back(cut("    " + field + ": " + change.after));
+                details.push_back(
+                    cut("    " + field + ": " + fieldText(ws, change.field, change.after)));
             }
         }
     }

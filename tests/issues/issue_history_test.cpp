@@ -53,4 +53,19 @@ TEST_F(IssueHistoryTest, NewestFirstWithTheOldAndNewTextOfAnEdit) {
     EXPECT_EQ(secret[4], "    value 1");
 }
 
+// The referee and the category, which the history holds by number, are
+// shown by name; a category not known here as "category #n".
+TEST_F(IssueHistoryTest, RefereeAndCategoryAreNamed) {
+    yesNoIssue();
+    add(store::HistoryKind::issueEdited, 3,
+        store::encodeSubjectChanges({7,
+                                     {{store::HistoryField::referee, "2", "3"},
+                                      {store::HistoryField::category, "2", "9"}}}));
+    const std::vector<std::string> expected{
+        "2025/02/19 21:20  Ada Lovelace              issue edited", "    referee was: Fred Bloggs",
+        "    referee now: Ada Lovelace", "    category was: Roads",
+        "    category now: category #9"};
+    EXPECT_EQ(issueHistoryLines(*ws, entries, issue, true), expected);
+}
+
 } // namespace
