@@ -13,6 +13,8 @@
 #include "program/workstation.h"
 #include "store/categories_file.h"
 #include "store/elect_errors.h"
+#include "store/history_edits.h"
+#include "store/history_file.h"
 #include "store/outcome_text.h"
 #include "store/vote_rules.h"
 #include "tv/button.h"
@@ -49,7 +51,8 @@ struct Showing {
     bool radiosShown; // to vote aye or nay, or to give the verdict
     bool tallyOffered;
     bool editOffered;
-    bool remainingShown; // the votes a selection voter has left
+    bool remainingShown;           // the votes a selection voter has left
+    bool editedAfterVotes = false; // the history records an edit after a vote
 };
 
 // Whether issue, its state following the hour (runShowing), is still to be
@@ -62,8 +65,8 @@ bool votesAhead(const store::IssueRecord& issue) {
 
 Showing decide(const store::IssueRecord& issue, const IssueTally& tally, ScanKind scanKind,
                bool votingOpen, std::int32_t account) {
-    Showing s{issue, tally, scanKind, votingOpen, isSelection(issue),
-              false, false, false,    false,      false};
+    Showing s{issue, tally, scanKind, votingOpen, isSelection(issue), false, false,
+              false, false, false,    false};
     // A window whose issue was settled meanwhile offers neither a vote nor
     // a settlement nor an edit.
     const bool referee = scanKind == ScanKind::referee && !store::isSettled(issue);
@@ -122,6 +125,8 @@ void addIssueTexts(TDialog& d, const Showing& s, const Workstation& ws, int& r) 
             issue_texts::headerLine(issue, categoryShown(ws, issue.category),
                                     ws.accountName(issue.author)),
             tmCentre);
+    if (s.editedAfterVotes)
+        addText(d, TRect(4, 2, 74, 3), std::string(issue_texts::editedAfterVotesLine));
     addText(d, TRect(4, 3, 74, 4), issue_texts::periodLine(issue));
     addText(d, TRect(4, 4, 74, 5),
             issue_texts::settlementLine(issue, ws.accountName(issue.referee)));
@@ -251,7 +256,11 @@ ushort runShowing(TProgram& app, Workstation& ws, ScanKind scanKind, store::Issu
         scanKind == ScanKind::referee)
         votingOpen = false;
 
-    const Showing s = decide(issue, ws.tally, scanKind, votingOpen, ws.currentUser.accountNumber);
+    Showing s = decide(issue, ws.tally, scanKind, votingOpen, ws.currentUser.accountNumber);
+    // Read once a showing: a new build follows every change of the issue.
+    s.editedAfterVotes = issue.entryCount > 0 &&
+                         store::editedAfterVotes(store::historyPathBeside(ws.paths.electsPath),
+                                                 issue.issueNumber, ws.fileOptions);
     IssueWindow w = buildDialog([&] { return buildWindow(s, ws); });
     data.outcomeList = w.outcomeList.get();
     struct Release {

@@ -33,5 +33,8 @@ std::uint16_t listedOutcomes(const store::IssueRecord& issue);
 int outcomeDigits(std::uint16_t outcomes);
 std::string outcomeRow(int digits, int outcome, std::uint16_t votes);
 inline constexpr std::string_view noVoteRow = " NO VOTE";
+// Said below the header when the history records an edit after votes.
+inline constexpr std::string_view editedAfterVotesLine =
+    "Edited after votes were cast: see Issues / History.";
 
 } // namespace issue_texts

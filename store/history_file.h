@@ -48,6 +48,8 @@ class HistoryFile {
               platform::SysCalls& sys) noexcept;
     bool openReadOnly(const std::string& path, platform::SysCalls& sys) noexcept;
     bool isOpen() const noexcept { return file_.isOpen(); }
+    // Its length now. Throws platform::FileError.
+    std::uint64_t size() const { return file_.size(); }
 
     platform::RangeLock lock(const platform::WaitPolicy& wait) const;
 
