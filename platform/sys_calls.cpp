@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #if defined(__linux__)
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #else
 #include <sys/mount.h>
@@ -80,6 +81,9 @@ int SysCalls::rename(const char* from, const char* to) {
 }
 int SysCalls::unlink(const char* path) {
     return ::unlink(path);
+}
+int SysCalls::mkdir(const char* path, mode_t mode) {
+    return ::mkdir(path, mode);
 }
 DIR* SysCalls::opendir(const char* path) {
     return ::opendir(path);

@@ -43,6 +43,7 @@ class SysCalls {
     virtual int mkstemp(char* pathTemplate);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    virtual int mkdir(const char* path, mode_t mode);
     // A directory's listing: readdir answers nullptr at its end.
     virtual DIR* opendir(const char* path);
     virtual dirent* readdir(DIR* directory);

@@ -156,6 +156,18 @@ void HistoryFile::readBackwards(const HistoryTail& tail,
     }
 }
 
+std::optional<HistoryEntry> HistoryFile::recordAt(std::uint64_t offset) const {
+    std::array<std::byte, 4> first{};
+    if (file_.readAt(offset, first) != first.size()) return std::nullopt;
+    const std::uint32_t length = get32(first);
+    if (length < historyMinRecord || length > historyMaxRecord) return std::nullopt;
+    std::vector<std::byte> bytes(length);
+    if (file_.readAt(offset, bytes) != length) return std::nullopt;
+    std::optional<HistoryEntry> entry = decodeRecord(bytes);
+    if (entry) entry->offset = offset;
+    return entry;
+}
+
 HistoryRead HistoryFile::readAll() const {
     std::vector<std::byte> bytes(file_.size());
     bytes.resize(file_.readAt(0, bytes));

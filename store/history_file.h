@@ -67,6 +67,9 @@ class HistoryFile {
     // of each. Throws platform::FileError.
     void readBackwards(const HistoryTail& tail,
                        const std::function<bool(const HistoryEntry&)>& more) const;
+    // The record that begins at offset, when it is whole and its hash holds.
+    // Throws platform::FileError.
+    std::optional<HistoryEntry> recordAt(std::uint64_t offset) const;
     // The whole file. Throws platform::FileError.
     HistoryRead readAll() const;
     // Needs the lock. Cuts the file at length (a chain's gap); tail() after.
