@@ -29,8 +29,8 @@ inline store::HistoryEvent historyStart(unsigned char idByte = 1) {
 }
 
 // The records of events, chained from the first.
-inline std::vector<std::vector<std::byte>> chainRecords(
-    const std::vector<store::HistoryEvent>& events) {
+inline std::vector<std::vector<std::byte>>
+chainRecords(const std::vector<store::HistoryEvent>& events) {
     std::vector<std::vector<std::byte>> records;
     store::HistoryHash previous{};
     for (const store::HistoryEvent& event : events) {
