@@ -9,6 +9,7 @@
 #include "shell/date_time_view.h"
 #include "shell/file_viewer.h"
 #include "shell/hint_status_line.h"
+#include "shell/history_witness_box.h"
 #include "shell/info_panel.h"
 #include "shell/menu_bar.h"
 #include "shell/sharing_warning.h"
@@ -97,6 +98,7 @@ void TVoteApp::connectCommands() {
 }
 
 void TVoteApp::logInAndShow() {
+    warnOfChangedHistory(*this, ws_.paths, env_, ws_.fileOptions);
     logIn(*this, ws_);
     ws_.categoryCountText = std::to_string(ws_.elect.categoryCount());
     infoPanel->drawView();
