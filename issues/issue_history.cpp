@@ -122,19 +122,24 @@ std::vector<std::string> issueHistoryLines(const Workstation& ws,
     return lines;
 }
 
-unsigned short showIssueHistory(TProgram& app, Workstation& ws, const store::IssueRecord& issue) {
-    TCollection lines(64, 64);
+std::vector<std::string> readIssueHistory(const Workstation& ws, const store::IssueRecord& issue) {
     try {
         const store::HistoryRead history =
             store::readHistoryFile(store::historyPathBeside(ws.paths.electsPath), ws.fileOptions);
         const bool voters =
             (issue.flags & store::flagSecret) == 0 || ws.currentUser.accountNumber == 0;
-        for (std::string& line : issueHistoryLines(ws, history.entries, issue, voters))
-            lines.insert(std::move(line));
-        if (lines.getCount() == 0) lines.insert("No change of this issue is recorded.");
+        std::vector<std::string> lines = issueHistoryLines(ws, history.entries, issue, voters);
+        if (lines.empty()) lines.emplace_back("No change of this issue is recorded.");
+        return lines;
     } catch (const store::StoreError& e) {
-        lines.insert(cut(e.what()));
+        return {cut(e.what())};
     }
+}
+
+unsigned short showIssueHistory(TProgram& app, Workstation& ws, const store::IssueRecord& issue) {
+    TCollection lines(64, 64);
+    for (const std::string& line : readIssueHistory(ws, issue))
+        lines.insert(line);
     const std::unique_ptr<TDialog> d = buildDialog([&] { return buildHistory(issue, lines); });
     return runDialog(app, *d);
 }

@@ -20,6 +20,11 @@ std::vector<std::string> issueHistoryLines(const Workstation& ws,
                                            const std::vector<store::HistoryEntry>& entries,
                                            const store::IssueRecord& issue, bool voters);
 
+// The window's lines for issue, from the history beside the elect file: its
+// events as issueHistoryLines gives them, a line that none is recorded, or
+// the one line that says why the history cannot be read.
+std::vector<std::string> readIssueHistory(const Workstation& ws, const store::IssueRecord& issue);
+
 // Shows the window: cmOK (Next) or cmCancel (Esc, the browse stops). A
 // history that cannot be read is said in the window's first line.
 unsigned short showIssueHistory(TProgram& app, Workstation& ws, const store::IssueRecord& issue);
