@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -140,15 +141,30 @@ void HistoryFile::startIfEmpty(HistoryTail& tail, bool hadData) {
 
 void HistoryFile::readBackwards(const HistoryTail& tail,
                                 const std::function<bool(const HistoryEntry&)>& more) const {
+    // The file is read in blocks from its end; a record that begins before
+    // the block held is read again with the block before it.
+    constexpr std::uint64_t blockSize = 64 * 1024;
+    static_assert(blockSize >= historyMaxRecord);
+    std::vector<std::byte> block;
+    std::uint64_t blockStart = tail.end; // block holds the bytes from here to blockEnd
+    std::uint64_t blockEnd = tail.end;
+    const auto holdFrom = [&](std::uint64_t from, std::uint64_t end) {
+        if (from >= blockStart && end <= blockEnd) return true;
+        blockStart = end > blockSize ? std::min(from, end - blockSize) : 0;
+        blockEnd = end;
+        block.resize(blockEnd - blockStart);
+        return file_.readAt(blockStart, block) == block.size();
+    };
+    const auto bytesAt = [&](std::uint64_t from, std::uint64_t length) {
+        return std::span<const std::byte>(block).subspan(from - blockStart, length);
+    };
     std::uint64_t end = tail.end;
     while (end >= historyMinRecord) {
-        std::array<std::byte, 4> last{};
-        if (file_.readAt(end - 4, last) != last.size()) return;
-        const std::uint32_t length = get32(last);
+        if (!holdFrom(end - 4, end)) return;
+        const std::uint32_t length = get32(bytesAt(end - 4, 4));
         if (length < historyMinRecord || length > historyMaxRecord || length > end) return;
-        std::vector<std::byte> bytes(length);
-        if (file_.readAt(end - length, bytes) != length) return;
-        std::optional<HistoryEntry> entry = decodeRecord(bytes);
+        if (!holdFrom(end - length, end)) return;
+        std::optional<HistoryEntry> entry = decodeRecord(bytesAt(end - length, length));
         if (!entry) return;
         entry->offset = end - length;
         if (!more(*entry)) return;

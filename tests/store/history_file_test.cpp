@@ -9,6 +9,7 @@
 #include "elect_test_support.h"
 #include "store/history_file.h"
 #include "store/names_file.h"
+#include "tests/support/history_chain.h"
 
 namespace {
 
@@ -118,6 +119,34 @@ TEST(HistoryFile, ARecordCutShortIsCutOffBeforeTheNextIsAppended) {
     EXPECT_FALSE(read.brokenAt);
     ASSERT_EQ(read.entries.size(), 3u);
     EXPECT_EQ(read.entries[2].offset, whole);
+}
+
+// Records of many lengths, more than one read's block of them: each read
+// back once, newest first, where the chain read from the front has it.
+TEST(HistoryFile, ReadBackwardsGivesEveryRecordNewestFirst) {
+    std::vector<store::HistoryEvent> events{test_support::historyStart()};
+    for (std::size_t i = 1; i < 1500; ++i) {
+        const std::string text(i % 250, 'x');
+        events.push_back(test_support::historyEvent(
+            store::HistoryKind::issueEdited,
+            store::encodeSubjectChanges({7, {{store::HistoryField::question, "", text}}})));
+    }
+    DataDir dir;
+    const std::string path = dir.file("bl_history.dat");
+    test_support::writeRecords(path, test_support::chainRecords(events));
+    const store::HistoryRead forward = historyOf(dir);
+    ASSERT_GT(forward.size, 256u * 1024);
+    store::HistoryFile file;
+    ASSERT_TRUE(file.openReadOnly(path, platform::SysCalls::real()));
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> back;
+    file.readBackwards(store::HistoryTail{file.size(), 0, {}}, [&](const store::HistoryEntry& e) {
+        back.emplace_back(e.sequence, e.offset);
+        return true;
+    });
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> expected;
+    for (auto e = forward.entries.rbegin(); e != forward.entries.rend(); ++e)
+        expected.emplace_back(e->sequence, e->offset);
+    EXPECT_EQ(back, expected);
 }
 
 } // namespace
