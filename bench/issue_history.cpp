@@ -1,7 +1,8 @@
 // A history of 20,000 events of issue 1 (its creation, votes and a few
-// edits) among 7,000 of other issues, 2,000 of them from before issue 1:
-// the History window's lines gathered from the file, then the window drawn
-// once on the in-memory terminal. Against a plain read of the same file.
+// edits) among 5,000 of other issues, after 100,000 events of issues from
+// before it (a history some years old): the History window's lines
+// gathered from the file, then the window drawn once on the in-memory
+// terminal. Against a plain read of the same file.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr std::size_t issueEvents = 20000;
 constexpr std::size_t editEvery = 2000; // its question
-constexpr std::size_t othersBefore = 2000;
+constexpr std::size_t othersBefore = 100000;
 constexpr std::size_t othersAmong = 5000; // one after every fourth event of issue 1
 constexpr std::uint16_t accounts = 256;
 constexpr std::uint32_t firstMinute = 29'000'000;

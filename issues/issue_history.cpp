@@ -7,7 +7,6 @@
 #include "program/dialog_build.h"
 #include "program/workstation.h"
 #include "store/categories_file.h"
-#include "store/history_check.h"
 #include "store/history_file.h"
 #include "store/history_issue.h"
 #include "store/store_error.h"
@@ -124,11 +123,11 @@ std::vector<std::string> issueHistoryLines(const Workstation& ws,
 
 std::vector<std::string> readIssueHistory(const Workstation& ws, const store::IssueRecord& issue) {
     try {
-        const store::HistoryRead history =
-            store::readHistoryFile(store::historyPathBeside(ws.paths.electsPath), ws.fileOptions);
+        const std::vector<store::HistoryEntry> events = store::readIssueEvents(
+            store::historyPathBeside(ws.paths.electsPath), issue.issueNumber, ws.fileOptions);
         const bool voters =
             (issue.flags & store::flagSecret) == 0 || ws.currentUser.accountNumber == 0;
-        std::vector<std::string> lines = issueHistoryLines(ws, history.entries, issue, voters);
+        std::vector<std::string> lines = issueHistoryLines(ws, events, issue, voters);
         if (lines.empty()) lines.emplace_back("No change of this issue is recorded.");
         return lines;
     } catch (const store::StoreError& e) {
