@@ -1,6 +1,6 @@
 // A history of 20,000 events of issue 1 (its creation, votes and a few
 // edits) among 5,000 of other issues, after 100,000 events of issues from
-// before it (a history some years old): the History window's lines
+// before it (a history some years old): the History window's rows
 // gathered from the file, then the window drawn once on the in-memory
 // terminal. Against a plain read of the same file.
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "issues/issue_history.h"
+#include "issues/issue_history_rows.h"
 #include "platform/clock.h"
 #include "program/workstation.h"
 #include "store/account_record.h"
@@ -137,19 +138,19 @@ struct Viewer {
 };
 
 // Each event a heading and a detail line, an edit two.
-constexpr std::size_t expectedLines = 2 * issueEvents + (issueEvents - 1) / editEvery;
+constexpr std::size_t expectedRows = 2 * issueEvents + (issueEvents - 1) / editEvery;
 
-void BM_IssueHistoryLines(benchmark::State& state) {
+void BM_IssueHistoryRows(benchmark::State& state) {
     Viewer viewer;
-    std::size_t lines = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
-        lines = readIssueHistory(viewer.ws, viewer.issue).size();
-        benchmark::DoNotOptimize(lines);
+        rows = readIssueHistory(viewer.ws, viewer.issue).size();
+        benchmark::DoNotOptimize(rows);
     }
-    if (lines != expectedLines) state.SkipWithError("the history missed events");
+    if (rows != expectedRows) state.SkipWithError("the history missed events");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * issueEvents);
 }
-BENCHMARK(BM_IssueHistoryLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssueHistoryRows)->Unit(benchmark::kMillisecond);
 
 // From the file to the window on the screen, built, drawn once and closed.
 void BM_IssueHistoryWindow(benchmark::State& state) {
