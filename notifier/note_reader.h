@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "platform/shared_file.h"
 #include "store/note_record.h"
@@ -14,12 +15,18 @@ namespace notifier {
 // Records read per block: about 76 KiB at a time.
 inline constexpr std::size_t recordsPerBlock = 4096;
 
+// A block's buffer, left unfilled: each read overwrites what it answers.
+inline std::unique_ptr<std::byte[]> noteBlock() {
+    return std::make_unique_for_overwrite<std::byte[]>(recordsPerBlock * store::noteRecordSize);
+}
+
 // Calls visit(note, offset) for each whole record of file, from the first to
 // the end, with the record and its byte offset. A trailing fragment shorter
 // than a record (a damaged file) is not visited. Throws platform::FileError on
 // a read error.
 template <class Visit> void forEachNote(const platform::SharedFile& file, Visit&& visit) {
-    std::vector<std::byte> block(recordsPerBlock * store::noteRecordSize);
+    const std::unique_ptr<std::byte[]> buffer = noteBlock();
+    const std::span<std::byte> block(buffer.get(), recordsPerBlock * store::noteRecordSize);
     std::uint64_t offset = 0;
     for (;;) {
         const std::size_t got = file.readAt(offset, block);
@@ -41,7 +48,8 @@ void forEachNoteOf(const platform::SharedFile& file, std::uint16_t account, Visi
     constexpr std::size_t at = offsetof(store::NoteRecord, account);
     const auto low = static_cast<std::byte>(account & 0xFF);
     const auto high = static_cast<std::byte>(account >> 8);
-    std::vector<std::byte> block(recordsPerBlock * store::noteRecordSize);
+    const std::unique_ptr<std::byte[]> buffer = noteBlock();
+    const std::span<std::byte> block(buffer.get(), recordsPerBlock * store::noteRecordSize);
     std::uint64_t offset = 0;
     for (;;) {
         const std::size_t got = file.readAt(offset, block);

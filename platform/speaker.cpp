@@ -44,7 +44,43 @@ bool drivesTones(int fd) {
 
 class SystemSpeaker final : public Speaker {
   public:
-    SystemSpeaker() : terminal_(openTerminal("/dev/tty")) {
+    SystemSpeaker() = default;
+    ~SystemSpeaker() override {
+        if (tones_ >= 0) setDivisor(0);
+        if (tones_ >= 0 && tones_ != terminal_) ::close(tones_);
+        if (terminal_ >= 0) ::close(terminal_);
+    }
+    SystemSpeaker(const SystemSpeaker&) = delete;
+    SystemSpeaker& operator=(const SystemSpeaker&) = delete;
+
+    void tone(unsigned frequency, unsigned milliseconds) override {
+        openDevices();
+        setDivisor(frequency > 18 ? toneClockHz / frequency : 0);
+        pause(milliseconds);
+    }
+    void off() override {
+        openDevices();
+        setDivisor(0);
+    }
+    void bell() override {
+        openDevices();
+        if (terminal_ < 0) return;
+        const char bel = '\a';
+        while (::write(terminal_, &bel, 1) < 0 && errno == EINTR) {
+        }
+    }
+    bool hasToneGenerator() const override {
+        openDevices();
+        return tones_ >= 0;
+    }
+
+  private:
+    // The terminal and the console are looked for at the first sound, so a
+    // program that never sounds (a silent run) opens neither.
+    void openDevices() const {
+        if (opened_) return;
+        opened_ = true;
+        terminal_ = openTerminal("/dev/tty");
         if (drivesTones(terminal_)) {
             tones_ = terminal_;
         } else if (terminal_ < 0) {
@@ -60,28 +96,6 @@ class SystemSpeaker final : public Speaker {
             }
         }
     }
-    ~SystemSpeaker() override {
-        if (tones_ >= 0) off();
-        if (tones_ >= 0 && tones_ != terminal_) ::close(tones_);
-        if (terminal_ >= 0) ::close(terminal_);
-    }
-    SystemSpeaker(const SystemSpeaker&) = delete;
-    SystemSpeaker& operator=(const SystemSpeaker&) = delete;
-
-    void tone(unsigned frequency, unsigned milliseconds) override {
-        setDivisor(frequency > 18 ? toneClockHz / frequency : 0);
-        pause(milliseconds);
-    }
-    void off() override { setDivisor(0); }
-    void bell() override {
-        if (terminal_ < 0) return;
-        const char bel = '\a';
-        while (::write(terminal_, &bel, 1) < 0 && errno == EINTR) {
-        }
-    }
-    bool hasToneGenerator() const override { return tones_ >= 0; }
-
-  private:
     void setDivisor(unsigned long divisor) {
 #if defined(__linux__)
         if (tones_ >= 0) ::ioctl(tones_, KIOCSOUND, divisor);
@@ -90,8 +104,9 @@ class SystemSpeaker final : public Speaker {
 #endif
     }
 
-    int terminal_ = -1; // the controlling terminal, for the bell
-    int tones_ = -1;    // a console with a tone generator
+    mutable bool opened_ = false;
+    mutable int terminal_ = -1; // the controlling terminal, for the bell
+    mutable int tones_ = -1;    // a console with a tone generator
 };
 
 } // namespace
