@@ -30,6 +30,35 @@ constexpr std::size_t maxChunk = std::size_t{1} << 30;
 // Opens retried after a create lost its race with another machine's.
 constexpr int maxCreateRaces = 8;
 
+// The statfs type of the file system holding fd, or 0 when it cannot be told.
+unsigned long fileSystemTypeOf(SysCalls& sys, int fd) {
+    struct statfs info {};
+    if (sys.fstatfs(fd, &info) != 0) return 0;
+    return static_cast<unsigned long>(info.f_type);
+}
+
+// True when type is a file system that a single machine mounts (a local
+// disk, memory), so the mount table, which names these types local too,
+// need not be read at all. Any other type is looked up in the table.
+bool surelyLocal(unsigned long type) {
+#if defined(__linux__)
+    switch (type) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+    case 0xF2F52010UL: // f2fs
+    case 0x794C7630UL: // overlay
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)type;
+    return false;
+#endif
+}
+
 int openFlags(OpenMode mode) {
     switch (mode) {
     case OpenMode::existing:
@@ -150,7 +179,9 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
     }
     try {
         SharedFile file(fd, path, &sys, mode);
-        file.onNetwork_ = sys.onNetworkFileSystem(info.st_dev);
+        const unsigned long type = fileSystemTypeOf(sys, fd);
+        if (type != 0) file.fileSystemType_.store(type, std::memory_order_relaxed);
+        file.onNetwork_ = !surelyLocal(type) && sys.onNetworkFileSystem(info.st_dev);
         return file;
     } catch (...) { // copying the path ran out of memory
         sys.close(fd);
@@ -162,9 +193,9 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
 unsigned long SharedFile::fileSystemType() const noexcept {
     const unsigned long known = fileSystemType_.load(std::memory_order_relaxed);
     if (known != notAsked) return known;
-    struct statfs info {};
-    if (!isOpen() || sys_->fstatfs(fd_, &info) != 0) return 0; // asked again next time
-    const auto type = static_cast<unsigned long>(info.f_type);
+    if (!isOpen()) return 0;
+    const unsigned long type = fileSystemTypeOf(*sys_, fd_);
+    if (type == 0) return 0; // asked again next time
     fileSystemType_.store(type, std::memory_order_relaxed);
     return type;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +279,11 @@ class CommandSysCalls : public platform::SysCalls {
     bool network = false;
     int blocking = 0, attempts = 0;
     bool onNetworkFileSystem(dev_t) override { return network; }
+    int fstatfs(int fd, struct statfs* info) override {
+        const int answer = SysCalls::fstatfs(fd, info);
+        if (network) info->f_type = 0x6969; // NFS
+        return answer;
+    }
     int fcntlLock(int fd, int command, struct flock* lock) override {
         if (lock->l_type != F_UNLCK) {
 #ifdef F_OFD_SETLKW

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -395,6 +396,11 @@ class AdviceSysCalls : public platform::SysCalls {
     std::vector<std::string> calls;
 
     bool onNetworkFileSystem(dev_t) override { return network; }
+    int fstatfs(int fd, struct statfs* info) override {
+        const int answer = SysCalls::fstatfs(fd, info);
+        if (network) info->f_type = 0x6969; // NFS
+        return answer;
+    }
     int fadvise(int fd, off_t offset, off_t length, int advice) override {
         calls.push_back("advise " + std::to_string(offset) + "+" + std::to_string(length) +
                         (advice == POSIX_FADV_DONTNEED ? " dontneed" : " other"));
@@ -419,6 +425,45 @@ TEST(SharedFileIo, OnANetworkFileSystemEveryReadDropsTheCachedRangeFirst) {
             network ? std::vector<std::string>{"advise 0+0 dontneed", "read 4"}
                     : std::vector<std::string>{"read 4"};
         EXPECT_EQ(sys.calls, expected) << "network " << network;
+    }
+}
+
+// A file system that only one machine mounts, as its statfs type tells, is
+// taken as local without asking the mount table; any other type, or a statfs
+// that fails, is asked about there.
+class TypedSysCalls : public platform::SysCalls {
+  public:
+    long type = 0; // the statfs type answered; 0 for a failed statfs
+    int tableAsks = 0;
+    int fstatfs(int fd, struct statfs* info) override {
+        const int answer = SysCalls::fstatfs(fd, info);
+        if (type == 0) {
+            errno = EIO;
+            return -1;
+        }
+        info->f_type = type;
+        return answer;
+    }
+    bool onNetworkFileSystem(dev_t) override {
+        ++tableAsks;
+        return true;
+    }
+};
+
+TEST(SharedFileOpen, ALocalFileSystemTypeSparesTheMountTable) {
+    ScratchDir dir;
+    writeFile(dir.file("data"), "x");
+    const struct {
+        long type;
+        bool network;
+    } cases[] = {
+        {0xEF53, false}, {0x01021994, false}, {0x65735546, true}, {0x6969, true}, {0, true}};
+    for (const auto& c : cases) {
+        TypedSysCalls sys;
+        sys.type = c.type;
+        const SharedFile file = SharedFile::open(dir.file("data"), OpenMode::existing, sys);
+        EXPECT_EQ(file.onNetwork(), c.network) << std::hex << c.type;
+        EXPECT_EQ(sys.tableAsks, c.network ? 1 : 0) << std::hex << c.type;
     }
 }
 
