@@ -1,11 +1,13 @@
 #pragma once
 // The real blalarm binary, run in a session of its own (no controlling
-// terminal, so a bell could only ever show up in its output), with "TALVOX"
-// set and standard input from /dev/null or from a pipe the test writes to.
+// terminal, so a bell could only ever show up in its output, unless it is
+// given a pseudo-terminal as its own), with "TALVOX" set and standard input
+// from /dev/null or from a pipe the test writes to.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,12 +32,63 @@ struct Finished {
 // wait then fails its test instead of hanging the suite.
 inline constexpr std::chrono::seconds blalarmTimeLimit{20};
 
+// A pseudo-terminal that a blalarm takes as its controlling terminal: what
+// it writes there (the bell) is read back on the other side.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        name_ = ::ptsname(master_);
+        // Held open here too, so that the terminal outlives the process.
+        own_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (own_ < 0) throw std::runtime_error("pseudo-terminal not opened");
+    }
+    ~PseudoTerminal() {
+        ::close(own_);
+        ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Called in the child, a session leader: the terminal becomes its own.
+    void takeAsControllingTerminal() const { (void)::open(name_.c_str(), O_RDWR); }
+    // Everything written to the terminal so far. A mark written after it is
+    // read back up to, since the terminal keeps the order of what it carries;
+    // empty when the mark does not come back within the time limit.
+    std::string written() const {
+        const char mark = '#';
+        if (::write(own_, &mark, 1) != 1) return {};
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + blalarmTimeLimit;
+        while (text.find(mark) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{master_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                return {};
+            char buffer[256];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) return {};
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text.substr(0, text.find(mark));
+    }
+
+  private:
+    int master_ = -1, own_ = -1;
+    std::string name_;
+};
+
 class BlalarmProcess {
   public:
-    // talvox unset leaves "TALVOX" out of the environment.
+    // talvox unset leaves "TALVOX" out of the environment; a terminal given
+    // is the process's controlling terminal.
     BlalarmProcess(const std::vector<std::string>& args, const std::optional<std::string>& talvox,
                    bool keyboardPipe = false,
-                   std::chrono::milliseconds timeLimit = blalarmTimeLimit)
+                   std::chrono::milliseconds timeLimit = blalarmTimeLimit,
+                   const PseudoTerminal* terminal = nullptr)
         : deadline_(std::chrono::steady_clock::now() + timeLimit) {
         int in[2] = {-1, -1}, out[2], err[2];
         if ((keyboardPipe && ::pipe(in) != 0) || ::pipe(out) != 0 || ::pipe(err) != 0)
@@ -49,6 +102,7 @@ class BlalarmProcess {
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
             ::setsid();
+            if (terminal != nullptr) terminal->takeAsControllingTerminal();
             const int input = keyboardPipe ? in[0] : ::open("/dev/null", O_RDONLY);
             ::dup2(input, 0);
             ::dup2(out[1], 1);

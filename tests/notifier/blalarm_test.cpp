@@ -20,6 +20,7 @@ using note_test::farAhead;
 using note_test::Finished;
 using note_test::longAgo;
 using note_test::noteBytes;
+using note_test::PseudoTerminal;
 using note_test::readFile;
 using note_test::runBlalarm;
 using note_test::TempDir;
@@ -210,6 +211,29 @@ TEST_F(Blalarm, StandardOutputCarriesOnlyTheNoticesWithSoundOn) {
     const Finished done = run({"5"});
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.out, invited + referee + canceled);
+}
+
+// On a terminal that is no console, each notice shown rings its bell there,
+// never into standard output; a silent run and a run with nothing due ring
+// nothing.
+TEST_F(Blalarm, EachNoticeRingsTheBellOfItsTerminalUnlessSilent) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out, bells;
+    } cases[] = {
+        {{"5"}, invited + canceled, "\a\a"},
+        {{"-s", "5"}, invited + canceled, ""},
+        {{"6"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        setNotes(noteBytes(longAgo, 5, 'C') + noteBytes(longAgo, 5, 'X'));
+        const PseudoTerminal terminal;
+        BlalarmProcess alarm(c.args, dir.prefix(), false, note_test::blalarmTimeLimit, &terminal);
+        const Finished done = alarm.finish();
+        EXPECT_EQ(done.status, 0) << c.args[0];
+        EXPECT_EQ(done.out, c.out) << c.args[0];
+        EXPECT_EQ(terminal.written(), c.bells) << c.args[0];
+    }
 }
 
 TEST_F(Blalarm, ADamagedFileIsReadUpToItsLastWholeRecord) {
