@@ -54,6 +54,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/internal/local_file_system.h"
 #include "platform/lock_table.h"
 
 namespace platform {
@@ -145,18 +146,7 @@ int waitForLock(SysCalls& sys, int fd, short type, ByteRange range) {
 // signal ends (see the notes at the top). Unknown kinds are not trusted. The
 // handle keeps the file system's answer, so only its first wait asks.
 bool sleepsInterruptibly(const SharedFile& file) {
-    switch (file.fileSystemType()) {
-    case 0xEF53UL:     // ext2, ext3, ext4
-    case 0x58465342UL: // xfs
-    case 0x9123683EUL: // btrfs
-    case 0x01021994UL: // tmpfs
-    case 0x794C7630UL: // overlayfs
-    case 0xF2F52010UL: // f2fs
-    case 0x2FC12FC1UL: // zfs
-        return true;
-    default:
-        return false;
-    }
+    return isLocalFileSystemType(file.fileSystemType());
 }
 
 // The signal that interrupts a blocking request. Its handler does nothing:

@@ -18,6 +18,7 @@
 
 #include "platform/directory_sync.h"
 #include "platform/file_error.h"
+#include "platform/internal/local_file_system.h"
 #include "platform/lock_table.h"
 
 namespace platform {
@@ -35,28 +36,6 @@ unsigned long fileSystemTypeOf(SysCalls& sys, int fd) {
     struct statfs info {};
     if (sys.fstatfs(fd, &info) != 0) return 0;
     return static_cast<unsigned long>(info.f_type);
-}
-
-// True when type is a file system that a single machine mounts (a local
-// disk, memory), so the mount table, which names these types local too,
-// need not be read at all. Any other type is looked up in the table.
-bool surelyLocal(unsigned long type) {
-#if defined(__linux__)
-    switch (type) {
-    case 0xEF53UL:     // ext2, ext3, ext4
-    case 0x58465342UL: // xfs
-    case 0x9123683EUL: // btrfs
-    case 0x01021994UL: // tmpfs
-    case 0xF2F52010UL: // f2fs
-    case 0x794C7630UL: // overlay
-        return true;
-    default:
-        return false;
-    }
-#else
-    (void)type;
-    return false;
-#endif
 }
 
 int openFlags(OpenMode mode) {
@@ -181,7 +160,9 @@ SharedFile SharedFile::tryOpen(const std::string& path, OpenMode mode, SysCalls&
         SharedFile file(fd, path, &sys, mode);
         const unsigned long type = fileSystemTypeOf(sys, fd);
         if (type != 0) file.fileSystemType_.store(type, std::memory_order_relaxed);
-        file.onNetwork_ = !surelyLocal(type) && sys.onNetworkFileSystem(info.st_dev);
+        // The mount table names every local type local too, so it is read
+        // only for the others.
+        file.onNetwork_ = !isLocalFileSystemType(type) && sys.onNetworkFileSystem(info.st_dev);
         return file;
     } catch (...) { // copying the path ran out of memory
         sys.close(fd);
