@@ -1,6 +1,10 @@
 // blalarm on a large note file, against cat reading the same file: 100,000
 // notes for a thousand accounts, one of which has 100 due notes; silent mode.
-// Each run starts from the same file, so there are always 100 notes to mark.
+// Each run starts from the same file, so there are always 100 notes to mark:
+// the due records are written back in place between runs. Rewriting the
+// whole file instead (truncated, its pages freed and allocated anew) would
+// leave the kernel work behind that slows whatever runs next, an empty
+// program by about a millisecond, and cat is measured without any of it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,6 +29,7 @@ namespace {
 constexpr int totalNotes = 100'000;
 constexpr int dueNotes = 100;
 constexpr std::uint16_t account = 777;
+constexpr std::size_t recordSize = 19;
 
 std::string noteBytes(const std::string& dueHour, std::uint16_t forAccount, char code) {
     std::string bytes = dueHour;
@@ -40,6 +45,7 @@ struct Fixture {
     std::filesystem::path dir;
     std::string notePath;
     std::string pristine;
+    std::vector<std::size_t> dueRecords; // the numbers of the records a run marks
 
     Fixture() {
         std::string name = (std::filesystem::temp_directory_path() / "bl_bench.XXXXXX").string();
@@ -52,6 +58,7 @@ struct Fixture {
         const int every = totalNotes / dueNotes;
         for (int i = 0; i < totalNotes; ++i) {
             if (i % every == every / 2) {
+                dueRecords.push_back(static_cast<std::size_t>(i));
                 pristine += noteBytes("2001/02/03-04", account, 'C');
                 continue;
             }
@@ -59,10 +66,21 @@ struct Fixture {
             if (other == account) other = 1;
             pristine += noteBytes("2030/01/01-00", other, codes[random() % 5]);
         }
-        reset();
+        std::ofstream(notePath, std::ios::binary | std::ios::trunc) << pristine;
     }
     ~Fixture() { std::filesystem::remove_all(dir); }
-    void reset() const { std::ofstream(notePath, std::ios::binary | std::ios::trunc) << pristine; }
+    // The records the last run marked, as they were before it.
+    void reset() const {
+        const int fd = ::open(notePath.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) std::abort();
+        for (const std::size_t record : dueRecords) {
+            const std::size_t at = record * recordSize;
+            if (::pwrite(fd, pristine.data() + at, recordSize, static_cast<off_t>(at)) !=
+                static_cast<ssize_t>(recordSize))
+                std::abort();
+        }
+        ::close(fd);
+    }
 };
 
 Fixture& fixture() {
