@@ -131,8 +131,9 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     } catch (const platform::FileError&) {
         throw CategoryWriteError();
     }
+    // The raised count makes it a category, and carries its history record.
     const std::uint16_t count = static_cast<std::uint16_t>(n + 1);
-    elect.storeCategoryCount(count);
+    elect.storeNewCategory(n, std::string(name.substr(0, maxCategoryName)));
     elect.flush();
 
     texts[n] = text;

@@ -82,7 +82,10 @@ class CategoriesFile {
 
     // Creates the category name (as the dialog prepared it: trimmed, 1 to 25
     // characters) with the index categoryCount read under the header lock.
-    // The record is on disk before the count that makes it a category.
+    // The record is on disk before the count that makes it a category; the
+    // elect change that raises the count records the creation in the
+    // history (name, number, the workstation's account), so neither lands
+    // without the other.
     // texts is brought up to date with the file, the new category included,
     // and the workstation's category count follows.
     // Throws CategoryWriteError, ElectWriteError.

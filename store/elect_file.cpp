@@ -104,6 +104,12 @@ void ElectFile::storeCategoryCount(std::uint16_t count) {
     writeRecord(0);
 }
 
+void ElectFile::storeNewCategory(std::uint16_t n, const std::string& name) {
+    storeCategoryCount(static_cast<std::uint16_t>(n + 1));
+    noteEvent(HistoryKind::categoryCreated, historyNoAccount,
+              encodeSubjectChanges(SubjectChanges{n, {{HistoryField::categoryName, {}, name}}}));
+}
+
 void ElectFile::requireHeaderLock() const {
     if (!holdsHeader()) throw std::logic_error("elect header changed without the header lock");
 }

@@ -153,6 +153,11 @@ class ElectFile {
     // Sets categoryCount in the header (written at the next flush). Needs
     // ElectLock held.
     void storeCategoryCount(std::uint16_t count);
+    // Makes category n, whose record the categories file holds by now, a
+    // category (categoryCount n + 1), with its creation recorded in the
+    // history by the flush that commits it: the count and its record land
+    // together or not at all. Needs ElectLock held.
+    void storeNewCategory(std::uint16_t n, const std::string& name);
     // Commits what was written since the header lock was taken, with its
     // history record: log, flush, data file, history (and, when the log is
     // full, a checkpoint first, which flushes the history too). On return it

@@ -548,8 +548,8 @@ TEST(ElectJournalFile, NewFilesFlushTheirDirectoryAndAFailedFlushIsReported) {
         platform::FaultySysCalls sys(platform::Fault::error, 3);
         ElectFile elect;
         elect.openElectFile(dir.electPath(), {&sys});
-        makeCategories(elect, dir, 1);
-        EXPECT_THROW(newIssue(elect, 0), store::ElectWriteError);
+        EXPECT_THROW(makeCategories(elect, dir, 1), store::ElectWriteError);
+        EXPECT_EQ(elect.categoryCount(), 0);
     }
     for (const long point : {1, 2}) {
         SCOPED_TRACE(point);

@@ -47,8 +47,8 @@ TEST(HistoryFile, EveryChangeOfTheNamesAndElectFilesIsOneLinkOfTheChain) {
               store::Outcome::done);
     store::ElectFile elect;
     elect.openElectFile(dir.electPath());
-    makeCategories(elect, dir, 1);
     elect.setHistoryActor(0);
+    makeCategories(elect, dir, 1);
     const std::uint16_t n = newIssue(elect, 0, "Paint the hall?");
     ASSERT_TRUE(elect.addVoterEntry(n, 1, 0));
     ASSERT_TRUE(
@@ -62,17 +62,22 @@ TEST(HistoryFile, EveryChangeOfTheNamesAndElectFilesIsOneLinkOfTheChain) {
         kinds.push_back(entry.event.kind);
     EXPECT_EQ(kinds,
               (std::vector<K>{K::start, K::accountCreated, K::privilegesChanged, K::passwordChanged,
-                              K::issueCreated, K::vote, K::issueEdited}));
+                              K::categoryCreated, K::issueCreated, K::vote, K::issueEdited}));
     EXPECT_FALSE(store::decodeStart(read.entries[0].event.body).value().hadData);
     EXPECT_EQ(changesOf(read.entries[2]),
               (std::vector<store::FieldChange>{{store::HistoryField::privileges, "0003", "00FF"}}));
     EXPECT_TRUE(changesOf(read.entries[3]).empty()) << "a password change holds no password";
-    const store::VoteBody vote = store::decodeVote(read.entries[5].event.body).value();
+    EXPECT_EQ(read.entries[4].event.account, 0);
+    EXPECT_EQ(store::decodeSubjectChanges(read.entries[4].event.body).value().subject, 0);
+    EXPECT_EQ(
+        changesOf(read.entries[4]),
+        (std::vector<store::FieldChange>{{store::HistoryField::categoryName, "", "Category 0"}}));
+    const store::VoteBody vote = store::decodeVote(read.entries[6].event.body).value();
     EXPECT_EQ(vote.issue, n);
     EXPECT_EQ(vote.account, 0);
     EXPECT_EQ(vote.value, 1);
-    EXPECT_EQ(read.entries[6].offset - read.entries[5].offset, 98u) << "a vote's record";
-    EXPECT_EQ(changesOf(read.entries[6]),
+    EXPECT_EQ(read.entries[7].offset - read.entries[6].offset, 98u) << "a vote's record";
+    EXPECT_EQ(changesOf(read.entries[7]),
               (std::vector<store::FieldChange>{
                   {store::HistoryField::question, "Paint the hall?", "Red?"}}));
 }
@@ -86,7 +91,7 @@ TEST(HistoryFile, AByteChangedByHandBreaksTheChainAtItsRecord) {
     for (std::uint16_t a = 0; a < 3; ++a)
         ASSERT_TRUE(elect.addVoterEntry(n, 1, a));
     const store::HistoryRead whole = historyOf(dir);
-    ASSERT_EQ(whole.entries.size(), 5u);
+    ASSERT_EQ(whole.entries.size(), 6u);
     Bytes raw = readBytes(dir.file("bl_history.dat"));
     const std::uint64_t third = whole.entries[3].offset;
     for (const std::size_t at :
@@ -117,8 +122,8 @@ TEST(HistoryFile, ARecordCutShortIsCutOffBeforeTheNextIsAppended) {
     ASSERT_TRUE(elect.addVoterEntry(1, 1, 4));
     const store::HistoryRead read = historyOf(dir);
     EXPECT_FALSE(read.brokenAt);
-    ASSERT_EQ(read.entries.size(), 3u);
-    EXPECT_EQ(read.entries[2].offset, whole);
+    ASSERT_EQ(read.entries.size(), 4u);
+    EXPECT_EQ(read.entries[3].offset, whole);
 }
 
 // Records of many lengths, more than one read's block of them: each read
