@@ -8,6 +8,7 @@
 #include "program/dialog_build.h"
 #include "program/exit_codes.h"
 #include "program/workstation.h"
+#include "store/history_records.h"
 #include "store/setup_file.h"
 #include "tv/button.h"
 #include "tv/cluster.h"
@@ -38,8 +39,12 @@ std::unique_ptr<TDialog> makeConfigDialog() {
 // file as it was.
 bool saveConfiguration(const Workstation& ws, const std::function<void(store::SetupRecord&)>& apply,
                        store::SetupRecord& saved) {
+    // The history names the manager logged in as the one who changed it.
+    const std::int16_t user = ws.currentUser.accountNumber;
+    const std::uint16_t actor =
+        user < 0 ? store::historyNoAccount : static_cast<std::uint16_t>(user);
     try {
-        return store::updateSetup(ws.paths.setupPath, apply, &saved, ws.fileOptions) ==
+        return store::updateSetup(ws.paths.setupPath, actor, apply, &saved, ws.fileOptions) ==
                store::Outcome::done;
     } catch (const store::SetupWriteError&) {
         return false;

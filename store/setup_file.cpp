@@ -6,7 +6,9 @@
 #include "platform/directory_sync.h"
 #include "platform/file_error.h"
 #include "platform/shared_file.h"
+#include "store/history_file.h"
 #include "store/scramble.h"
+#include "store/setup_history.h"
 
 namespace store {
 
@@ -37,6 +39,18 @@ void writeSetup(SharedFile& file, const SetupRecord& record) {
     scrambleRecord(platform::bytesOf(stored));
     file.writeAt(recordOffset, platform::bytesOf(stored));
     file.flush();
+}
+
+// Needs the record's lock held exclusively. The change's record, flushed
+// before the change is written: whoever changes the settings holds an
+// account, so a history started here follows data held before it.
+void recordHistory(const SharedFile& file, const std::vector<HistoryEvent>& events,
+                   const FileOptions& options) {
+    if (events.empty()) return;
+    HistoryFile history;
+    if (!history.open(historyPathBeside(file.path()), file, *options.sys))
+        throw platform::FileError("cannot open the history beside " + file.path(), errno);
+    appendHistoryNow(history, events, true, options.lockWait);
 }
 
 // The lock of the record, within the bounded wait.
@@ -149,11 +163,14 @@ Outcome saveSetup(const std::string& path, const SetupRecord& record, const File
     return writeLocked(path, options, [&](SharedFile& file) { writeSetup(file, record); });
 }
 
-Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
-                    SetupRecord* written, const FileOptions& options) {
+Outcome updateSetup(const std::string& path, std::uint16_t actor,
+                    const std::function<void(SetupRecord&)>& change, SetupRecord* written,
+                    const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) {
-        SetupRecord record = readSetup(file, freshSetup(true));
+        const SetupRecord before = readSetup(file, freshSetup(true));
+        SetupRecord record = before;
         change(record);
+        recordHistory(file, setupEvents(before, record, actor), options);
         writeSetup(file, record);
         if (written != nullptr) *written = record;
     });

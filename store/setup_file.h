@@ -48,15 +48,19 @@ Outcome saveSetup(const std::string& path, const SetupRecord& record,
                   const FileOptions& options = {});
 
 // Changes the settings in place: under the lock of bytes 0..27, held
-// exclusively, reads the record the file holds now, applies change and
-// writes it back, flushed, before unlocking. So a change decided over a
-// dialog goes over the file as it is by then, and what other workstations
-// saved meanwhile in the fields change leaves alone survives. A missing or
-// short file is created (change then applies to freshSetup(true): whoever
-// changes the settings holds an account). Answers the record as written in
-// *written when done. Answers and throws as saveSetup.
-Outcome updateSetup(const std::string& path, const std::function<void(SetupRecord&)>& change,
-                    SetupRecord* written = nullptr, const FileOptions& options = {});
+// exclusively, reads the record the file holds now, applies change, appends
+// the fields that changed to the history beside path (bl_history.dat, its
+// lock taken last) as actor's change, and writes the record back, flushed,
+// before unlocking. So a change decided over a dialog goes over the file as
+// it is by then, and what other workstations saved meanwhile in the fields
+// change leaves alone survives. A missing or short file is created (change
+// then applies to freshSetup(true): whoever changes the settings holds an
+// account). A history that cannot be opened or appended to leaves the file
+// as it was (SetupWriteError). Answers the record as written in *written
+// when done. Answers and throws as saveSetup.
+Outcome updateSetup(const std::string& path, std::uint16_t actor,
+                    const std::function<void(SetupRecord&)>& change, SetupRecord* written = nullptr,
+                    const FileOptions& options = {});
 
 // What a new account receives: newAccountPrivileges as the file holds it.
 // The manager bits are then cleared in the file (AND 0xFFE7) within the

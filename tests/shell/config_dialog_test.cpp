@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
 #include "program/workstation.h"
+#include "store/history_file.h"
 #include "store/setup_file.h"
 #include "terminal/test_screen.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tv/program.h"
 
@@ -79,6 +83,21 @@ TEST_F(ConfigDialogTest, ClearingThePrivilegeBoxesKeepsTheOtherBits) {
     runUntilInputEnds();
     EXPECT_EQ(storedSetup().newAccountPrivileges, 0x25F8);
     EXPECT_EQ(storedSetup().disallowNewAccounts, 1);
+
+    // The history names the manager and each field as it was and became.
+    const test_support::Bytes raw =
+        test_support::readBytes(store::historyPathBeside(paths().setupPath));
+    std::vector<std::byte> bytes(raw.size());
+    std::memcpy(bytes.data(), raw.data(), raw.size());
+    const store::HistoryRead read = store::readHistoryChain(bytes);
+    ASSERT_FALSE(read.entries.empty());
+    const store::HistoryEvent& last = read.entries.back().event;
+    EXPECT_EQ(last.kind, store::HistoryKind::setupChanged);
+    EXPECT_EQ(last.account, 0);
+    EXPECT_EQ(store::decodeSubjectChanges(last.body).value().changes,
+              (std::vector<store::FieldChange>{
+                  {store::HistoryField::newAccountPrivileges, "A5FF", "25F8"},
+                  {store::HistoryField::disallowNewAccounts, "0", "1"}}));
 }
 
 TEST_F(ConfigDialogTest, ShowsWhatAnotherWorkstationStoredMeanwhile) {

@@ -114,7 +114,7 @@ TEST_F(MenuStatusTest, F10OpensTheBarWithoutAHint) {
 
 TEST_F(MenuStatusTest, WithoutPrivilegesTheManagersItemsAreGreyButKeepTheirHints) {
     start();
-    ASSERT_EQ(store::updateSetup(paths().setupPath,
+    ASSERT_EQ(store::updateSetup(paths().setupPath, 0,
                                  [](store::SetupRecord& r) { r.newAccountPrivileges = 0; }),
               store::Outcome::done);
     screen.key(kbAltS).text("l");

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "platform/faulty_sys_calls.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
+#include "store/history_file.h"
 #include "store/scramble.h"
 #include "tests/store/account_test_support.h"
 
@@ -187,7 +189,7 @@ TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
     ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
     SetupRecord written;
     ASSERT_EQ(store::updateSetup(
-                  path, [](SetupRecord& r) { r.disallowNewAccounts = 0; }, &written),
+                  path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 0; }, &written),
               Outcome::done);
     SetupRecord expected = sample();
     expected.disallowNewAccounts = 0;
@@ -198,10 +200,82 @@ TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
     platform::RangeLock held =
         platform::RangeLock::attempt(other, 0, 28, platform::LockKind::shared);
     ASSERT_TRUE(held.held());
-    EXPECT_EQ(store::updateSetup(path, [](SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr,
-                                 {.lockWait = platform::WaitPolicy::noWait()}),
+    EXPECT_EQ(store::updateSetup(path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 1; },
+                                 nullptr, {.lockWait = platform::WaitPolicy::noWait()}),
               Outcome::busy);
     EXPECT_EQ(store_test::readBytes(path), scrambledBytes(expected));
+}
+
+// The history beside the setup file, read whole.
+store::HistoryRead historyBeside(const std::string& setupPath) {
+    const Bytes raw = store_test::readBytes(store::historyPathBeside(setupPath));
+    std::vector<std::byte> bytes(raw.size());
+    std::memcpy(bytes.data(), raw.data(), raw.size());
+    return store::readHistoryChain(bytes);
+}
+
+TEST_F(SetupFile, UpdateRecordsEachFieldThatChangedAndNothingElse) {
+    using F = store::HistoryField;
+    struct Case {
+        const char* name;
+        std::function<void(SetupRecord&)> change;
+        std::vector<store::FieldChange> recorded; // none: no record at all
+    };
+    const Case cases[] = {
+        {"privileges",
+         [](SetupRecord& r) { r.newAccountPrivileges = 0x00FF; },
+         {{F::newAccountPrivileges, "1234", "00FF"}}},
+        {"disallow",
+         [](SetupRecord& r) { r.disallowNewAccounts = 0; },
+         {{F::disallowNewAccounts, "1", "0"}}},
+        {"both",
+         [](SetupRecord& r) {
+             r.newAccountPrivileges = 0;
+             r.disallowNewAccounts = 7;
+         },
+         {{F::newAccountPrivileges, "1234", "0000"}, {F::disallowNewAccounts, "1", "7"}}},
+        {"the same values", [](SetupRecord& r) { r.disallowNewAccounts = 1; }, {}},
+        {"the reserved bytes only", [](SetupRecord& r) { r.reserved[0] = 0; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(store::historyPathBeside(path));
+        ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
+        ASSERT_EQ(store::updateSetup(path, 3, c.change), Outcome::done);
+        const store::HistoryRead read = historyBeside(path);
+        ASSERT_FALSE(read.brokenAt);
+        if (c.recorded.empty()) {
+            EXPECT_TRUE(read.entries.empty());
+            continue;
+        }
+        ASSERT_EQ(read.entries.size(), 2u);
+        EXPECT_TRUE(store::decodeStart(read.entries[0].event.body).value().hadData);
+        const store::HistoryEvent& event = read.entries[1].event;
+        EXPECT_EQ(event.kind, store::HistoryKind::setupChanged);
+        EXPECT_EQ(event.account, 3);
+        const store::SubjectChanges body = store::decodeSubjectChanges(event.body).value();
+        EXPECT_EQ(body.subject, 0);
+        EXPECT_EQ(body.changes, c.recorded);
+    }
+}
+
+TEST_F(SetupFile, AnUpdateWhoseHistoryCannotBeAppendedChangesNothing) {
+    ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
+    ASSERT_EQ(store::updateSetup(path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 0; }),
+              Outcome::done);
+    const Bytes setup = store_test::readBytes(path);
+    const std::string historyPath = store::historyPathBeside(path);
+    const Bytes history = store_test::readBytes(historyPath);
+    // Another workstation appends to the history through the whole wait.
+    platform::SharedFile other =
+        platform::SharedFile::open(historyPath, platform::OpenMode::existing);
+    platform::RangeLock held = platform::RangeLock::attempt(other, 0, 1);
+    ASSERT_TRUE(held.held());
+    EXPECT_THROW(store::updateSetup(path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 1; },
+                                    nullptr, {.lockWait = platform::WaitPolicy::noWait()}),
+                 store::SetupWriteError);
+    EXPECT_EQ(store_test::readBytes(path), setup);
+    EXPECT_EQ(store_test::readBytes(historyPath), history);
 }
 
 TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
