@@ -42,15 +42,15 @@ void writeSetup(SharedFile& file, const SetupRecord& record) {
 }
 
 // Needs the record's lock held exclusively. The change's record, flushed
-// before the change is written: whoever changes the settings holds an
-// account, so a history started here follows data held before it.
-void recordHistory(const SharedFile& file, const std::vector<HistoryEvent>& events,
+// before the change is written (hadData: a history started here follows
+// data held before it).
+void recordHistory(const SharedFile& file, const std::vector<HistoryEvent>& events, bool hadData,
                    const FileOptions& options) {
     if (events.empty()) return;
     HistoryFile history;
     if (!history.open(historyPathBeside(file.path()), file, *options.sys))
         throw platform::FileError("cannot open the history beside " + file.path(), errno);
-    appendHistoryNow(history, events, true, options.lockWait);
+    appendHistoryNow(history, events, hadData, options.lockWait);
 }
 
 // The lock of the record, within the bounded wait.
@@ -170,7 +170,7 @@ Outcome updateSetup(const std::string& path, std::uint16_t actor,
         const SetupRecord before = readSetup(file, freshSetup(true));
         SetupRecord record = before;
         change(record);
-        recordHistory(file, setupEvents(before, record, actor), options);
+        recordHistory(file, setupEvents(before, record, actor), true, options);
         writeSetup(file, record);
         if (written != nullptr) *written = record;
     });
@@ -182,7 +182,8 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path, bool accountsE
     try {
         SharedFile file = SharedFile::open(path, OpenMode::createIfMissing, *options.sys);
         RangeLock lock = lockRecord(file, LockKind::exclusive, options);
-        SetupRecord record = readSetup(file, fresh);
+        const SetupRecord before = readSetup(file, fresh);
+        SetupRecord record = before;
         PrivilegeClaim claim{record.newAccountPrivileges, Outcome::done};
         if (!lock.held()) {
             claim.status = refusedLock(lock);
@@ -195,6 +196,8 @@ PrivilegeClaim claimNewAccountPrivileges(const std::string& path, bool accountsE
         }
         record.newAccountPrivileges =
             static_cast<std::uint16_t>(claim.privileges & managerBitsCleared);
+        // Made for the account about to be created, which has no number yet.
+        recordHistory(file, setupEvents(before, record, historyNoAccount), accountsExist, options);
         writeSetup(file, record);
         return claim;
     } catch (const platform::FileError& error) {

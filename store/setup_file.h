@@ -65,11 +65,13 @@ Outcome updateSetup(const std::string& path, std::uint16_t actor,
 // What a new account receives: newAccountPrivileges as the file holds it.
 // The manager bits are then cleared in the file (AND 0xFFE7) within the
 // same hold of the lock, so two accounts created at once cannot both
-// receive them. privileges is valid whatever status says; when status is
-// busy the file is unchanged. When the record read under the lock
-// disallows new accounts, nothing is claimed or written (disallowed). A
-// missing or short file counts as freshSetup(accountsExist), which the
-// caller decides under the names file's count lock. Throws SetupWriteError.
+// receive them; the history beside path records that change (made by no
+// account yet) before it is written. privileges is valid whatever status
+// says; when status is busy the file is unchanged. When the record read
+// under the lock disallows new accounts, nothing is claimed or written
+// (disallowed). A missing or short file counts as
+// freshSetup(accountsExist), which the caller decides under the names
+// file's count lock. Throws SetupWriteError.
 struct PrivilegeClaim {
     std::uint16_t privileges;
     Outcome status;

@@ -282,6 +282,13 @@ TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
     const store::PrivilegeClaim first = store::claimNewAccountPrivileges(path, false);
     EXPECT_EQ(first.status, Outcome::done);
     EXPECT_EQ(first.privileges, 0xFFFF);
+    const store::HistoryRead read = historyBeside(path);
+    ASSERT_EQ(read.entries.size(), 2u) << "the bits cleared are a change of the setup";
+    EXPECT_FALSE(store::decodeStart(read.entries[0].event.body).value().hadData);
+    EXPECT_EQ(read.entries[1].event.account, store::historyNoAccount);
+    EXPECT_EQ(store::decodeSubjectChanges(read.entries[1].event.body).value().changes,
+              (std::vector<store::FieldChange>{
+                  {store::HistoryField::newAccountPrivileges, "FFFF", "FFE7"}}));
     EXPECT_EQ(store::loadSetup(path, false).newAccountPrivileges, 0xFFE7);
     EXPECT_EQ(store::claimNewAccountPrivileges(path, false).privileges, 0xFFE7);
 }
