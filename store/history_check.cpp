@@ -9,6 +9,8 @@
 
 #include "platform/file_error.h"
 #include "store/account_history.h"
+#include "store/categories_file.h"
+#include "store/setup_history.h"
 
 namespace store {
 
@@ -23,6 +25,9 @@ struct IssueReplay {
 struct Replay {
     std::map<std::uint16_t, IssueReplay> issues;
     std::map<std::uint16_t, std::string> privileges; // the last recorded word, by account
+    std::map<std::uint16_t, std::string> categories; // the recorded name, by number
+    std::map<HistoryField, std::string> setup;       // the last recorded value, by field
+    bool hadData = true; // the directory held data before its history began
 };
 
 void applyFields(IssueReplay& issue, const std::vector<FieldChange>& changes) {
@@ -52,9 +57,23 @@ Replay replay(const std::vector<HistoryEntry>& entries) {
             }
             continue;
         }
+        if (e.kind == HistoryKind::start) {
+            const std::optional<StartBody> start = decodeStart(e.body);
+            if (start && entry.sequence == 0) out.hadData = start->hadData;
+            continue;
+        }
         const std::optional<SubjectChanges> body = decodeSubjectChanges(e.body);
         if (!body) continue;
         switch (e.kind) {
+        case HistoryKind::categoryCreated:
+            for (const FieldChange& change : body->changes)
+                if (change.field == HistoryField::categoryName)
+                    out.categories[body->subject] = change.after;
+            break;
+        case HistoryKind::setupChanged:
+            for (const FieldChange& change : body->changes)
+                out.setup[change.field] = change.after;
+            break;
         case HistoryKind::issueCreated:
             out.issues[body->subject] = IssueReplay{};
             applyFields(out.issues[body->subject], body->changes);
@@ -119,6 +138,43 @@ void checkIssue(std::uint16_t n, const IssueReplay& replayed, const DataSnapshot
                                std::to_string(nays));
 }
 
+// Categories are numbered in the order they were created, so every one
+// after the first recorded has its record, and all of them when the
+// history began with the directory.
+void checkCategories(const Replay& replayed, const DataSnapshot& snapshot, HistoryFindings& found) {
+    if (snapshot.records.empty()) return; // no header yet: no category either
+    const auto count = static_cast<std::uint16_t>(snapshot.records[0].header().categoryCount);
+    std::uint16_t from = 0;
+    if (replayed.hadData)
+        from = replayed.categories.empty() ? count : replayed.categories.begin()->first;
+    for (std::uint16_t n = from; n < count && n < snapshot.categories.size(); ++n) {
+        const std::string held(snapshot.categories[n].name.data(), categoryNameWidth);
+        const auto recorded = replayed.categories.find(n);
+        if (recorded == replayed.categories.end())
+            found.faults.push_back("bl_history.dat: category " + std::to_string(n) + " \"" +
+                                   held.substr(0, held.find_last_not_of(' ') + 1) +
+                                   "\" has no record of its creation");
+        else if (categoryListText(recorded->second, n).substr(0, categoryNameWidth) != held)
+            found.faults.push_back("bl_history.dat: category " + std::to_string(n) + " is \"" +
+                                   held.substr(0, held.find_last_not_of(' ') + 1) +
+                                   "\", its recorded creation \"" + recorded->second + "\"");
+    }
+    for (const auto& [n, name] : replayed.categories)
+        if (n >= count)
+            found.faults.push_back("bl_history.dat: the history records category " +
+                                   std::to_string(n) + " \"" + name + "\", which the files lack");
+}
+
+void checkSetup(const Replay& replayed, const SetupRecord& setup, HistoryFindings& found) {
+    for (const FieldChange& now : setupFieldsOf(setup)) {
+        const auto recorded = replayed.setup.find(now.field);
+        if (recorded != replayed.setup.end() && recorded->second != now.after)
+            found.faults.push_back("bl_history.dat: the setup's " +
+                                   std::string(historyFieldName(now.field)) + " is " + now.after +
+                                   ", its last recorded change " + recorded->second);
+    }
+}
+
 } // namespace
 
 HistoryRead readHistoryFile(const std::string& path, const FileOptions& options) {
@@ -135,7 +191,8 @@ HistoryRead readHistoryFile(const std::string& path, const FileOptions& options)
 }
 
 HistoryFindings checkHistory(const HistoryRead& history, const DataSnapshot& snapshot,
-                             const CheckResult& electCheck, const NamesSnapshot& names) {
+                             const CheckResult& electCheck, const NamesSnapshot& names,
+                             const std::optional<SetupRecord>& setup) {
     HistoryFindings found;
     if (history.entries.empty() && !history.brokenAt) {
         found.notes.push_back("bl_history.dat: no history yet; it starts at the next change");
@@ -179,6 +236,8 @@ HistoryFindings checkHistory(const HistoryRead& history, const DataSnapshot& sna
                                    privilegeText(account.privileges) +
                                    ", its last recorded change " + word);
     }
+    checkCategories(replayed, snapshot, found);
+    if (setup) checkSetup(replayed, *setup, found);
     return found;
 }
 

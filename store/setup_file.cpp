@@ -159,6 +159,18 @@ SetupRecord loadSetup(const std::string& path, bool accountsExist, const FileOpt
     return fresh;
 }
 
+std::optional<SetupRecord> readSetupSnapshot(const std::string& path, const FileOptions& options) {
+    try {
+        const SharedFile file = SharedFile::tryOpen(path, OpenMode::readOnly, *options.sys);
+        if (!file) return std::nullopt;
+        const RangeLock lock = lockRecord(file, LockKind::shared, options);
+        if (file.size() < setupRecordSize) return std::nullopt;
+        return readSetup(file, SetupRecord::defaults());
+    } catch (const platform::FileError&) {
+        return std::nullopt;
+    }
+}
+
 Outcome saveSetup(const std::string& path, const SetupRecord& record, const FileOptions& options) {
     return writeLocked(path, options, [&](SharedFile& file) { writeSetup(file, record); });
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/file_options.h"
@@ -39,6 +40,13 @@ SetupRecord freshSetup(bool accountsExist);
 // held exclusively; a file that exists but cannot be read or written is
 // left alone and the fresh record is used. Reads under the lock, shared.
 SetupRecord loadSetup(const std::string& path, bool accountsExist, const FileOptions& options = {});
+
+// The record the file holds, for a program that only reads: never created,
+// written or repaired, read under the lock held shared (unlocked when it
+// stays busy). None when the file is missing, shorter than a record or
+// unreadable.
+std::optional<SetupRecord> readSetupSnapshot(const std::string& path,
+                                             const FileOptions& options = {});
 
 // Writes record (creating the file if it is missing) under the lock of
 // bytes 0..27 and flushes before unlocking. Answers done, or busy when

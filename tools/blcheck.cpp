@@ -26,6 +26,7 @@
 #include "store/names_check.h"
 #include "store/names_file.h"
 #include "store/outcome_text.h"
+#include "store/setup_file.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ int check(const char* dataDir, bool recovering) {
             // lists and chains can be walked.
             const store::HistoryFindings found = store::checkHistory(
                 store::readHistoryFile(store::historyPathBeside(paths.electsPath)), snapshot,
-                result, namesForHistory(paths.namesPath));
+                result, namesForHistory(paths.namesPath),
+                store::readSetupSnapshot(paths.setupPath));
             result.faults.insert(result.faults.end(), found.faults.begin(), found.faults.end());
             result.notes.insert(result.notes.end(), found.notes.begin(), found.notes.end());
         }

@@ -20,6 +20,7 @@
 #include "store/elect_file.h"
 #include "store/names_file.h"
 #include "store/scramble.h"
+#include "store/setup_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_dir.h"
@@ -262,8 +263,9 @@ TEST(Blcheck, AChangeTheFileLacksIsANoteAndRecoverCompletesItUnderTheLock) {
 
 namespace {
 
-// A directory whose every change the history holds: account 1 with a few
-// privileges, issue 1 with account 1's counted vote.
+// A directory whose every change the history holds: categories 0 "Roads"
+// and 1 "Parks", account 1 with a few privileges, issue 1 with account 1's
+// counted vote, a setup whose new accounts get privileges 00FF.
 void prepareRecorded(const ScratchDir& dir) {
     prepare(dir);
     std::remove(dir.file("bl_names.dat").c_str());
@@ -279,6 +281,19 @@ void prepareRecorded(const ScratchDir& dir) {
     elect.openElectFile(dir.file("bl_elects.dat"));
     ASSERT_TRUE(
         elect.addVoterEntry(1, 1, 1, [](store::IssueRecord& i) { store::countVote(i, 1); }));
+    ASSERT_EQ(store::updateSetup(dir.file("bl_setup.dat"), 0,
+                                 [](store::SetupRecord& r) { r.newAccountPrivileges = 0x00FF; }),
+              store::Outcome::done);
+}
+
+// Category 2 "Lanes", its record and the raised count written by hand.
+void addCategoryByHand(const ScratchDir& dir) {
+    std::string record = store::categoryListText("Lanes", 2);
+    record += std::string("\0\n", 2);
+    Bytes cats = readBytes(dir.file("bl_cats.dat"));
+    cats.insert(cats.end(), record.begin(), record.end());
+    writeBytes(dir.file("bl_cats.dat"), cats);
+    setByte(dir.file("bl_elects.dat"), 2, 3); // categoryCount
 }
 
 void raisePrivileges(const ScratchDir& dir) {
@@ -314,6 +329,19 @@ TEST(Blcheck, HandEditsTheHistoryDoesNotHoldAreReportedNamingWhatTheyTouch) {
          [](const ScratchDir& dir) { setByte(dir.file("bl_elects.dat"), 344 + 106, 'K'); },
          "bl_history.dat: issue 1: its question is \"Kuestion\", its last recorded edit "
          "\"Question\""},
+        {"a category renamed",
+         [](const ScratchDir& dir) { setByte(dir.file("bl_cats.dat"), 0, 'T'); },
+         "bl_history.dat: category 0 is \"Toads\", its recorded creation \"Roads\""},
+        {"a category added", addCategoryByHand,
+         "bl_history.dat: category 2 \"Lanes\" has no record of its creation"},
+        {"the setup changed",
+         [](const ScratchDir& dir) {
+             store::SetupRecord setup;
+             setup.newAccountPrivileges = 0x01FF;
+             ASSERT_EQ(store::saveSetup(dir.file("bl_setup.dat"), setup), store::Outcome::done);
+         },
+         "bl_history.dat: the setup's new account privileges is 01FF, its last recorded change "
+         "00FF"},
         {"a record of the history changed",
          [](const ScratchDir& dir) {
              const std::string path = dir.file("bl_history.dat");
