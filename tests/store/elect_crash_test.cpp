@@ -483,6 +483,8 @@ void crashEveryPoint(const CrashDir& from, const std::vector<const Operation*>& 
         DirState after;
         const long points = pointsOf(scratch, from, *op, after);
         ASSERT_GT(points, 0) << op->name;
+        // Each of them, a category's creation too, is a change the history records.
+        ASSERT_NE(after.history, before.history) << op->name << ": no record";
         for (Fault fault : {Fault::kill, Fault::torn, Fault::error, Fault::dead}) {
             for (long k = 1; k <= points; ++k) {
                 SCOPED_TRACE(std::string(op->name) + ", " + platform::faultName(fault) +

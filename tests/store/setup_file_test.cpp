@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "platform/faulty_sys_calls.h"
 #include "platform/range_lock.h"
 #include "platform/shared_file.h"
+#include "store/history_check.h"
 #include "store/history_file.h"
 #include "store/scramble.h"
 #include "tests/store/account_test_support.h"
@@ -276,6 +279,104 @@ TEST_F(SetupFile, AnUpdateWhoseHistoryCannotBeAppendedChangesNothing) {
                  store::SetupWriteError);
     EXPECT_EQ(store_test::readBytes(path), setup);
     EXPECT_EQ(store_test::readBytes(historyPath), history);
+}
+
+// A setup change cut short at each of its writes and flushes (the process
+// killed before it, the call failing, the disk dead from there on): never a
+// change without its record; a record without its change (a write the
+// disk did not take) only as blcheck's check tells it; the change there
+// whenever it was reported done; and a later change putting all right.
+TEST_F(SetupFile, EveryPointOfAChangeCutShortLeavesNoChangeWithoutItsRecord) {
+    using Change = std::function<void(platform::SysCalls&)>;
+    const struct {
+        const char* name;
+        Change change;
+        const char* told; // the check's fault for a record without its change
+    } operations[] = {
+        {"a manager's change",
+         [&](platform::SysCalls& sys) {
+             store::updateSetup(path, 0, [](SetupRecord& r) { r.newAccountPrivileges = 0x00FF; },
+                                nullptr, {&sys});
+         },
+         "bl_history.dat: the setup's new account privileges is 1234, its last recorded change "
+         "00FF"},
+        {"a new account's claim",
+         [&](platform::SysCalls& sys) { store::claimNewAccountPrivileges(path, true, {&sys}); },
+         "bl_history.dat: the setup's new account privileges is 1234, its last recorded change "
+         "1224"},
+    };
+    const std::string historyPath = store::historyPathBeside(path);
+    const auto setupChanges = [&] {
+        std::size_t n = 0;
+        for (const store::HistoryEntry& entry : historyBeside(path).entries)
+            n += entry.event.kind == store::HistoryKind::setupChanged;
+        return n;
+    };
+    const auto faultsOfCheck = [&] {
+        return store::checkHistory(historyBeside(path), {}, {}, {}, store::readSetupSnapshot(path))
+            .faults;
+    };
+    for (const auto& op : operations) {
+        const auto fresh = [&] {
+            std::filesystem::remove(historyPath);
+            SetupRecord start = sample();
+            start.disallowNewAccounts = 0; // the claim's turn
+            ASSERT_EQ(store::saveSetup(path, start), Outcome::done);
+        };
+        fresh();
+        const Bytes before = store_test::readBytes(path);
+        platform::FaultySysCalls counting;
+        op.change(counting);
+        const Bytes after = store_test::readBytes(path);
+        ASSERT_NE(after, before);
+        ASSERT_GT(counting.points(), 0);
+        for (const platform::Fault fault :
+             {platform::Fault::kill, platform::Fault::error, platform::Fault::dead}) {
+            for (long k = 1; k <= counting.points(); ++k) {
+                SCOPED_TRACE(std::string(op.name) + ", " + platform::faultName(fault) +
+                             " at point " + std::to_string(k));
+                fresh();
+                bool done = false;
+                if (fault == platform::Fault::kill) {
+                    const pid_t child = fork();
+                    if (child == 0) {
+                        platform::FaultySysCalls sys(fault, k);
+                        op.change(sys);
+                        _exit(0);
+                    }
+                    int status = 0;
+                    waitpid(child, &status, 0);
+                    EXPECT_TRUE(WIFSIGNALED(status)) << "the fault never struck";
+                } else {
+                    platform::FaultySysCalls sys(fault, k);
+                    try {
+                        op.change(sys);
+                        done = true;
+                    } catch (const store::SetupWriteError&) {
+                    }
+                }
+                const Bytes now = store_test::readBytes(path);
+                EXPECT_TRUE(now == before || now == after) << "neither before nor after";
+                const bool changed = now == after;
+                const bool recorded = setupChanges() == 1;
+                EXPECT_FALSE(changed && !recorded) << "a change without its record";
+                EXPECT_TRUE(!done || changed) << "reported done but missing";
+                const std::vector<std::string> faults = faultsOfCheck();
+                if (recorded && !changed)
+                    EXPECT_EQ(faults, std::vector<std::string>{op.told});
+                else
+                    EXPECT_EQ(faults, std::vector<std::string>{});
+
+                ASSERT_EQ(
+                    store::updateSetup(path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 0; }),
+                    Outcome::done);
+                EXPECT_FALSE(historyBeside(path).brokenAt);
+                if (!recorded || changed) {
+                    EXPECT_EQ(faultsOfCheck(), std::vector<std::string>{});
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SetupFile, ClaimGivesTheWordAndClearsTheManagerBits) {
