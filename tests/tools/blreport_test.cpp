@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "store/categories_file.h"
 #include "store/names_file.h"
+#include "store/setup_file.h"
 #include "tests/store/elect_test_support.h"
 #include "tests/support/program_run.h"
 
@@ -172,8 +174,27 @@ TEST_F(Blreport, HistoryGivesEachChangeUnderTheWindowsRules) {
     EXPECT_EQ(one.out.find("," + std::to_string(secret) + ","), std::string::npos) << one.out;
     EXPECT_EQ(one.out.rfind("sequence,time,account,event,issue,voter,value,changes\n", 0), 0u);
 
+    // A category and the setup: their fields, by whom, under no issue.
+    store::CategoriesFile cats;
+    store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), elect.categoryCount());
+    ASSERT_TRUE(cats.appendCategory(elect, texts, "Caf\x82").status == store::Outcome::done);
+    ASSERT_EQ(store::updateSetup(dir.file("bl_setup.dat"), 0,
+                                 [](store::SetupRecord& r) {
+                                     r.newAccountPrivileges = 0x00FF;
+                                     r.disallowNewAccounts = 1;
+                                 }),
+              store::Outcome::done);
+
     const ProgramRun all = report({"--history"});
     EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find(",,category created,,,,name: Category 0\n"), std::string::npos)
+        << all.out;
+    EXPECT_NE(all.out.find(",Ada,category created,,,,name: Caf\u00e9\n"), std::string::npos)
+        << all.out;
+    EXPECT_NE(all.out.find(",Ada,setup changed,,,,new account privileges: FFE7 \u2192 00FF; "
+                           "no new accounts: 0 \u2192 1\n"),
+              std::string::npos)
+        << all.out;
     EXPECT_NE(all.out.find("\n0,"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find(",history started,,,,\n"), std::string::npos) << all.out;
     const std::string h = std::to_string(hidden), s = std::to_string(secret);
