@@ -25,7 +25,8 @@
 //            1 byte   1 when the directory held data before its history
 //   vote:    u16 issue, u16 account voted for, i16 value (0: an invitation)
 //   recovered: u16 Recovery
-//   others:  u16 subject (account, category or issue number), u8 count,
+//   others:  u16 subject (account, category or issue number; 0 for the
+//            setup), u8 count,
 //            then count field changes: u8 field, u8 length, the old text,
 //            u8 length, the new text (texts at most 255 bytes)
 //
