@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,9 +87,7 @@ TEST_F(ConfigDialogTest, ClearingThePrivilegeBoxesKeepsTheOtherBits) {
     // The history names the manager and each field as it was and became.
     const test_support::Bytes raw =
         test_support::readBytes(store::historyPathBeside(paths().setupPath));
-    std::vector<std::byte> bytes(raw.size());
-    std::memcpy(bytes.data(), raw.data(), raw.size());
-    const store::HistoryRead read = store::readHistoryChain(bytes);
+    const store::HistoryRead read = store::readHistoryChain(std::as_bytes(std::span(raw)));
     ASSERT_FALSE(read.entries.empty());
     const store::HistoryEvent& last = read.entries.back().event;
     EXPECT_EQ(last.kind, store::HistoryKind::setupChanged);

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "platform/faulty_sys_calls.h"
@@ -212,9 +212,7 @@ TEST_F(SetupFile, UpdateChangesWhatTheFileHoldsNow) {
 // The history beside the setup file, read whole.
 store::HistoryRead historyBeside(const std::string& setupPath) {
     const Bytes raw = store_test::readBytes(store::historyPathBeside(setupPath));
-    std::vector<std::byte> bytes(raw.size());
-    std::memcpy(bytes.data(), raw.data(), raw.size());
-    return store::readHistoryChain(bytes);
+    return store::readHistoryChain(std::as_bytes(std::span(raw)));
 }
 
 TEST_F(SetupFile, UpdateRecordsEachFieldThatChangedAndNothingElse) {
