@@ -43,13 +43,15 @@ void writeSetup(SharedFile& file, const SetupRecord& record) {
 
 // Needs the record's lock held exclusively. The change's record, flushed
 // before the change is written (hadData: a history started here follows
-// data held before it).
+// data held before it). Throws SetupWriteError, platform::FileError.
 void recordHistory(const SharedFile& file, const std::vector<HistoryEvent>& events, bool hadData,
                    const FileOptions& options) {
     if (events.empty()) return;
     HistoryFile history;
-    if (!history.open(historyPathBeside(file.path()), file, *options.sys))
-        throw platform::FileError("cannot open the history beside " + file.path(), errno);
+    if (!history.open(historyPathBeside(file.path()), file, *options.sys)) {
+        const int error = errno;
+        throw SetupWriteError(error);
+    }
     appendHistoryNow(history, events, hadData, options.lockWait);
 }
 

@@ -260,23 +260,40 @@ TEST_F(SetupFile, UpdateRecordsEachFieldThatChangedAndNothingElse) {
     }
 }
 
-TEST_F(SetupFile, AnUpdateWhoseHistoryCannotBeAppendedChangesNothing) {
+TEST_F(SetupFile, AnUpdateOrClaimWhoseHistoryCannotBeAppendedChangesNothing) {
     ASSERT_EQ(store::saveSetup(path, sample()), Outcome::done);
     ASSERT_EQ(store::updateSetup(path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 0; }),
               Outcome::done);
     const Bytes setup = store_test::readBytes(path);
     const std::string historyPath = store::historyPathBeside(path);
     const Bytes history = store_test::readBytes(historyPath);
-    // Another workstation appends to the history through the whole wait.
-    platform::SharedFile other =
-        platform::SharedFile::open(historyPath, platform::OpenMode::existing);
-    platform::RangeLock held = platform::RangeLock::attempt(other, 0, 1);
-    ASSERT_TRUE(held.held());
-    EXPECT_THROW(store::updateSetup(path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 1; },
-                                    nullptr, {.lockWait = platform::WaitPolicy::noWait()}),
-                 store::SetupWriteError);
-    EXPECT_EQ(store_test::readBytes(path), setup);
-    EXPECT_EQ(store_test::readBytes(historyPath), history);
+    const store::FileOptions noWait{.lockWait = platform::WaitPolicy::noWait()};
+    const std::function<void()> changes[] = {
+        [&] {
+            store::updateSetup(
+                path, 0, [](SetupRecord& r) { r.disallowNewAccounts = 1; }, nullptr, noWait);
+        },
+        [&] { store::claimNewAccountPrivileges(path, true, noWait); },
+    };
+    {
+        SCOPED_TRACE("another workstation appends to the history through the whole wait");
+        platform::SharedFile other =
+            platform::SharedFile::open(historyPath, platform::OpenMode::existing);
+        platform::RangeLock held = platform::RangeLock::attempt(other, 0, 1);
+        ASSERT_TRUE(held.held());
+        for (const auto& change : changes)
+            EXPECT_THROW(change(), store::SetupWriteError);
+        EXPECT_EQ(store_test::readBytes(path), setup);
+        EXPECT_EQ(store_test::readBytes(historyPath), history);
+    }
+    {
+        SCOPED_TRACE("a directory stands where the history belongs");
+        std::filesystem::remove(historyPath);
+        std::filesystem::create_directory(historyPath);
+        for (const auto& change : changes)
+            EXPECT_THROW(change(), store::SetupWriteError);
+        EXPECT_EQ(store_test::readBytes(path), setup);
+    }
 }
 
 // A setup change cut short at each of its writes and flushes (the process
