@@ -39,8 +39,10 @@
 // - The log has a lock of its own, held (under the header lock) while it is
 //   read or written: a network file system revalidates its cache of a file
 //   when a lock on that file is taken, not when one on another file is.
-// - The log is written over in place and never shortened, so that after its
-//   first generation its flush writes data blocks only, not its length.
+// - The log is filled out with zeros to its full size by its first change
+//   (and at a checkpoint, should it be shorter), then written over in place and
+//   never shortened, so that a change's flush writes data blocks only, not
+//   the log's length.
 // - Each handle keeps the log as it last read or wrote it, and the next
 //   header lock reads only the log's header, its last change's header and
 //   what follows: checking the whole log again at every change would cost
@@ -233,8 +235,11 @@ class LogTail {
     }
     // The bytes read from at on: at least count of them, when the log is that
     // long. at is never before the start.
+    // Each read past what it holds takes at least as much again, so that a
+    // full log costs a few reads, not one a change.
     std::span<const std::byte> from(std::uint64_t at, std::size_t count) {
-        if (at + count > start_ + bytes_.size()) readUpTo(at + count + readAhead);
+        if (at + count > start_ + bytes_.size())
+            readUpTo(std::max<std::uint64_t>(at + count + readAhead, start_ + 2 * bytes_.size()));
         const std::uint64_t skip = at - start_;
         if (skip >= bytes_.size()) return {};
         return std::span<const std::byte>(bytes_).subspan(static_cast<std::size_t>(skip));
@@ -458,11 +463,21 @@ platform::RangeLock ElectJournal::lock(platform::LockKind kind,
 }
 
 JournalLog ElectJournal::read() const {
-    // As much as a log can hold, in one read that stops at its end: no stat
-    // first, which is one round trip less per change on a network share.
-    std::vector<std::byte> bytes(maxJournalBytes);
-    bytes.resize(file_.readAt(0, bytes));
-    return decodeJournal(bytes);
+    // Read as the decode comes to it, up to the first change that is not
+    // whole: the log is filled out to its full size, and its end is where
+    // this generation's changes stop. No stat first, which is one round trip
+    // less on a network share.
+    LogTail tail(file_, 0, journalHeaderSize + LogTail::readAhead);
+    const std::span<const std::byte> head = tail.from(0, journalHeaderSize);
+    JournalLog log = decodeJournal(head.first(std::min(head.size(), journalHeaderSize)));
+    if (!log.known) return log;
+    for (;;) {
+        std::span<const std::byte> next = tail.from(log.end, changeHeaderSize);
+        if (next.size() < changeHeaderSize) break;
+        next = tail.from(log.end, changeSizeOf(next));
+        if (!takeChange(log, next)) break;
+    }
+    return log;
 }
 
 void ElectJournal::refresh(JournalLog& log) const {
@@ -523,7 +538,10 @@ bool ElectJournal::hasRoom(const JournalLog& log, const JournalImage& image) noe
 void ElectJournal::append(JournalLog& log, const JournalImage& image) {
     std::vector<std::byte> bytes;
     if (log.end == 0) {
-        // The first change of a log never written: its header goes with it.
+        // The first change of a log never written: its header goes with it,
+        // and the log is filled out (under the locks, so that no other
+        // change is written over).
+        fillOut();
         log.salt = freshSalt();
         log.chain = chainSeed(log.salt);
         log.end = journalHeaderSize;
@@ -564,9 +582,17 @@ void ElectJournal::retract(JournalLog& log) {
     log = read(); // as it was before the change
 }
 
+void ElectJournal::fillOut() {
+    const std::uint64_t size = file_.size();
+    if (size >= maxJournalBytes) return;
+    const std::vector<std::byte> zeros(static_cast<std::size_t>(maxJournalBytes - size));
+    file_.writeAt(size, zeros);
+}
+
 void ElectJournal::reset(JournalLog& log) {
     const std::uint64_t salt = log.end == 0 || log.damaged ? freshSalt() : log.salt + 1;
     log.known = false;
+    fillOut(); // a log of an older, smaller size
     file_.writeAt(0, encodeJournalHeader(salt));
     file_.flush();
     log = JournalLog{};

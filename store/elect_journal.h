@@ -53,7 +53,9 @@ inline constexpr std::size_t journalEntrySize = 4 + 2 * electRecordSize;
 // The bytes of a history event a change's entry holds at most.
 inline constexpr std::size_t maxJournalHistory = journalEntrySize - 6;
 // A change that would end the log beyond this is preceded by a checkpoint.
-inline constexpr std::size_t maxJournalBytes = 48 * 1024;
+// Large enough that a checkpoint's flushes (the data file's, the history's
+// and the log's own) come once in some hundreds of votes.
+inline constexpr std::size_t maxJournalBytes = 256 * 1024;
 
 // One record a change writes: what it held before and what it holds after.
 struct JournalRecord {
@@ -169,6 +171,9 @@ class ElectJournal {
     void reset(JournalLog& log);
 
   private:
+    // Writes zeros from the log's end to maxJournalBytes; no flush.
+    void fillOut();
+
     platform::SharedFile file_;
 };
 

@@ -511,9 +511,12 @@ TEST(ElectJournalFile, AFullLogIsRetiredByACheckpointThatFlushesTheDataFileFirst
         return store::decodeJournal(bytes);
     };
     const std::uint64_t salt = log().salt;
+    // Every vote's change holds at least its record and its history entry.
+    const std::size_t mostVotes =
+        store::maxJournalBytes / (store::changeHeaderSize + 2 * store::journalEntrySize) + 1;
     std::uint16_t account = 1;
     while (log().salt == salt) {
-        ASSERT_LT(account, 200) << "no checkpoint";
+        ASSERT_LE(account, mostVotes) << "no checkpoint";
         counted.count = 0;
         ASSERT_TRUE(elect.addVoterEntry(n, 1, account++));
     }
