@@ -274,7 +274,7 @@ bool isHeaderOf(std::span<const std::byte> bytes, std::uint64_t salt) {
 // still stands whole.
 bool lastChangeStands(std::span<const std::byte> bytes, const JournalLog& log) {
     const JournalImage& last = log.changes.back();
-    return bytes.size() >= changeHeaderSize && get(&bytes[0], 4) == last.records.size() &&
+    return bytes.size() >= changeHeaderSize && get(&bytes[0], 4) == entryCount(last) &&
            get(&bytes[8], 8) == last.sizeBefore && get(&bytes[16], 8) == last.sizeAfter &&
            get(&bytes[24], 8) == log.chain;
 }

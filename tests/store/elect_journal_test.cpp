@@ -467,6 +467,35 @@ TEST_F(ElectJournalRefresh, AFailedWriteOfTheHandleMakesTheNextReadWhole) {
     EXPECT_EQ(log.changes.size(), 3u);
 }
 
+// A handle that knows the log reads only its last change's tail and the
+// log's header again, whether or not its changes carry a history event.
+TEST_F(ElectJournalRefresh, ARefreshWithNothingNewReadsOnlyTheTailAndTheHeader) {
+    struct CountedReads : platform::SysCalls {
+        int count = 0;
+        std::size_t fromStart = 0; // the most bytes one read took from offset 0
+        ssize_t pread(int fd, void* buf, std::size_t n, off_t offset) override {
+            if (offset == 0) fromStart = std::max(fromStart, n);
+            return ++count, SysCalls::pread(fd, buf, n, offset);
+        }
+    } counted;
+    store::ElectJournal reader;
+    ASSERT_TRUE(reader.open(path(), data, counted));
+    for (const bool history : {false, true}) {
+        SCOPED_TRACE(history ? "with a history event" : "without");
+        JournalImage image = change(4);
+        if (history) image.history.assign(40, std::byte{0x5A});
+        mine.append(myLog, image);
+        store::JournalLog log;
+        reader.refresh(log);
+        counted.count = 0;
+        counted.fromStart = 0;
+        reader.refresh(log);
+        EXPECT_LE(counted.count, 2);
+        EXPECT_LE(counted.fromStart, store::journalHeaderSize) << "the log read whole";
+        expectSame(log, mine.read());
+    }
+}
+
 struct CountedFlushes : platform::SysCalls {
     int count = 0;
     int fdatasync(int fd) override { return ++count, SysCalls::fdatasync(fd); }
