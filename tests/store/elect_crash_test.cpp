@@ -251,18 +251,21 @@ void buildTemplate(const CrashDir& dir, int settled) {
                               a == 40 ? 900 : static_cast<std::uint16_t>(200 + a));
 }
 
-// Edits issue 4 until two changes of one record no longer fit in the log,
-// so that the second change from here begins with a checkpoint.
+// Edits issue 4 until two changes of one record and its history (a vote
+// that opens no extension, as an edit) no longer fit in the log, so that the
+// first change from here fits and the second begins with a checkpoint.
 void fillLog(const CrashDir& dir) {
+    constexpr std::size_t oneRecord = store::changeHeaderSize + 2 * store::journalEntrySize;
     Workstation w(dir, platform::SysCalls::real());
     for (int a = 0; a < 2000; ++a) {
         const Bytes raw = readBytes(dir.file("bl_elects.jnl"));
         std::vector<std::byte> bytes(raw.size());
         std::memcpy(bytes.data(), raw.data(), raw.size());
         const store::JournalLog log = store::decodeJournal(bytes);
-        if (log.end + 2 * (store::changeHeaderSize + store::journalEntrySize) >
-            store::maxJournalBytes)
+        if (log.end + 2 * oneRecord > store::maxJournalBytes) {
+            if (log.end + oneRecord > store::maxJournalBytes) ADD_FAILURE() << "filled too far";
             return;
+        }
         w.elect.updateIssue(
             4, [a](store::IssueRecord& i) { store::setIssueText(i, "Edit " + std::to_string(a)); });
     }
