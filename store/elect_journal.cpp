@@ -78,6 +78,8 @@ constexpr std::array<char, 8> magic = {'B', 'L', 'J', 'R', 'N', 'L', '0', '2'};
 constexpr std::uint64_t maxDataSize = electRecordOffset(maxElectRecord + 1);
 constexpr std::uint64_t fnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::size_t appliedAt = 4;
+// A change's entries: its records and, once at most, its history event.
+constexpr std::uint64_t maxEntries = maxJournalRecords + 1;
 
 void put32(std::byte* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -144,7 +146,7 @@ std::vector<const JournalRecord*> writeOrder(const JournalImage& image) {
 bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, JournalImage& image) {
     if (bytes.size() < changeHeaderSize) return false;
     const std::uint64_t count = get(&bytes[0], 4);
-    if (count == 0 || count > maxJournalRecords + 1 ||
+    if (count == 0 || count > maxEntries ||
         bytes.size() < changeHeaderSize + count * journalEntrySize ||
         get(&bytes[24], 8) != checksumOf(bytes, count, chain))
         return false;
@@ -218,7 +220,7 @@ bool takeChange(JournalLog& log, std::span<const std::byte> bytes) {
 // The bytes a change whose header begins head takes, as far as its count
 // can be believed.
 std::size_t changeSizeOf(std::span<const std::byte> head) {
-    const std::uint64_t count = std::min<std::uint64_t>(get(&head[0], 4), maxJournalRecords);
+    const std::uint64_t count = std::min<std::uint64_t>(get(&head[0], 4), maxEntries);
     return changeHeaderSize + static_cast<std::size_t>(count) * journalEntrySize;
 }
 

@@ -496,6 +496,43 @@ TEST_F(ElectJournalRefresh, ARefreshWithNothingNewReadsOnlyTheTailAndTheHeader) 
     }
 }
 
+// A change of as many records as a change writes, with its history entry,
+// is read whole wherever it lies in the log, whichever read it falls across.
+TEST(ElectJournalFile, TheLargestChangeIsReadWholeWhereverItLies) {
+    DataDir dir;
+    JournalImage largest;
+    largest.sizeBefore = largest.sizeAfter = 20 * store::electRecordSize;
+    for (std::uint16_t r = 1; r <= store::maxJournalRecords; ++r)
+        largest.records.push_back({r, filled(1), filled(2)});
+    largest.history.assign(store::maxJournalHistory, std::byte{0x5A});
+    JournalImage small;
+    small.sizeBefore = small.sizeAfter = largest.sizeAfter;
+    small.records.push_back({1, filled(2), filled(3)});
+    const platform::SharedFile data =
+        platform::SharedFile::tryOpen(dir.electPath(), platform::OpenMode::createIfMissing);
+    const auto writeLog = [&](std::span<const JournalImage> changes) {
+        std::vector<std::byte> bytes = store::encodeJournal(sampleSalt, changes);
+        bytes.resize(store::maxJournalBytes);
+        Bytes raw(bytes.size());
+        std::memcpy(raw.data(), bytes.data(), bytes.size());
+        writeBytes(dir.file("bl_elects.jnl"), raw);
+    };
+    store::ElectJournal journal;
+    ASSERT_TRUE(journal.open(dir.file("bl_elects.jnl"), data, platform::SysCalls::real()));
+    for (std::size_t before = 1; before < 60; ++before) {
+        SCOPED_TRACE(std::to_string(before) + " changes before");
+        std::vector<JournalImage> changes(before, small);
+        writeLog(changes);
+        store::JournalLog known = journal.read(); // then refreshed from its last change
+        changes.push_back(largest);
+        changes.push_back(small);
+        writeLog(changes);
+        EXPECT_EQ(journal.read().changes.size(), changes.size());
+        journal.refresh(known);
+        EXPECT_EQ(known.changes.size(), changes.size());
+    }
+}
+
 struct CountedFlushes : platform::SysCalls {
     int count = 0;
     int fdatasync(int fd) override { return ++count, SysCalls::fdatasync(fd); }
