@@ -9,8 +9,9 @@
 // (scripts/test-shared-fs --bench sets up two GlusterFS clients and runs
 // it). Reports votes per second, the slowest vote and the 99th percentile,
 // and the file-system calls of one vote, each a round trip to the server on
-// a network share: lock and unlock calls, reads, writes, flushes, stats and
-// cache advice. The run fails if a vote reported recorded is missing.
+// a network share: lock and unlock calls, reads, writes, flushes, stats (and
+// seeks to the end, for a file's length) and cache advice. The run fails if
+// a vote reported recorded is missing.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -70,6 +71,11 @@ class CountingSysCalls : public platform::SysCalls {
     int fstat(int fd, struct stat* info) override {
         ++count[statCall];
         return SysCalls::fstat(fd, info);
+    }
+    // A file's length, asked for by a seek to its end: a stat's round trip.
+    off_t lseek(int fd, off_t offset, int whence) override {
+        ++count[statCall];
+        return SysCalls::lseek(fd, offset, whence);
     }
     int fadvise(int fd, off_t offset, off_t length, int advice) override {
         ++count[adviseCall];

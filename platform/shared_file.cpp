@@ -247,9 +247,16 @@ void SharedFile::flush() {
 }
 
 std::uint64_t SharedFile::size() const {
-    struct stat info {};
-    if (sys_->fstat(fd_, &info) != 0) throw FileError("measuring " + path_, errno);
-    return static_cast<std::uint64_t>(info.st_size);
+    // A seek to the end, not a stat: a stat asks for the file's times, and a
+    // file whose times were asked for is given fine-grained ones by its next
+    // write, whose inode then goes to the disk with the next flush of any file
+    // near it (a second write, and wait, in every change's flush). Every read
+    // and write here is positioned (or O_APPEND), so the offset the seek
+    // moves is never used; a network client revalidates the length for it as
+    // for a stat.
+    const off_t end = sys_->lseek(fd_, 0, SEEK_END);
+    if (end < 0) throw FileError("measuring " + path_, errno);
+    return static_cast<std::uint64_t>(end);
 }
 
 void SharedFile::truncate(std::uint64_t length) {

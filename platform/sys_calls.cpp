@@ -52,6 +52,9 @@ int SysCalls::fsync(int fd) {
 int SysCalls::fstat(int fd, struct stat* info) {
     return ::fstat(fd, info);
 }
+off_t SysCalls::lseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
 int SysCalls::stat(const char* path, struct stat* info) {
     return ::stat(path, info);
 }

@@ -31,6 +31,9 @@ class SysCalls {
     // fsync, for a directory: a rename in it survives a crash.
     virtual int fsync(int fd);
     virtual int fstat(int fd, struct stat* info);
+    // lseek; SEEK_END with offset 0 answers the file's length without
+    // asking for its times (see SharedFile::size).
+    virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int stat(const char* path, struct stat* info);
     virtual int lstat(const char* path, struct stat* info);
     // fstatfs: which kind of file system holds the file.
