@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <new>
 
@@ -15,6 +16,10 @@
 namespace store {
 
 namespace {
+
+// The bytes read from the end for the last record: a vote's, and most
+// others', are shorter.
+constexpr std::size_t tailGuess = 256;
 
 std::uint32_t get32(std::span<const std::byte> in) {
     std::uint32_t value = 0;
@@ -91,15 +96,24 @@ platform::RangeLock HistoryFile::lock(const platform::WaitPolicy& wait) const {
 HistoryTail HistoryFile::tail() {
     const std::uint64_t size = file_.size();
     if (size == 0) return {};
-    std::array<std::byte, 4> last{};
-    if (size >= historyMinRecord && file_.readAt(size - 4, last) == last.size()) {
-        const std::uint32_t length = get32(last);
+    if (size >= historyMinRecord) {
+        // The last record, in one read when it is no longer than most are;
+        // its length, at its end, says so.
+        std::array<std::byte, tailGuess> guess{};
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, tailGuess));
+        const std::span<const std::byte> read(
+            guess.data(), file_.readAt(size - want, std::span(guess).first(want)));
+        const std::uint32_t length = read.size() == want ? get32(read.last(4)) : 0;
         if (length >= historyMinRecord && length <= historyMaxRecord && length <= size) {
-            std::vector<std::byte> bytes(length);
-            if (file_.readAt(size - length, bytes) == length) {
-                if (const std::optional<HistoryEntry> entry = decodeRecord(bytes))
-                    return tailAfter(*entry, size);
+            std::vector<std::byte> bytes;
+            if (length <= want) {
+                bytes.assign(read.end() - length, read.end());
+            } else {
+                bytes.resize(length);
+                if (file_.readAt(size - length, bytes) != length) bytes.clear();
             }
+            if (const std::optional<HistoryEntry> entry = decodeRecord(bytes))
+                return tailAfter(*entry, size);
         }
     }
     // The last record is not whole: keep every whole record before it, chained
@@ -122,8 +136,11 @@ HistoryTail HistoryFile::tail() {
 void HistoryFile::append(HistoryTail& tail, const HistoryEvent& event) {
     const std::vector<std::byte> record = encodeRecord(event, tail.nextSequence, tail.last);
     file_.writeAt(tail.end, record);
-    const std::optional<HistoryEntry> entry = decodeRecord(record);
-    tail = tailAfter(*entry, tail.end + record.size());
+    // The record's hash lies before its closing length.
+    HistoryTail next{tail.end + record.size(), tail.nextSequence + 1, {}};
+    std::copy_n(record.end() - static_cast<std::ptrdiff_t>(historyTailSize), next.last.size(),
+                next.last.begin());
+    tail = next;
 }
 
 void HistoryFile::startIfEmpty(HistoryTail& tail, bool hadData) {

@@ -82,6 +82,26 @@ TEST(HistoryFile, EveryChangeOfTheNamesAndElectFilesIsOneLinkOfTheChain) {
                   {store::HistoryField::question, "Paint the hall?", "Red?"}}));
 }
 
+// The next record links to the last whether that is short (a vote's) or
+// longer than the bytes first read from the end for it (an edit's).
+TEST(HistoryFile, EachRecordLinksToTheLastWhateverItsLength) {
+    DataDir dir;
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    makeCategories(elect, dir, 1);
+    const std::uint16_t n = newIssue(elect, 0, std::string(store::maxIssueText, 'a'));
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 0));
+    ASSERT_TRUE(elect.updateIssue(n, [](store::IssueRecord& i) {
+        store::setIssueText(i, std::string(store::maxIssueText, 'b'));
+    }));
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 1));
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 2));
+    const store::HistoryRead read = historyOf(dir);
+    EXPECT_FALSE(read.brokenAt);
+    ASSERT_EQ(read.entries.size(), 6u);
+    EXPECT_GT(read.entries[4].offset - read.entries[3].offset, 256u) << "the edit's record";
+}
+
 TEST(HistoryFile, AByteChangedByHandBreaksTheChainAtItsRecord) {
     DataDir dir;
     store::ElectFile elect;
