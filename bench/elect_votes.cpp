@@ -12,6 +12,10 @@
 // The second run leaves out the visit lock, so that the 16 processes meet
 // only on the header lock, back to back: the worst case for the fairness of
 // its bounded wait.
+//
+// The last weighs the history: one process votes with the history left out
+// and with it, in turn, and reports both rates and the bytes the history
+// grows by a vote.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -30,6 +34,8 @@
 #include "store/categories_file.h"
 #include "store/elect_check.h"
 #include "store/elect_file.h"
+#include "store/history_file.h"
+#include "store/internal/history_left_out.h"
 
 namespace {
 
@@ -39,6 +45,7 @@ constexpr int manyVoters = 16;
 constexpr int votesEach = 250;
 constexpr int backToBackEach = 2000; // 32,000 changes in a run
 constexpr int aloneVotes = 2000;
+constexpr int historyVotes = 500; // a run, 16 of each
 constexpr std::uint16_t issueCount = 8;
 
 using Clock = std::chrono::steady_clock;
@@ -70,6 +77,12 @@ class VoteDir {
     }
     std::string electPath() const { return dir_ + "/bl_elects.dat"; }
     std::string catsPath() const { return dir_ + "/bl_cats.dat"; }
+    std::uint64_t historyBytes() const {
+        std::error_code ignored;
+        const auto size =
+            std::filesystem::file_size(store::historyPathBeside(electPath()), ignored);
+        return size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+    }
 
   private:
     std::string dir_;
@@ -93,11 +106,22 @@ struct CountedFlushes : platform::SysCalls {
     }
 };
 
-// One voter process. With visit set, each vote holds the issue's visit lock
-// as browsing does.
-VoterReport castVotes(const std::string& path, int voter, int votes, bool visit) {
+// How a run's voters vote: with visit set, each vote holds the issue's visit
+// lock as browsing does; with history unset, no vote records its history.
+struct Voting {
+    int voters = 1;
+    int votes = 0;
+    bool visit = true;
+    bool history = true;
+};
+
+// One voter process.
+VoterReport castVotes(const std::string& path, int voter, const Voting& how) {
+    const int votes = how.votes;
+    const bool visit = how.visit;
     CountedFlushes sys;
     store::ElectFile elect;
+    if (!how.history) store::leaveOutHistory(elect);
     elect.openElectFile(path, {&sys, {}});
     sys.count = 0;
     std::mt19937 random(static_cast<std::mt19937::result_type>(voter + 1));
@@ -159,101 +183,141 @@ VoterReport receiveReport(int fd) {
     return report;
 }
 
-void runVoters(benchmark::State& state, int voters, int votes, bool visit) {
-    // Over every iteration.
-    long gaveUpInAll = 0, recordedInAll = 0, flushesInAll = 0;
-    double secondsInAll = 0;
+// What the runs of a benchmark add up to.
+struct Totals {
+    long gaveUp = 0, recorded = 0, flushes = 0;
+    double seconds = 0;
+    std::uint64_t historyBytes = 0; // the history's growth while voting
     std::vector<std::int32_t> times;
-    for (auto _ : state) {
-        VoteDir dir;
-        std::vector<int> reports;
-        std::vector<pid_t> children;
-        const auto start = Clock::now();
-        for (int p = 0; p < voters; ++p) {
-            int fds[2];
-            if (pipe(fds) != 0) std::abort();
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(fds[0]);
-                VoterReport report;
-                try {
-                    report = castVotes(dir.electPath(), p, votes, visit);
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "voter %d: %s\n", p, e.what());
-                }
-                if (!sendReport(fds[1], report)) _exit(2);
-                _exit(report.ran ? 0 : 1);
-            }
-            close(fds[1]);
-            reports.push_back(fds[0]);
-            children.push_back(pid);
-        }
-        long gaveUp = 0, recorded = 0, flushes = 0;
-        bool failed = false;
-        for (std::size_t p = 0; p < children.size(); ++p) {
-            const VoterReport report = receiveReport(reports[p]);
-            close(reports[p]);
-            int status = 0;
-            waitpid(children[p], &status, 0);
-            failed = failed || !report.ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-            gaveUp += report.gaveUp;
-            flushes += report.flushes;
-            recorded += static_cast<long>(report.micros.size());
-            times.insert(times.end(), report.micros.begin(), report.micros.end());
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
+};
 
-        const store::DataSnapshot snapshot = store::readDataFiles(dir.electPath(), dir.catsPath());
-        std::size_t entries = 0;
-        for (std::uint16_t n = 1; n <= issueCount; ++n)
-            entries += store::snapshotEntries(snapshot, n).size();
-        if (failed) {
-            state.SkipWithError("a voter failed");
-            return;
+// One run in a fresh directory, added to totals; false (the state told why)
+// when a voter failed or the files lack what it reported.
+bool runOnce(benchmark::State& state, const Voting& how, Totals& totals) {
+    VoteDir dir;
+    const std::uint64_t historyBefore = dir.historyBytes();
+    std::vector<int> reports;
+    std::vector<pid_t> children;
+    const auto start = Clock::now();
+    for (int p = 0; p < how.voters; ++p) {
+        int fds[2];
+        if (pipe(fds) != 0) std::abort();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            VoterReport report;
+            try {
+                report = castVotes(dir.electPath(), p, how);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "voter %d: %s\n", p, e.what());
+            }
+            if (!sendReport(fds[1], report)) _exit(2);
+            _exit(report.ran ? 0 : 1);
         }
-        if (entries != static_cast<std::size_t>(recorded)) {
-            state.SkipWithError("a vote reported recorded is missing from the file");
-            return;
-        }
-        if (!store::checkDataFiles(snapshot).sound()) {
-            state.SkipWithError("the file is not sound");
-            return;
-        }
-        gaveUpInAll += gaveUp;
-        recordedInAll += recorded;
-        flushesInAll += flushes;
-        secondsInAll += seconds;
+        close(fds[1]);
+        reports.push_back(fds[0]);
+        children.push_back(pid);
     }
-    if (secondsInAll > 0)
-        state.counters["votes_per_s"] = static_cast<double>(recordedInAll) / secondsInAll;
-    if (recordedInAll > 0)
-        state.counters["flushes_per_vote"] =
-            static_cast<double>(flushesInAll) / static_cast<double>(recordedInAll);
+    long gaveUp = 0, recorded = 0, flushes = 0;
+    bool failed = false;
+    for (std::size_t p = 0; p < children.size(); ++p) {
+        const VoterReport report = receiveReport(reports[p]);
+        close(reports[p]);
+        int status = 0;
+        waitpid(children[p], &status, 0);
+        failed = failed || !report.ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        gaveUp += report.gaveUp;
+        flushes += report.flushes;
+        recorded += static_cast<long>(report.micros.size());
+        totals.times.insert(totals.times.end(), report.micros.begin(), report.micros.end());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    const store::DataSnapshot snapshot = store::readDataFiles(dir.electPath(), dir.catsPath());
+    std::size_t entries = 0;
+    for (std::uint16_t n = 1; n <= issueCount; ++n)
+        entries += store::snapshotEntries(snapshot, n).size();
+    if (failed) {
+        state.SkipWithError("a voter failed");
+        return false;
+    }
+    if (entries != static_cast<std::size_t>(recorded)) {
+        state.SkipWithError("a vote reported recorded is missing from the file");
+        return false;
+    }
+    if (!store::checkDataFiles(snapshot).sound()) {
+        state.SkipWithError("the file is not sound");
+        return false;
+    }
+    totals.gaveUp += gaveUp;
+    totals.recorded += recorded;
+    totals.flushes += flushes;
+    totals.seconds += seconds;
+    totals.historyBytes += dir.historyBytes() - historyBefore;
+    return true;
+}
+
+void runVoters(benchmark::State& state, const Voting& how) {
+    Totals totals; // over every iteration
+    for (auto _ : state) {
+        const double before = totals.seconds;
+        if (!runOnce(state, how, totals)) return;
+        state.SetIterationTime(totals.seconds - before);
+    }
+    const auto recorded = static_cast<double>(totals.recorded);
+    if (totals.seconds > 0) state.counters["votes_per_s"] = recorded / totals.seconds;
+    if (totals.recorded > 0)
+        state.counters["flushes_per_vote"] = static_cast<double>(totals.flushes) / recorded;
+    std::vector<std::int32_t>& times = totals.times;
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         state.counters["slowest_vote_ms"] = times.back() / 1000.0;
         state.counters["p99_vote_ms"] = times[times.size() * 99 / 100] / 1000.0;
     }
-    state.counters["gave_up_waiting"] = static_cast<double>(gaveUpInAll);
+    state.counters["gave_up_waiting"] = static_cast<double>(totals.gaveUp);
 }
 
 void BM_OneProcessVotes(benchmark::State& state) {
-    runVoters(state, 1, aloneVotes, true);
+    runVoters(state, {1, aloneVotes});
 }
 BENCHMARK(BM_OneProcessVotes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SixteenProcessesVote(benchmark::State& state) {
-    runVoters(state, manyVoters, votesEach, true);
+    runVoters(state, {manyVoters, votesEach});
 }
 BENCHMARK(BM_SixteenProcessesVote)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SixteenProcessesBackToBack(benchmark::State& state) {
-    runVoters(state, manyVoters, backToBackEach, false);
+    runVoters(state, {manyVoters, backToBackEach, false});
 }
 BENCHMARK(BM_SixteenProcessesBackToBack)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Short runs without the history and with it, in turn (and in turn which
+// goes first), so that both meet the same load on the disk.
+void BM_OneProcessHistoryOffAndOn(benchmark::State& state) {
+    Totals off, on;
+    bool offFirst = true;
+    for (auto _ : state) {
+        const double before = off.seconds + on.seconds;
+        for (const bool history : {!offFirst, offFirst}) {
+            if (!runOnce(state, {1, historyVotes, true, history}, history ? on : off)) return;
+        }
+        offFirst = !offFirst;
+        state.SetIterationTime(off.seconds + on.seconds - before);
+    }
+    if (off.seconds <= 0 || on.seconds <= 0 || on.recorded <= 0) return;
+    state.counters["votes_per_s_off"] = static_cast<double>(off.recorded) / off.seconds;
+    state.counters["votes_per_s_on"] = static_cast<double>(on.recorded) / on.seconds;
+    state.counters["history_bytes_per_vote"] =
+        static_cast<double>(on.historyBytes) / static_cast<double>(on.recorded);
+    state.counters["history_bytes_off"] = static_cast<double>(off.historyBytes);
+}
+BENCHMARK(BM_OneProcessHistoryOffAndOn)
+    ->UseManualTime()
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

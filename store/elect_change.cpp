@@ -113,6 +113,7 @@ JournalImage ElectFile::pendingChange() {
 
 void ElectFile::noteEvent(HistoryKind kind, std::uint16_t defaultAccount,
                           std::vector<std::byte> body) {
+    if (historyLeftOut_) return;
     HistoryEvent event;
     event.minute = historyMinuteNow();
     event.kind = kind;
@@ -278,7 +279,8 @@ std::optional<Recovery> ElectFile::recoverElectFile(const std::string& path,
         file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
         if (!file_.isOpen()) throw ElectReadError(errno);
         if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
-        if (!history_.open(historyPathBeside(path), file_, sys)) historyError_ = errno;
+        if (!historyLeftOut_ && !history_.open(historyPathBeside(path), file_, sys))
+            historyError_ = errno;
     }
     ElectLock lock(*this);
     if (!lock.held()) return std::nullopt;

@@ -24,7 +24,8 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
             if (!file_.isOpen()) throw ElectOpenError(errno);
         }
         if (!journal_.open(journalPathFor(path), file_, sys)) journalError_ = errno;
-        if (!history_.open(historyPathBeside(path), file_, sys)) historyError_ = errno;
+        if (!historyLeftOut_ && !history_.open(historyPathBeside(path), file_, sys))
+            historyError_ = errno;
     }
     // Two workstations may create the file at once: only the one that finds
     // it still empty under the lock writes the first header.

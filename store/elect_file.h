@@ -236,6 +236,7 @@ class ElectFile {
   private:
     friend class ElectLock;
     friend class RecordLock;
+    friend void leaveOutHistory(ElectFile& file) noexcept;
 
     // Counted holds of record ranges by this handle: OFD locks do not nest,
     // so a second hold of a range must not take it again nor its release
@@ -309,7 +310,8 @@ class ElectFile {
     std::map<std::uint16_t, ElectRecordBuffer> seen_;    // read under this header lock
     Recovery lastRecovery_ = Recovery::none;
     HistoryFile history_;
-    int historyError_ = 0; // errno when the history could not be opened
+    int historyError_ = 0;        // errno when the history could not be opened
+    bool historyLeftOut_ = false; // by the votes bench alone (internal/history_left_out.h)
     std::optional<HistoryEvent> event_;
     std::uint16_t historyActor_ = historyNoAccount;
     std::vector<HeldRecord> held_;
