@@ -98,8 +98,8 @@ TEST(HistoryFile, EachRecordLinksToTheLastWhateverItsLength) {
     ASSERT_TRUE(elect.addVoterEntry(n, 1, 2));
     const store::HistoryRead read = historyOf(dir);
     EXPECT_FALSE(read.brokenAt);
-    ASSERT_EQ(read.entries.size(), 6u);
-    EXPECT_GT(read.entries[4].offset - read.entries[3].offset, 256u) << "the edit's record";
+    ASSERT_EQ(read.entries.size(), 7u); // start, category, issue, vote, edit, 2 votes
+    EXPECT_GT(read.entries[5].offset - read.entries[4].offset, 256u) << "the edit's record";
 }
 
 TEST(HistoryFile, AByteChangedByHandBreaksTheChainAtItsRecord) {
