@@ -55,7 +55,6 @@
 #include "store/elect_journal.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,8 +66,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/directory_sync.h"
 #include "platform/file_error.h"
+#include "store/companion_file.h"
 
 namespace store {
 
@@ -429,28 +428,7 @@ void undoChange(platform::SharedFile& data, const JournalImage& image) {
 
 bool ElectJournal::open(const std::string& path, const platform::SharedFile& data,
                         platform::SysCalls& sys) noexcept {
-    struct stat info {};
-    const mode_t mode =
-        sys.fstat(data.fd(), &info) == 0 ? (info.st_mode & 0777) : static_cast<mode_t>(0666);
-    // Created exclusively, so that only its creator sets the mode, and then
-    // given the data file's mode whatever this process's umask takes away.
-    int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0) {
-        sys.fchmod(fd, mode);
-        sys.close(fd);
-        // A new file's name survives a power loss once its directory is
-        // flushed; until then the first change's journal could vanish with
-        // it. Not flushed, the journal is not used: every change fails.
-        try {
-            if (!platform::syncDirectoryOf(path, sys)) return false;
-        } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            return false;
-        }
-    } else if (errno != EEXIST) {
-        return false;
-    }
-    file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
+    file_ = openCompanionFile(path, data, sys);
     return file_.isOpen();
 }
 

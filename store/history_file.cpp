@@ -2,16 +2,13 @@
 
 #include "store/history_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <new>
 
-#include "platform/directory_sync.h"
 #include "platform/file_error.h"
+#include "store/companion_file.h"
 
 namespace store {
 
@@ -64,23 +61,7 @@ HistoryRead readHistoryChain(std::span<const std::byte> bytes) {
 
 bool HistoryFile::open(const std::string& path, const platform::SharedFile& like,
                        platform::SysCalls& sys) noexcept {
-    struct stat info {};
-    const mode_t mode =
-        sys.fstat(like.fd(), &info) == 0 ? (info.st_mode & 0777) : static_cast<mode_t>(0666);
-    int fd = sys.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0) {
-        sys.fchmod(fd, mode);
-        sys.close(fd);
-        try {
-            if (!platform::syncDirectoryOf(path, sys)) return false;
-        } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            return false;
-        }
-    } else if (errno != EEXIST) {
-        return false;
-    }
-    file_ = platform::SharedFile::tryOpen(path, platform::OpenMode::existing, sys);
+    file_ = openCompanionFile(path, like, sys);
     return file_.isOpen();
 }
 
