@@ -56,7 +56,7 @@ class IssueBrowseFixture : public IssueWindowFixture {
         const char* startHour = "2026/03/10-10";
         const char* endHour = "2026/03/10-18";
     };
-    // Stores an issue open from 10:00 to 18:00 today (unless the spec says
+    // Stores an issue open from 10:00 to 18:00 today (unless `spec` gives
     // other hours) with its entries, as another workstation would have;
     // answers its number.
     std::uint16_t storeIssue(const IssueSpec& spec) {
