@@ -77,9 +77,11 @@ constexpr std::array<char, 8> magic = {'B', 'L', 'J', 'R', 'N', 'L', '0', '2'};
 constexpr std::uint64_t maxDataSize = electRecordOffset(maxElectRecord + 1);
 constexpr std::uint64_t fnvBasis = 0xcbf29ce484222325ULL;
 constexpr std::size_t appliedAt = 4;
-// A change's entries: its records and, once at most, its history event.
-constexpr std::uint64_t maxEntries = maxJournalRecords + 1;
 
+void put16(std::byte* at, std::uint16_t value) {
+    at[0] = static_cast<std::byte>(value & 0xFF);
+    at[1] = static_cast<std::byte>(value >> 8);
+}
 void put32(std::byte* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
@@ -103,25 +105,23 @@ std::uint64_t fnv1a(std::span<const std::byte> bytes, std::uint64_t hash) {
     return hash;
 }
 
-// The checksum of the change of count entries at the start of bytes.
-std::uint64_t checksumOf(std::span<const std::byte> bytes, std::size_t count, std::uint64_t seed) {
+// The checksum of the change of size bytes at the start of bytes.
+std::uint64_t checksumOf(std::span<const std::byte> bytes, std::size_t size, std::uint64_t seed) {
     std::uint64_t hash = fnv1a(bytes.subspan(0, 4), seed);
     hash = fnv1a(bytes.subspan(8, 16), hash);
-    return fnv1a(bytes.subspan(changeHeaderSize, count * journalEntrySize), hash);
+    return fnv1a(bytes.subspan(changeHeaderSize, size - changeHeaderSize), hash);
 }
 
 bool allZero(std::span<const std::byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
-constexpr std::uint64_t historyMarker = 1;
-
-std::size_t entryCount(const JournalImage& image) {
-    return image.records.size() + (image.history.empty() ? 0 : 1);
+std::size_t changeSize(std::size_t records, std::size_t historyLength) {
+    return changeHeaderSize + records * journalEntrySize + historyLength;
 }
 
 std::size_t changeBytes(const JournalImage& image) {
-    return changeHeaderSize + entryCount(image) * journalEntrySize;
+    return changeSize(image.records.size(), image.history.size());
 }
 
 // A checked image's records in the order they are written: those at or
@@ -144,24 +144,19 @@ std::vector<const JournalRecord*> writeOrder(const JournalImage& image) {
 // The change at the start of bytes when it is whole and follows chain.
 bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, JournalImage& image) {
     if (bytes.size() < changeHeaderSize) return false;
-    const std::uint64_t count = get(&bytes[0], 4);
-    if (count == 0 || count > maxEntries ||
-        bytes.size() < changeHeaderSize + count * journalEntrySize ||
-        get(&bytes[24], 8) != checksumOf(bytes, count, chain))
+    const std::size_t count = get(&bytes[0], 2);
+    const std::size_t historyLength = get(&bytes[2], 2);
+    if ((count == 0 && historyLength == 0) || count > maxJournalRecords ||
+        historyLength > maxJournalHistory)
         return false;
+    const std::size_t size = changeSize(count, historyLength);
+    if (bytes.size() < size || get(&bytes[24], 8) != checksumOf(bytes, size, chain)) return false;
     image.sizeBefore = get(&bytes[8], 8);
     image.sizeAfter = get(&bytes[16], 8);
     if (image.sizeBefore > image.sizeAfter || image.sizeAfter > maxDataSize) return false;
     image.records.clear();
-    image.history.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const std::byte* entry = &bytes[changeHeaderSize + i * journalEntrySize];
-        if (get(entry + 2, 2) == historyMarker) {
-            const std::size_t length = get(entry + 4, 2);
-            if (!image.history.empty() || length == 0 || length > maxJournalHistory) return false;
-            image.history.assign(entry + 6, entry + 6 + length);
-            continue;
-        }
         JournalRecord r;
         r.record = static_cast<std::uint16_t>(get(entry, 2));
         const bool duplicate =
@@ -174,6 +169,8 @@ bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, Journal
         std::memcpy(r.after.bytes().data(), entry + 4 + electRecordSize, electRecordSize);
         image.records.push_back(r);
     }
+    const std::byte* history = &bytes[changeHeaderSize + count * journalEntrySize];
+    image.history.assign(history, history + historyLength);
     return true;
 }
 
@@ -219,8 +216,8 @@ bool takeChange(JournalLog& log, std::span<const std::byte> bytes) {
 // The bytes a change whose header begins head takes, as far as its count
 // can be believed.
 std::size_t changeSizeOf(std::span<const std::byte> head) {
-    const std::uint64_t count = std::min<std::uint64_t>(get(&head[0], 4), maxEntries);
-    return changeHeaderSize + static_cast<std::size_t>(count) * journalEntrySize;
+    return changeSize(std::min<std::size_t>(get(&head[0], 2), maxJournalRecords),
+                      std::min<std::size_t>(get(&head[2], 2), maxJournalHistory));
 }
 
 // The log's bytes from a point on, read as a decode comes to them (a little
@@ -275,9 +272,9 @@ bool isHeaderOf(std::span<const std::byte> bytes, std::uint64_t salt) {
 // still stands whole.
 bool lastChangeStands(std::span<const std::byte> bytes, const JournalLog& log) {
     const JournalImage& last = log.changes.back();
-    return bytes.size() >= changeHeaderSize && get(&bytes[0], 4) == entryCount(last) &&
-           get(&bytes[8], 8) == last.sizeBefore && get(&bytes[16], 8) == last.sizeAfter &&
-           get(&bytes[24], 8) == log.chain;
+    return bytes.size() >= changeHeaderSize && get(&bytes[0], 2) == last.records.size() &&
+           get(&bytes[2], 2) == last.history.size() && get(&bytes[8], 8) == last.sizeBefore &&
+           get(&bytes[16], 8) == last.sizeAfter && get(&bytes[24], 8) == log.chain;
 }
 
 // log with its last change only: all that ElectJournal::refresh looks at.
@@ -319,28 +316,26 @@ std::vector<std::byte> encodeJournalHeader(std::uint64_t salt) {
 
 std::vector<std::byte> encodeChange(const JournalImage& image, std::uint64_t chain) {
     if (image.history.size() > maxJournalHistory)
-        throw std::logic_error("a history event longer than a log entry");
-    const std::size_t count = entryCount(image);
-    std::vector<std::byte> bytes(changeBytes(image));
-    put32(&bytes[0], static_cast<std::uint32_t>(count));
+        throw std::logic_error("a history event longer than a log change holds");
+    if (image.records.size() > maxJournalRecords)
+        throw std::logic_error("a change of more records than a log change holds");
+    const std::size_t size = changeBytes(image);
+    std::vector<std::byte> bytes(size);
+    put16(&bytes[0], static_cast<std::uint16_t>(image.records.size()));
+    put16(&bytes[2], static_cast<std::uint16_t>(image.history.size()));
     put64(&bytes[8], image.sizeBefore);
     put64(&bytes[16], image.sizeAfter);
-    if (!image.history.empty()) {
-        std::byte* entry = &bytes[changeHeaderSize + image.records.size() * journalEntrySize];
-        entry[2] = static_cast<std::byte>(historyMarker);
-        entry[4] = static_cast<std::byte>(image.history.size() & 0xFF);
-        entry[5] = static_cast<std::byte>(image.history.size() >> 8);
-        std::memcpy(entry + 6, image.history.data(), image.history.size());
-    }
     for (std::size_t i = 0; i < image.records.size(); ++i) {
         std::byte* entry = &bytes[changeHeaderSize + i * journalEntrySize];
         const JournalRecord& r = image.records[i];
-        entry[0] = static_cast<std::byte>(r.record & 0xFF);
-        entry[1] = static_cast<std::byte>(r.record >> 8);
+        put16(entry, r.record);
         std::memcpy(entry + 4, r.before.bytes().data(), electRecordSize);
         std::memcpy(entry + 4 + electRecordSize, r.after.bytes().data(), electRecordSize);
     }
-    put64(&bytes[24], checksumOf(bytes, count, chain));
+    if (!image.history.empty())
+        std::memcpy(&bytes[changeHeaderSize + image.records.size() * journalEntrySize],
+                    image.history.data(), image.history.size());
+    put64(&bytes[24], checksumOf(bytes, size, chain));
     return bytes;
 }
 

@@ -11,22 +11,26 @@
 //         16 |    8 | reserved  zero
 //         24 |    8 | checksum  FNV-1a 64 of bytes 0 to 23
 //
-//   then each change since the last checkpoint, one after the other:
+//   then each change since the last checkpoint, one after the other, each
+//   as long as its entries and its history event (a vote's change of two
+//   records and a vote's event is some 1,450 bytes):
 //     offset | size | field
-//          0 |    4 | recordCount  entries of the change, 1 to 17
+//          0 |    2 | recordCount  record entries of the change, 0 to 16
+//          2 |    2 | historyLength bytes of its history event, 0 (none)
+//            |      |              to 686; not both 0
 //          4 |    4 | applied      1 once the data file holds the change (not
 //            |      |              in the checksum: a hint, never flushed)
 //          8 |    8 | sizeBefore   the data file's length before the change
 //         16 |    8 | sizeAfter    its length after the change
 //         24 |    8 | checksum     FNV-1a 64, seeded with the previous
 //            |      |              change's checksum (the first: the salt's
-//            |      |              hash), of bytes 0 to 3, 8 to 23 and every
-//            |      |              entry
-//     32 + 692 * i | 692 | entry i: u16 record number, u16 zero, the
-//                  |     |   record's 344 bytes before and 344 bytes after;
-//                  |     |   or, once at most, the history record of the
-//                  |     |   change: u16 zero, u16 1, u16 length, that many
-//                  |     |   bytes of the event (history_event.h), zeros
+//            |      |              hash), of bytes 0 to 3 and 8 to 23 and
+//            |      |              every byte after the header to the
+//            |      |              change's end
+//     32 + 692 * i | 692 | record entry i: u16 record number, u16 zero, the
+//                  |     |   record's 344 bytes before and 344 bytes after
+//     32 + 692 * recordCount | historyLength | the change's history event
+//                  |     |   (history_event.h: minute to body)
 //
 // The log is only read and written under the elect header lock (and its own
 // lock, byte 0 of the log, so that a network client sees the latest log
@@ -50,8 +54,8 @@ inline constexpr std::size_t maxJournalRecords = 16;
 inline constexpr std::size_t journalHeaderSize = 32;
 inline constexpr std::size_t changeHeaderSize = 32;
 inline constexpr std::size_t journalEntrySize = 4 + 2 * electRecordSize;
-// The bytes of a history event a change's entry holds at most.
-inline constexpr std::size_t maxJournalHistory = journalEntrySize - 6;
+// The bytes of a history event a change holds at most.
+inline constexpr std::size_t maxJournalHistory = 686;
 // A change that would end the log beyond this is preceded by a checkpoint.
 // Large enough that a checkpoint's flushes (the data file's, the history's
 // and the log's own) come once in some hundreds of votes.

@@ -251,23 +251,50 @@ void buildTemplate(const CrashDir& dir, int settled) {
                               a == 40 ? 900 : static_cast<std::uint16_t>(200 + a));
 }
 
-// Edits issue 4 until two changes of one record and its history (a vote
-// that opens no extension, as an edit) no longer fit in the log, so that the
-// first change from here fits and the second begins with a checkpoint.
+store::JournalLog logOf(const CrashDir& dir) {
+    const Bytes raw = readBytes(dir.file("bl_elects.jnl"));
+    std::vector<std::byte> bytes(raw.size());
+    std::memcpy(bytes.data(), raw.data(), raw.size());
+    return store::decodeJournal(bytes);
+}
+
+// The bytes of the log's change that change makes, made in a copy of dir.
+std::size_t changeBytesOf(const CrashDir& dir, const std::function<void(Workstation&)>& change) {
+    CrashDir copy;
+    copy.copyFrom(dir);
+    {
+        Workstation w(copy, platform::SysCalls::real());
+        change(w);
+    }
+    const store::JournalLog log = logOf(copy);
+    return log.end - log.lastAt;
+}
+
+// Edits issue 4 until two votes of one record and its history (one that
+// opens no extension) no longer fit in the log, so that the first vote from
+// here fits and the second begins with a checkpoint. Where an edit would
+// leave less than a vote's room, a vote on issue 4 takes its place.
 void fillLog(const CrashDir& dir) {
-    constexpr std::size_t oneRecord = store::changeHeaderSize + 2 * store::journalEntrySize;
+    const std::size_t vote =
+        changeBytesOf(dir, [](Workstation& w) { w.elect.addVoterEntry(3, 1, 500); });
     Workstation w(dir, platform::SysCalls::real());
+    std::size_t edit = 0; // the last edit's change, a few bytes short of the next
+    std::uint16_t voter = 700;
     for (int a = 0; a < 2000; ++a) {
-        const Bytes raw = readBytes(dir.file("bl_elects.jnl"));
-        std::vector<std::byte> bytes(raw.size());
-        std::memcpy(bytes.data(), raw.data(), raw.size());
-        const store::JournalLog log = store::decodeJournal(bytes);
-        if (log.end + 2 * oneRecord > store::maxJournalBytes) {
-            if (log.end + oneRecord > store::maxJournalBytes) ADD_FAILURE() << "filled too far";
+        const store::JournalLog log = logOf(dir);
+        const std::size_t room = store::maxJournalBytes - log.end;
+        if (room < 2 * vote) {
+            if (room < vote) ADD_FAILURE() << "filled too far";
             return;
+        }
+        if (edit != 0 && room < edit + 16 + vote) {
+            w.elect.addVoterEntry(4, 1, voter++);
+            continue;
         }
         w.elect.updateIssue(
             4, [a](store::IssueRecord& i) { store::setIssueText(i, "Edit " + std::to_string(a)); });
+        const store::JournalLog edited = logOf(dir);
+        edit = edited.end - edited.lastAt;
     }
     ADD_FAILURE() << "the log never filled";
 }

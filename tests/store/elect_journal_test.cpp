@@ -37,11 +37,13 @@ JournalImage sampleImage() {
     return image;
 }
 
-// The sample, then record 1 written once more.
+// The sample, then record 1 written once more with a history event (of a
+// length no multiple of a word).
 std::vector<JournalImage> sampleChanges() {
     JournalImage second;
     second.sizeBefore = second.sizeAfter = 4 * store::electRecordSize;
     second.records.push_back({1, filled(0x22), filled(0x44)});
+    second.history.assign(23, std::byte{0x5A});
     return {sampleImage(), second};
 }
 
@@ -59,7 +61,10 @@ TEST(ElectJournal, ChangesComeBackWholeInOrderUpToTheFirstDamage) {
     EXPECT_EQ(back.changes[0].sizeAfter, 1376u);
     EXPECT_EQ(back.changes[0].records[1].record, 3);
     EXPECT_EQ(back.changes[1].records[0].after.bytes()[0], std::byte{0x44});
+    EXPECT_EQ(back.changes[1].history, sampleChanges()[1].history);
     EXPECT_EQ(back.end, bytes.size());
+    EXPECT_EQ(back.end, firstEnd + store::changeHeaderSize + store::journalEntrySize + 23)
+        << "a history event takes its own length";
     EXPECT_EQ(back.lastAt, firstEnd);
     EXPECT_FALSE(back.lastApplied);
 
@@ -577,9 +582,9 @@ TEST(ElectJournalFile, AFullLogIsRetiredByACheckpointThatFlushesTheDataFileFirst
         return store::decodeJournal(bytes);
     };
     const std::uint64_t salt = log().salt;
-    // Every vote's change holds at least its record and its history entry.
+    // Every vote's change holds at least its record and its history event.
     const std::size_t mostVotes =
-        store::maxJournalBytes / (store::changeHeaderSize + 2 * store::journalEntrySize) + 1;
+        store::maxJournalBytes / (store::changeHeaderSize + store::journalEntrySize + 1) + 1;
     std::uint16_t account = 1;
     while (log().salt == salt) {
         ASSERT_LE(account, mostVotes) << "no checkpoint";
