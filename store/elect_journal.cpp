@@ -59,6 +59,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -75,7 +76,7 @@ namespace {
 
 constexpr std::array<char, 8> magic = {'B', 'L', 'J', 'R', 'N', 'L', '0', '2'};
 constexpr std::uint64_t maxDataSize = electRecordOffset(maxElectRecord + 1);
-constexpr std::uint64_t fnvBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t hashBasis = 0xcbf29ce484222325ULL;
 constexpr std::size_t appliedAt = 4;
 
 void put16(std::byte* at, std::uint16_t value) {
@@ -97,19 +98,40 @@ std::uint64_t get(const std::byte* at, int width) {
     return value;
 }
 
-std::uint64_t fnv1a(std::span<const std::byte> bytes, std::uint64_t hash) {
-    for (std::byte b : bytes) {
-        hash ^= std::to_integer<std::uint64_t>(b);
-        hash *= 0x100000001b3ULL;
+// The log's hash: the bytes as little-endian 8-byte words (the last made up
+// with zeros), each mixed in by a multiply, a rotation and a multiply, every
+// one a bijection of the state, so that a change of any one word always
+// changes the result; then the length and a final avalanche. Workstations
+// of one group share the log, so it gives the same answer on every machine.
+std::uint64_t logHash(std::span<const std::byte> bytes, std::uint64_t seed) {
+    constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87ULL;
+    constexpr std::uint64_t prime2 = 0xC2B2AE3D27D4EB4FULL;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        return std::rotl(hash ^ (word * prime2), 31) * prime1;
+    };
+    std::uint64_t hash = seed;
+    const std::size_t words = bytes.size() / 8;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &bytes[8 * i], 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        hash = mix(hash, word);
     }
-    return hash;
+    if (bytes.size() > 8 * words)
+        hash = mix(hash, get(&bytes[8 * words], static_cast<int>(bytes.size() % 8)));
+    hash = mix(hash, bytes.size());
+    hash ^= hash >> 33;
+    hash *= prime2;
+    hash ^= hash >> 29;
+    hash *= prime1;
+    return hash ^ (hash >> 32);
 }
 
 // The checksum of the change of size bytes at the start of bytes.
 std::uint64_t checksumOf(std::span<const std::byte> bytes, std::size_t size, std::uint64_t seed) {
-    std::uint64_t hash = fnv1a(bytes.subspan(0, 4), seed);
-    hash = fnv1a(bytes.subspan(8, 16), hash);
-    return fnv1a(bytes.subspan(changeHeaderSize, size - changeHeaderSize), hash);
+    std::uint64_t hash = logHash(bytes.subspan(0, 4), seed);
+    hash = logHash(bytes.subspan(8, 16), hash);
+    return logHash(bytes.subspan(changeHeaderSize, size - changeHeaderSize), hash);
 }
 
 bool allZero(std::span<const std::byte> bytes) {
@@ -181,7 +203,7 @@ std::uint64_t freshSalt() {
     if (getrandom(&salt, sizeof salt, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof salt))
         return salt;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return fnv1a(std::as_bytes(std::span(&now, 1)), fnvBasis) ^
+    return logHash(std::as_bytes(std::span(&now, 1)), hashBasis) ^
            static_cast<std::uint64_t>(getpid());
 }
 
@@ -303,14 +325,14 @@ std::string journalPathFor(const std::string& dataPath) {
 std::uint64_t chainSeed(std::uint64_t salt) {
     std::array<std::byte, 8> bytes{};
     put64(bytes.data(), salt);
-    return fnv1a(bytes, fnvBasis);
+    return logHash(bytes, hashBasis);
 }
 
 std::vector<std::byte> encodeJournalHeader(std::uint64_t salt) {
     std::vector<std::byte> bytes(journalHeaderSize);
     std::memcpy(bytes.data(), magic.data(), magic.size());
     put64(&bytes[8], salt);
-    put64(&bytes[24], fnv1a(std::span(bytes).first(24), fnvBasis));
+    put64(&bytes[24], logHash(std::span(bytes).first(24), hashBasis));
     return bytes;
 }
 
@@ -360,7 +382,7 @@ JournalLog decodeJournal(std::span<const std::byte> bytes) {
     if (allZero(head)) return log; // never written: no header yet
     if (bytes.size() < journalHeaderSize ||
         std::memcmp(bytes.data(), magic.data(), magic.size()) != 0 ||
-        get(&bytes[24], 8) != fnv1a(bytes.first(24), fnvBasis) || get(&bytes[16], 8) != 0) {
+        get(&bytes[24], 8) != logHash(bytes.first(24), hashBasis) || get(&bytes[16], 8) != 0) {
         log.damaged = true;
         return log;
     }

@@ -2,14 +2,16 @@
 // bl_elects.jnl, the log beside bl_elects.dat: every change of the elect
 // file is appended here whole and flushed before any of it goes into the
 // data file, which follows at once without a flush of its own. A checkpoint
-// flushes the data file and starts the log afresh. Little-endian:
+// flushes the data file and starts the log afresh. Little-endian; the
+// log's hash is a 64-bit multiply-rotate hash over 8-byte little-endian
+// words (logHash in elect_journal.cpp):
 //
 //   the log header, at offset 0:
 //     offset | size | field
 //          0 |    8 | magic     "BLJRNL02"
 //          8 |    8 | salt      changed by every checkpoint
 //         16 |    8 | reserved  zero
-//         24 |    8 | checksum  FNV-1a 64 of bytes 0 to 23
+//         24 |    8 | checksum  the log's hash of bytes 0 to 23
 //
 //   then each change since the last checkpoint, one after the other, each
 //   as long as its entries and its history event (a vote's change of two
@@ -22,7 +24,7 @@
 //            |      |              in the checksum: a hint, never flushed)
 //          8 |    8 | sizeBefore   the data file's length before the change
 //         16 |    8 | sizeAfter    its length after the change
-//         24 |    8 | checksum     FNV-1a 64, seeded with the previous
+//         24 |    8 | checksum     the log's hash, seeded with the previous
 //            |      |              change's checksum (the first: the salt's
 //            |      |              hash), of bytes 0 to 3 and 8 to 23 and
 //            |      |              every byte after the header to the

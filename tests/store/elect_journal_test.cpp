@@ -114,6 +114,21 @@ TEST(ElectJournal, ChangesComeBackWholeInOrderUpToTheFirstDamage) {
     }
 }
 
+// Workstations of one group share the log: its checksums are fixed values,
+// whatever the machine's byte order or word size.
+TEST(ElectJournal, ItsChecksumsAreTheSameOnEveryMachine) {
+    const std::vector<std::byte> header = store::encodeJournalHeader(sampleSalt);
+    std::uint64_t seed = 0;
+    for (int i = 7; i >= 0; --i)
+        seed = (seed << 8) | std::to_integer<std::uint64_t>(header[24 + i]);
+    EXPECT_EQ(seed, 0xf8e26bae4bfaeda5ULL);
+    JournalImage image;
+    image.sizeBefore = image.sizeAfter = 2 * store::electRecordSize;
+    image.records.push_back({1, filled(0), filled(0)});
+    image.history.assign(5, std::byte{1});
+    EXPECT_EQ(store::chainOf(store::encodeChange(image, seed)), 0xaf66672c3cb4d3a4ULL);
+}
+
 TEST(ElectJournal, ALogFitsOnlyTheFileItWasWrittenFor) {
     struct Case {
         const char* what;
