@@ -11,6 +11,7 @@
 
 #include "platform/file_error.h"
 #include "store/elect_file.h"
+#include "store/history_tag.h"
 
 namespace store {
 
@@ -214,12 +215,10 @@ void ElectFile::flush() {
     platform::RangeLock historyLock;
     if (event) {
         historyLock = lockHistory(tail, image.sizeBefore > electRecordSize);
-        while (event->tag == 0) {
-            try {
-                historyRandomBytes(std::as_writable_bytes(std::span(&event->tag, 1)));
-            } catch (const std::runtime_error&) {
-                throw ElectWriteError(EIO);
-            }
+        try {
+            if (event->tag == 0) event->tag = newHistoryTag();
+        } catch (const std::runtime_error&) {
+            throw ElectWriteError(EIO);
         }
         image.history = encodeEvent(*event);
     }
