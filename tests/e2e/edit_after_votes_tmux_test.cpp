@@ -39,18 +39,7 @@ TEST_F(EditAfterVotesInTmux, TheVoterIsToldAndTheHistoryAndReportShowOldAndNewQu
     ASSERT_TRUE(bob->waitFor("ACCOUNT #    1     Bob Baker")) << bob->screen();
 
     // Ann creates a yes/no issue that she referees; both vote Yes.
-    ann->keys({"F6"});
-    ASSERT_TRUE(ann->waitFor("** Create a Category **")) << ann->screen();
-    ann->keys({"Enter"});
-    answer(*ann, "Please enter a name for the new category:", "Roads");
-    ASSERT_TRUE(ann->waitFor("Create an Issue")) << ann->screen();
-    ann->type(before);
-    ann->keys({"Tab", "Tab", "Tab", "Tab"});
-    ann->type(tomorrow());
-    ann->keys({"Enter"});
-    ASSERT_TRUE(ann->waitFor("Select a Referee")) << ann->screen();
-    ann->keys({"Enter"}); // Ann, the first row
-    ASSERT_TRUE(ann->waitFor("Display an Issue")) << ann->screen();
+    previewRoadsIssue(*ann, before);
     ann->keys({"Enter"}); // Next: the issue is stored
     ASSERT_TRUE(ann->waitFor("Send invitations to:")) << ann->screen();
     ann->keys({"Escape"});

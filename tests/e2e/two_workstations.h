@@ -82,6 +82,24 @@ class TwoWorkstations : public ::testing::Test {
         ASSERT_TRUE(t.waitForGone("Display an Issue")) << t.screen();
     }
 
+    // Issues / Create at the manager's workstation, in a new category
+    // "Roads": a yes/no issue open from now until tomorrow, refereed by the
+    // first account; it stops at the preview, before the issue is stored.
+    static void previewRoadsIssue(const TmuxSession& t, const std::string& question) {
+        t.keys({"F6"});
+        ASSERT_TRUE(t.waitFor("** Create a Category **")) << t.screen();
+        t.keys({"Enter"});
+        answer(t, "Please enter a name for the new category:", "Roads");
+        ASSERT_TRUE(t.waitFor("Create an Issue")) << t.screen();
+        t.type(question);
+        t.keys({"Tab", "Tab", "Tab", "Tab"});
+        t.type(tomorrow());
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor("Select a Referee")) << t.screen();
+        t.keys({"Enter"}); // the first account, the first row
+        ASSERT_TRUE(t.waitFor("Display an Issue")) << t.screen();
+    }
+
     // The local date-hour a day from now.
     static std::string tomorrow() {
         const std::time_t then = std::time(nullptr) + 24 * 60 * 60;

@@ -28,20 +28,7 @@ TEST_F(WholeVoteInTmux, CreateInviteNotifyVoteTallySettleAndCheck) {
     // and invites Bob.
     logInAgain(*ann, "Ann Able", "secret");
     ASSERT_TRUE(ann->waitFor("# Voters     : 2")) << ann->screen();
-    ann->keys({"F6"});
-    ASSERT_TRUE(ann->waitFor("** Create a Category **")) << ann->screen();
-    ann->keys({"Enter"});
-    ASSERT_TRUE(ann->waitFor("Please enter a name for the new category:")) << ann->screen();
-    ann->type("Roads");
-    ann->keys({"Enter"});
-    ASSERT_TRUE(ann->waitFor("Create an Issue")) << ann->screen();
-    ann->type("Shall we pave Mill Lane?");
-    ann->keys({"Tab", "Tab", "Tab", "Tab"});
-    ann->type(tomorrow());
-    ann->keys({"Enter"});
-    ASSERT_TRUE(ann->waitFor("Select a Referee")) << ann->screen();
-    ann->keys({"Enter"}); // Ann, the first row
-    ASSERT_TRUE(ann->waitFor("Display an Issue")) << ann->screen();
+    previewRoadsIssue(*ann, "Shall we pave Mill Lane?");
     EXPECT_TRUE(ann->waitFor("Public Yes/no Roads")) << ann->screen();
     ann->keys({"Enter"}); // Next: the issue is stored
     ASSERT_TRUE(ann->waitFor("Send invitations to:")) << ann->screen();
