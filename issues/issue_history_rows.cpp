@@ -6,6 +6,7 @@
 
 #include "program/workstation.h"
 #include "store/categories_file.h"
+#include "store/elect_records.h"
 #include "store/history_file.h"
 #include "store/history_issue.h"
 #include "store/store_error.h"
@@ -26,13 +27,30 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+// The issue's state in words, where the history keeps its number.
+std::string stateText(unsigned state, const std::string& text) {
+    switch (state) {
+    case store::stateNotOpen:
+        return "not open yet";
+    case store::stateOpen:
+        return "open";
+    case store::stateClosed:
+        return "closed";
+    case store::stateSettled:
+        return "settled";
+    default:
+        return text;
+    }
+}
+
 // A field's text as the user knows it: the referee and the category by
-// name where the history gives their numbers.
+// name and the state in words where the history gives their numbers.
 std::string fieldText(const Workstation& ws, store::HistoryField field, const std::string& text) {
     unsigned number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || number > 65535)
         return text;
+    if (field == store::HistoryField::state) return stateText(number, text);
     if (field == store::HistoryField::referee)
         return ws.accountName(static_cast<std::int32_t>(number));
     if (field == store::HistoryField::category) {

@@ -66,17 +66,26 @@ TEST_F(IssueHistoryRowsTest, NewestFirstWithTheOldAndNewTextOfAnEdit) {
 }
 
 // The referee and the category, which the history holds by number, are
-// shown by name; a category not known here as "category #n".
-TEST_F(IssueHistoryRowsTest, RefereeAndCategoryAreNamed) {
+// shown by name, a category not known here as "category #n"; the state in
+// words, an unknown one as its number.
+TEST_F(IssueHistoryRowsTest, RefereeCategoryAndStateAreNamed) {
     yesNoIssue();
     add(store::HistoryKind::issueEdited, 3,
         store::encodeSubjectChanges({7,
                                      {{store::HistoryField::referee, "2", "3"},
-                                      {store::HistoryField::category, "2", "9"}}}));
+                                      {store::HistoryField::category, "2", "9"},
+                                      {store::HistoryField::state, "2", "3"},
+                                      {store::HistoryField::state, "0", "7"}}}));
     const std::vector<std::string> expected{
-        "2025/02/19 21:20  Ada Lovelace              issue edited", "    referee was: Fred Bloggs",
-        "    referee now: Ada Lovelace", "    category was: Roads",
-        "    category now: category #9"};
+        "2025/02/19 21:20  Ada Lovelace              issue edited",
+        "    referee was: Fred Bloggs",
+        "    referee now: Ada Lovelace",
+        "    category was: Roads",
+        "    category now: category #9",
+        "    state was: open",
+        "    state now: closed",
+        "    state was: not open yet",
+        "    state now: 7"};
     EXPECT_EQ(rows(), expected);
 }
 
