@@ -181,7 +181,10 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
         writeNeighbour(n);
     else
         writeRecord(n);
-    noteEvent(HistoryKind::vote, account, encodeVote(VoteBody{n, account, value}));
+    // Without a workstation's actor, a vote is the voter's doing and an
+    // invitation the author's, who sends them.
+    noteEvent(HistoryKind::vote, value == 0 ? static_cast<std::uint16_t>(issue.author) : account,
+              encodeVote(VoteBody{n, account, value}));
     flush();
     return ElectChange{Outcome::done, n, 0, issue};
 }

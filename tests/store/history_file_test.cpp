@@ -82,6 +82,27 @@ TEST(HistoryFile, EveryChangeOfTheNamesAndElectFilesIsOneLinkOfTheChain) {
                   {store::HistoryField::question, "Paint the hall?", "Red?"}}));
 }
 
+// With no workstation's actor set (the tools, the demo), a vote is
+// recorded as its voter's doing and an invitation as the author's.
+TEST(HistoryFile, WithoutAnActorAVoteIsTheVotersAndAnInvitationTheAuthors) {
+    DataDir dir;
+    store::ElectFile elect;
+    elect.openElectFile(dir.electPath());
+    makeCategories(elect, dir, 1);
+    store::IssueRecord draft = draftIssue(0, "Paint the hall?", store::kindYesNo);
+    draft.author = 4;
+    const std::uint16_t n = elect.linkNewIssue(draft).issueNumber;
+    ASSERT_TRUE(elect.addVoterEntry(n, 0, 7)); // account 7 invited
+    ASSERT_TRUE(elect.addVoterEntry(n, 1, 7)); // and voting
+    const store::HistoryRead read = historyOf(dir);
+    ASSERT_GE(read.entries.size(), 2u);
+    const store::HistoryEntry& invitation = read.entries[read.entries.size() - 2];
+    const store::HistoryEntry& vote = read.entries.back();
+    EXPECT_EQ(invitation.event.account, 4);
+    EXPECT_EQ(store::decodeVote(invitation.event.body).value().account, 7);
+    EXPECT_EQ(vote.event.account, 7);
+}
+
 // The next record links to the last whether that is short (a vote's) or
 // longer than the bytes first read from the end for it (an edit's).
 TEST(HistoryFile, EachRecordLinksToTheLastWhateverItsLength) {
