@@ -20,50 +20,52 @@ inline std::unique_ptr<std::byte[]> noteBlock() {
     return std::make_unique_for_overwrite<std::byte[]>(recordsPerBlock * store::noteRecordSize);
 }
 
-// Calls visit(note, offset) for each whole record of file, from the first to
-// the end, with the record and its byte offset. A trailing fragment shorter
-// than a record (a damaged file) is not visited. Throws platform::FileError on
-// a read error.
-template <class Visit> void forEachNote(const platform::SharedFile& file, Visit&& visit) {
+// Calls visitBlock(records, offset) for each block of whole records read
+// from file, from the first to the end, with the block's byte offset. A
+// trailing fragment shorter than a record (a damaged file) is not passed.
+// Throws platform::FileError on a read error.
+template <class VisitBlock>
+void forEachNoteBlock(const platform::SharedFile& file, VisitBlock&& visitBlock) {
     const std::unique_ptr<std::byte[]> buffer = noteBlock();
     const std::span<std::byte> block(buffer.get(), recordsPerBlock * store::noteRecordSize);
     std::uint64_t offset = 0;
     for (;;) {
         const std::size_t got = file.readAt(offset, block);
-        const std::size_t records = got / store::noteRecordSize;
-        for (std::size_t i = 0; i < records; ++i) {
-            store::NoteRecord note;
-            std::memcpy(&note, block.data() + i * store::noteRecordSize, sizeof note);
-            visit(note, offset + i * store::noteRecordSize);
-        }
+        visitBlock(std::span<const std::byte>(block.data(), got - got % store::noteRecordSize),
+                   offset);
         if (got < block.size()) return;
         offset += got;
     }
+}
+
+// Calls visit(note, offset) for each whole record of file, with the record
+// and its byte offset.
+template <class Visit> void forEachNote(const platform::SharedFile& file, Visit&& visit) {
+    forEachNoteBlock(file, [&](std::span<const std::byte> records, std::uint64_t offset) {
+        for (std::size_t at = 0; at < records.size(); at += store::noteRecordSize) {
+            store::NoteRecord note;
+            std::memcpy(&note, records.data() + at, sizeof note);
+            visit(note, offset + at);
+        }
+    });
 }
 
 // The same for the records of one account only: the others are passed over
 // by their account bytes, without being copied out.
 template <class Visit>
 void forEachNoteOf(const platform::SharedFile& file, std::uint16_t account, Visit&& visit) {
-    constexpr std::size_t at = offsetof(store::NoteRecord, account);
+    constexpr std::size_t accountAt = offsetof(store::NoteRecord, account);
     const auto low = static_cast<std::byte>(account & 0xFF);
     const auto high = static_cast<std::byte>(account >> 8);
-    const std::unique_ptr<std::byte[]> buffer = noteBlock();
-    const std::span<std::byte> block(buffer.get(), recordsPerBlock * store::noteRecordSize);
-    std::uint64_t offset = 0;
-    for (;;) {
-        const std::size_t got = file.readAt(offset, block);
-        const std::size_t records = got / store::noteRecordSize;
-        for (std::size_t i = 0; i < records; ++i) {
-            const std::byte* record = block.data() + i * store::noteRecordSize;
-            if (record[at] != low || record[at + 1] != high) continue;
+    forEachNoteBlock(file, [&](std::span<const std::byte> records, std::uint64_t offset) {
+        for (std::size_t at = 0; at < records.size(); at += store::noteRecordSize) {
+            const std::byte* record = records.data() + at;
+            if (record[accountAt] != low || record[accountAt + 1] != high) continue;
             store::NoteRecord note;
             std::memcpy(&note, record, sizeof note);
-            visit(note, offset + i * store::noteRecordSize);
+            visit(note, offset + at);
         }
-        if (got < block.size()) return;
-        offset += got;
-    }
+    });
 }
 
 } // namespace notifier
