@@ -94,15 +94,20 @@ struct VoterReport {
     bool ran = false;
     long gaveUp = 0;
     long flushes = 0; // made while voting
+    double flushSeconds = 0; // spent in them
     std::vector<std::int32_t> micros;
 };
 
 // The real system calls, counting the flushes.
 struct CountedFlushes : platform::SysCalls {
     long count = 0;
+    double seconds = 0;
     int fdatasync(int fd) override {
         ++count;
-        return SysCalls::fdatasync(fd);
+        const auto start = Clock::now();
+        const int result = SysCalls::fdatasync(fd);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        return result;
     }
 };
 
@@ -158,21 +163,23 @@ VoterReport castVotes(const std::string& path, int voter, const Voting& how) {
     }
     report.ran = true;
     report.flushes = sys.count;
+    report.flushSeconds = sys.seconds;
     return report;
 }
 
 // The report through a pipe: ran, gaveUp, flushes, the count of times, the
-// times.
+// microseconds spent flushing, the times.
 bool sendReport(int fd, const VoterReport& report) {
-    const long head[4] = {report.ran ? 1L : 0L, report.gaveUp, report.flushes,
-                          static_cast<long>(report.micros.size())};
+    const long head[5] = {report.ran ? 1L : 0L, report.gaveUp, report.flushes,
+                          static_cast<long>(report.micros.size()),
+                          static_cast<long>(report.flushSeconds * 1e6)};
     const auto bytes = static_cast<ssize_t>(report.micros.size() * sizeof(std::int32_t));
     return write(fd, head, sizeof head) == sizeof head &&
            write(fd, report.micros.data(), static_cast<std::size_t>(bytes)) == bytes;
 }
 
 VoterReport receiveReport(int fd) {
-    long head[4] = {0, 0, 0, 0};
+    long head[5] = {0, 0, 0, 0, 0};
     VoterReport report;
     if (!readAll(fd, head, sizeof head) || head[3] < 0 || head[3] > 1000000) return {};
     report.micros.resize(static_cast<std::size_t>(head[3]));
@@ -180,13 +187,14 @@ VoterReport receiveReport(int fd) {
     report.ran = head[0] == 1;
     report.gaveUp = head[1];
     report.flushes = head[2];
+    report.flushSeconds = static_cast<double>(head[4]) / 1e6;
     return report;
 }
 
 // What the runs of a benchmark add up to.
 struct Totals {
     long gaveUp = 0, recorded = 0, flushes = 0;
-    double seconds = 0;
+    double seconds = 0, flushSeconds = 0;
     std::uint64_t historyBytes = 0; // the history's growth while voting
     std::vector<std::int32_t> times;
 };
@@ -219,6 +227,7 @@ bool runOnce(benchmark::State& state, const Voting& how, Totals& totals) {
         children.push_back(pid);
     }
     long gaveUp = 0, recorded = 0, flushes = 0;
+    double flushSeconds = 0;
     bool failed = false;
     for (std::size_t p = 0; p < children.size(); ++p) {
         const VoterReport report = receiveReport(reports[p]);
@@ -228,6 +237,7 @@ bool runOnce(benchmark::State& state, const Voting& how, Totals& totals) {
         failed = failed || !report.ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
         gaveUp += report.gaveUp;
         flushes += report.flushes;
+        flushSeconds += report.flushSeconds;
         recorded += static_cast<long>(report.micros.size());
         totals.times.insert(totals.times.end(), report.micros.begin(), report.micros.end());
     }
@@ -252,6 +262,7 @@ bool runOnce(benchmark::State& state, const Voting& how, Totals& totals) {
     totals.gaveUp += gaveUp;
     totals.recorded += recorded;
     totals.flushes += flushes;
+    totals.flushSeconds += flushSeconds;
     totals.seconds += seconds;
     totals.historyBytes += dir.historyBytes() - historyBefore;
     return true;
@@ -266,8 +277,10 @@ void runVoters(benchmark::State& state, const Voting& how) {
     }
     const auto recorded = static_cast<double>(totals.recorded);
     if (totals.seconds > 0) state.counters["votes_per_s"] = recorded / totals.seconds;
-    if (totals.recorded > 0)
+    if (totals.recorded > 0) {
         state.counters["flushes_per_vote"] = static_cast<double>(totals.flushes) / recorded;
+        state.counters["flush_us_per_vote"] = totals.flushSeconds * 1e6 / recorded;
+    }
     std::vector<std::int32_t>& times = totals.times;
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
