@@ -93,7 +93,7 @@ class VoteDir {
 struct VoterReport {
     bool ran = false;
     long gaveUp = 0;
-    long flushes = 0; // made while voting
+    long flushes = 0;        // made while voting
     double flushSeconds = 0; // spent in them
     std::vector<std::int32_t> micros;
 };
