@@ -135,6 +135,7 @@ AppendedCategory CategoriesFile::appendCategory(ElectFile& elect, CategoryTexts&
     const std::uint16_t count = static_cast<std::uint16_t>(n + 1);
     elect.storeNewCategory(n, std::string(name.substr(0, maxCategoryName)));
     elect.flush();
+    lock.commit();
 
     texts[n] = text;
     elect.setCategoryCount(count);

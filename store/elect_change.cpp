@@ -1,10 +1,14 @@
 // A change of bl_elects.dat from the header lock to its commit: the records
-// it writes wait in memory, flush() appends them to the log and writes them
-// into the file, and the next newly taken header lock first puts right
-// whatever a workstation's death (or a machine's) cut short.
+// it writes wait in memory; flush() appends them to the log; once the log
+// is flushed they go into the file. Under the header lock the changes in
+// the log that the file does not hold yet are read from the log, so every
+// holder sees them; the next newly taken header lock writes into the file
+// every change the log holds flushed, and first puts right whatever a
+// workstation's death (or a machine's) cut short.
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -14,6 +18,22 @@
 #include "store/history_tag.h"
 
 namespace store {
+
+namespace {
+
+// The lock its holder writes changes into the file under, past every
+// record's: it also keeps a reader of the header from a header half written.
+constexpr std::uint64_t writeLockOffset = electRecordOffset(maxElectRecord + 1);
+
+// lock, or ElectWriteError when it stayed busy or failed.
+platform::RangeLock held(platform::RangeLock lock) {
+    if (!lock.held())
+        throw ElectWriteError(
+            lock.result().status == platform::LockStatus::busy ? EAGAIN : lock.result().error);
+    return lock;
+}
+
+} // namespace
 
 void ElectFile::readRecord(std::uint16_t n) {
     if (const auto pending = pending_.find(n); pending != pending_.end()) {
@@ -30,6 +50,11 @@ void ElectFile::readRecord(std::uint16_t n) {
             ElectBuffer = seen->second;
             return;
         }
+        if (const ElectRecordBuffer* logged = loggedRecord(n)) {
+            ElectBuffer = *logged;
+            seen_[n] = ElectBuffer;
+            return;
+        }
     }
     std::size_t got = 0;
     try {
@@ -39,6 +64,14 @@ void ElectFile::readRecord(std::uint16_t n) {
     }
     if (got != electRecordSize) throw ElectReadError();
     if (locked) seen_[n] = ElectBuffer;
+}
+
+const ElectRecordBuffer* ElectFile::loggedRecord(std::uint16_t n) const noexcept {
+    for (std::size_t i = log_.changes.size(); i-- > log_.applied;) {
+        for (const JournalRecord& r : log_.changes[i].records)
+            if (r.record == n) return &r.after;
+    }
+    return nullptr;
 }
 
 void ElectFile::writeRecord(std::uint16_t n) {
@@ -60,15 +93,7 @@ bool ElectFile::beginChange() {
     }
     try {
         journal_.refresh(log_);
-        // The first header lock of this process re-applies the whole log
-        // unless the file holds it: whatever the file's cache held may have
-        // been lost with its machine since the last checkpoint. The history
-        // may lack what the data file lacks, and more: its writer writes it
-        // last.
-        const bool cutShort = !replayedLog_ || !log_.lastApplied;
-        lastRecovery_ = recoverChanges(file_, journal_, log_, !replayedLog_);
-        replayedLog_ = true;
-        if (cutShort && lastRecovery_ != Recovery::ignored) restoreHistory(lastRecovery_);
+        if (!replayedLog_) recoverEverything();
     } catch (const platform::FileError& e) {
         journalLock_.release();
         throw ElectWriteError(e.error());
@@ -79,6 +104,53 @@ bool ElectFile::beginChange() {
     return true;
 }
 
+// The first header lock of this process re-applies the whole log unless the
+// file holds it: whatever the file's cache held may have been lost with its
+// machine since the last checkpoint. The log is flushed first, as nothing
+// goes into the file before its change is durable; the history may lack
+// what the data file lacks, and more: its writer writes it last. Under the
+// flush and write locks, as only their holder writes changes into the file.
+void ElectFile::recoverEverything() {
+    // Nothing to write into the file when it holds every change the log
+    // holds (each marked, so each flushed first): its cache lost nothing
+    // with its machine. The history may have, all the same (a mark may
+    // outlive it).
+    if (!log_.damaged && log_.applied == log_.changes.size()) {
+        const DataReader read = [&](std::uint64_t offset, std::span<std::byte> buffer) {
+            return file_.readAt(offset, buffer);
+        };
+        if (dataHoldsChanges(log_.changes, file_.size(), read)) {
+            replayedLog_ = true;
+            lastRecovery_ = Recovery::none;
+            restoreHistory(Recovery::none);
+            return;
+        }
+    }
+    const platform::RangeLock turn = takeFlushLock();
+    const platform::RangeLock writing = takeWriteLock();
+    const LogMark all{log_.salt, 0, log_.end};
+    if (!log_.changes.empty() && !covers(journal_.readMarks().flushed, all)) {
+        journal_.flushLog();
+        journal_.noteFlushed(all);
+    }
+    lastRecovery_ = recoverChanges(file_, journal_, log_, [this] {
+        if (history_.isOpen()) history_.flush();
+    });
+    replayedLog_ = true;
+    if (lastRecovery_ != Recovery::ignored) restoreHistory(lastRecovery_);
+    if (!log_.changes.empty() && !log_.lastApplied)
+        journal_.markApplied(log_, log_.changes.size() - 1);
+}
+
+platform::RangeLock ElectFile::takeFlushLock() const {
+    return held(journal_.flushLock(options_.lockWait));
+}
+
+platform::RangeLock ElectFile::takeWriteLock() const {
+    return held(platform::RangeLock::wait(file_, writeLockOffset, 1, platform::LockKind::exclusive,
+                                          options_.lockWait));
+}
+
 void ElectFile::endChange() noexcept {
     pending_.clear(); // a change never flushed is abandoned whole
     event_.reset();
@@ -86,17 +158,92 @@ void ElectFile::endChange() noexcept {
     journalLock_.release();
 }
 
-// The pending records with what the file holds for them now.
+void ElectFile::completeLeftChanges() {
+    if (log_.applied == log_.changes.size()) return;
+    const platform::RangeLock turn = takeFlushLock();
+    const LogMarks marks = journal_.readMarks();
+    const LogMark all{log_.salt, 0, log_.end};
+    if (!covers(marks.flushed, all)) {
+        journal_.flushLog();
+        journal_.noteFlushed(all);
+    }
+    applyDurable(all, false);
+    lastRecovery_ = Recovery::completed;
+}
+
+// Writes into the file, in order, every change the file lacks whose log
+// record is flushed, with its history record unless the history holds it
+// already (its writer died after the history, before the applied mark).
+void ElectFile::applyDurable(const LogMark& flushed, bool known) {
+    if (!known) journal_.readApplied(log_);
+    const std::size_t first = log_.applied;
+    if (first == log_.changes.size() ||
+        !covers(flushed, LogMark{log_.salt, 0, changeEnd(log_.changes[first])}))
+        return;
+    // A lock of the data file while it is written, so that a network client
+    // sends the writes to the server when it lets the lock go.
+    const platform::RangeLock writing = takeWriteLock();
+    HistoryTail tail;
+    platform::RangeLock historyLock;
+    std::vector<std::uint64_t> recorded; // tags of these changes the history holds
+    for (std::size_t i = first; i < log_.changes.size(); ++i) {
+        const JournalImage& image = log_.changes[i];
+        if (!covers(flushed, LogMark{log_.salt, 0, changeEnd(image)})) break;
+        completeChange(file_, image);
+        if (const std::optional<HistoryEvent> event = decodeEvent(image.history)) {
+            if (!historyLock.held()) {
+                historyLock = lockHistory(tail, image.sizeBefore > electRecordSize);
+                recorded = recordedTags(tail, i);
+            }
+            if (std::find(recorded.begin(), recorded.end(), event->tag) == recorded.end())
+                history_.append(tail, *event);
+        }
+        // Marked change by change, so that a holder after a death here
+        // writes again at most the change that was under way; and none
+        // after one whose mark failed, which a later holder writes again:
+        // a change marked means every one before it is in the file, and a
+        // change unmarked that none after it is.
+        if (!journal_.markApplied(log_, i)) return;
+    }
+}
+
+// The tags of the log's changes from `from` on that the history's last
+// records hold: some only after a death between the history and the
+// applied mark (or an applied mark torn), when the history's last change
+// record is one of them.
+std::vector<std::uint64_t> ElectFile::recordedTags(const HistoryTail& tail, std::size_t from) {
+    std::vector<std::uint64_t> tags;
+    for (std::size_t i = from; i < log_.changes.size(); ++i)
+        if (const std::optional<HistoryEvent> event = decodeEvent(log_.changes[i].history))
+            tags.push_back(event->tag);
+    // The common case, at no cost: the last record is of a change before these.
+    if (tail.lastTag != 0 && std::find(tags.begin(), tags.end(), tail.lastTag) == tags.end())
+        return {};
+    std::vector<std::uint64_t> found;
+    history_.readBackwards(tail, [&](const HistoryEntry& entry) {
+        if (entry.event.tag == 0) return true; // another file's record between
+        if (std::find(tags.begin(), tags.end(), entry.event.tag) == tags.end()) return false;
+        found.push_back(entry.event.tag);
+        return true;
+    });
+    return found;
+}
+
+// The pending records with what the file (or the log, for a change the
+// file does not hold yet) holds for them now.
 JournalImage ElectFile::pendingChange() {
     JournalImage image;
     try {
-        image.sizeBefore = file_.size();
+        image.sizeBefore =
+            log_.applied < log_.changes.size() ? log_.changes.back().sizeAfter : file_.size();
         image.sizeAfter = image.sizeBefore;
         for (const auto& [n, after] : pending_) {
             JournalRecord r;
             r.record = n;
             if (const auto seen = seen_.find(n); seen != seen_.end()) {
                 r.before = seen->second; // what the file holds: read under this lock
+            } else if (const ElectRecordBuffer* logged = loggedRecord(n)) {
+                r.before = *logged;
             } else {
                 r.before.clear();
                 file_.readAt(electRecordOffset(n), r.before.bytes());
@@ -210,32 +357,32 @@ void ElectFile::flush() {
     JournalImage image = pendingChange();
     pending_.clear();
     seen_.clear(); // the file changes now
-    std::optional<HistoryEvent> event = std::exchange(event_, std::nullopt);
-    HistoryTail tail;
-    platform::RangeLock historyLock;
-    if (event) {
-        historyLock = lockHistory(tail, image.sizeBefore > electRecordSize);
+    if (std::optional<HistoryEvent> event = std::exchange(event_, std::nullopt)) {
         try {
             if (event->tag == 0) event->tag = newHistoryTag();
         } catch (const std::runtime_error&) {
             throw ElectWriteError(EIO);
         }
         image.history = encodeEvent(*event);
+        if (!history_.isOpen()) throw ElectWriteError(historyError_);
     }
     try {
-        if (!ElectJournal::hasRoom(log_, image)) {
-            // The history's records of the changes the log retires go to
-            // the disk before the log forgets them.
-            if (history_.isOpen()) history_.flush();
-            checkpoint(file_, journal_, log_);
-        }
+        if (!ElectJournal::hasRoom(log_, image)) checkpointNow();
     } catch (const platform::FileError& e) {
         throw ElectWriteError(e.error());
     }
+    // Alone (the header lock was free, and no change of another workstation
+    // in flight, so no one has anything to write into the file: the flush
+    // lock is not needed), the change is flushed and written into the file
+    // under the header lock; else the lock goes first and the flush is
+    // shared with the workstations that write meanwhile (ElectLock::commit).
+    const bool alone = !waitedForLock_ && log_.applied == log_.changes.size() && !neverAlone_;
+    LogMark mark;
     try {
-        journal_.append(log_, image);
+        mark = journal_.append(log_, image, !alone);
+        if (alone) journal_.flushLog();
     } catch (const platform::FileError& e) {
-        // Its flush may have failed after a whole write: it must not come
+        // The write may have gone through in part or whole: it must not come
         // back later, as the change is reported failed.
         try {
             journal_.retract(log_);
@@ -243,31 +390,139 @@ void ElectFile::flush() {
         }
         throw ElectWriteError(e.error());
     }
+    if (!alone) {
+        unflushed_ = mark;
+        return;
+    }
     try {
-        completeChange(file_, image);
+        applyDurable(mark, true);
     } catch (const platform::FileError& e) {
-        // The user is told the change failed: the file is put back and
-        // flushed, and only then the change taken out of the log, so that
-        // neither a crash nor a power loss brings it back. Should that fail
-        // too, the log keeps it and the next holder of the header lock
-        // completes it.
-        try {
-            undoChange(file_, image);
-            journal_.retract(log_);
-        } catch (const platform::FileError&) {
-        }
+        takeBack(image);
         throw ElectWriteError(e.error());
+    } catch (const ElectWriteError&) {
+        takeBack(image);
+        throw;
     }
-    if (event) {
-        try {
-            history_.append(tail, *event);
-        } catch (const platform::FileError&) {
-            // The change is made; left unmarked, the next holder of the
-            // header lock writes its history record from the log.
+    // No flushed mark: no one waits for this flush, and its write would
+    // send another page to the disk with the next.
+}
+
+// The user is told the change failed; nothing is built on it yet (the
+// header lock is held): the file is put back and flushed, and only then the
+// change taken out of the log, so that neither a crash nor a power loss
+// brings it back. Should that fail too, the log keeps it and a later holder
+// of the header lock completes it.
+void ElectFile::takeBack(const JournalImage& image) noexcept {
+    try {
+        store::undoChange(file_, image);
+        journal_.retract(log_);
+    } catch (const platform::FileError&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Every change the log retires goes into the file, and its history record
+// to the disk, before the log forgets them.
+void ElectFile::checkpointNow() {
+    const platform::RangeLock turn = takeFlushLock();
+    // A change in the file was flushed before it went in.
+    journal_.readApplied(log_);
+    const LogMark all{log_.salt, 0, log_.end};
+    if (log_.applied < log_.changes.size() && !covers(journal_.readMarks().flushed, all))
+        journal_.flushLog();
+    applyDurable(all, true);
+    if (history_.isOpen()) history_.flush();
+    checkpoint(file_, journal_, log_);
+    journal_.noteFlushed(LogMark{log_.salt, 0, log_.end});
+}
+
+void ElectFile::makeDurable() {
+    if (!unflushed_) return;
+    const LogMark mine = *std::exchange(unflushed_, std::nullopt);
+    // While one workstation flushes, the changes written meanwhile wait here,
+    // and the first of them to go on flushes for them all and writes them
+    // into the file. A flush lock that stays busy or fails costs only a
+    // flush of our own (the marks are hints, and every value written to
+    // them is true), and the change goes into the file with a later one.
+    const platform::RangeLock turn = journal_.flushLock(options_.lockWait);
+    LogMarks marks;
+    LogMark flushed = mine;
+    try {
+        // A checkpoint since flushed the log, wrote the change into the file
+        // and flushed that too.
+        if (const std::optional<std::uint64_t> salt = journal_.saltNow();
+            salt && *salt != mine.salt)
             return;
+        marks = journal_.readMarks();
+        if (covers(marks.flushed, mine)) {
+            flushed = *marks.flushed;
+        } else {
+            journal_.flushLog();
+            // Every change the written mark covers was written before the flush.
+            if (covers(marks.written, mine)) flushed = *marks.written;
+            journal_.noteFlushed(flushed);
+        }
+    } catch (const platform::FileError& e) {
+        makeDurableAgain(mine, e.error());
+        return;
+    }
+    if (!turn.held()) return;
+    // Made. Into the file at once, so that readers without the header lock
+    // (this workstation's next among them) find it. When that fails twice
+    // the disk is taken for dead, and the change reported failed: a dead
+    // disk cannot take back what it never let us undo.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            applyDurable(flushed, false);
+            return;
+        } catch (const platform::FileError& e) {
+            if (attempt > 0) throw ElectWriteError(e.error());
+        } catch (const ElectWriteError&) {
+            if (attempt > 0) throw;
         }
     }
-    journal_.markApplied(log_);
+}
+
+void ElectFile::makeDurableAgain(const LogMark& mine, int error) {
+    ElectLock lock(*this);
+    if (!lock.held()) throw ElectWriteError(error);
+    if (log_.salt != mine.salt) return; // retired by a checkpoint since
+    if (log_.end < mine.end) throw ElectWriteError(error);
+    // The pages whose writing failed may count as written now: written
+    // anew, they go to the disk with this flush.
+    const platform::RangeLock turn = takeFlushLock();
+    try {
+        journal_.rewriteFrom(log_, mine.at);
+        const LogMark all{log_.salt, 0, log_.end};
+        journal_.noteFlushed(all);
+        try {
+            applyDurable(all, true);
+        } catch (const StoreError&) {
+        } catch (const platform::FileError&) {
+        }
+        return;
+    } catch (const platform::FileError&) {
+    }
+    // The change stays in the log, unflushed: later changes may hold it in
+    // their records already, and a change taken out of the log could leave
+    // the flushed mark covering whatever is written in its place.
+    throw ElectWriteError(error);
+}
+
+void ElectFile::flushUncommitted() noexcept {
+    if (!unflushed_) return;
+    unflushed_.reset();
+    try {
+        const platform::RangeLock turn = takeFlushLock();
+        journal_.flushLog();
+        const LogMark all{log_.salt, 0, log_.end};
+        journal_.noteFlushed(all);
+        applyDurable(all, true);
+    } catch (const StoreError&) {
+        // No one to tell: the log keeps the change for a later holder.
+    } catch (const platform::FileError&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 std::optional<Recovery> ElectFile::recoverElectFile(const std::string& path,
@@ -283,6 +538,14 @@ std::optional<Recovery> ElectFile::recoverElectFile(const std::string& path,
     }
     ElectLock lock(*this);
     if (!lock.held()) return std::nullopt;
+    // A change its writer left in the log, not yet in the file (it died
+    // before it got there), goes in now, flushed first; another
+    // workstation's change would take it along, too.
+    try {
+        if (lastRecovery_ == Recovery::none) completeLeftChanges();
+    } catch (const platform::FileError& e) {
+        throw ElectWriteError(e.error());
+    }
     return lastRecovery_;
 }
 

@@ -186,6 +186,7 @@ ElectChange ElectFile::addVoterEntry(std::uint16_t n, std::int16_t value, std::u
     noteEvent(HistoryKind::vote, value == 0 ? static_cast<std::uint16_t>(issue.author) : account,
               encodeVote(VoteBody{n, account, value}));
     flush();
+    lock.commit();
     return ElectChange{Outcome::done, n, 0, issue};
 }
 
@@ -205,6 +206,7 @@ ElectChange ElectFile::updateIssue(std::uint16_t n, const IssueChange& change) {
         noteEvent(HistoryKind::issueEdited, historyNoAccount,
                   encodeSubjectChanges(SubjectChanges{n, std::move(changes)}));
     flush();
+    lock.commit();
     return ElectChange{Outcome::done, n, 0, issue};
 }
 

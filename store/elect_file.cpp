@@ -43,6 +43,7 @@ ElectCounts ElectFile::openElectFile(const std::string& path, const FileOptions&
         flush();
     }
     const ElectHeader header = lockedHeader();
+    lock.commit();
     setCategoryCount(header.categoryCount);
     return ElectCounts{Outcome::done, header.activeCount, categoryCount_};
 }
@@ -58,17 +59,10 @@ Outcome ElectFile::readHeaderRecord() {
         readRecord(0);
         return Outcome::done;
     }
-    if (journal_.looksLive(log_)) {
-        // A change was cut short: the header lock puts it right first.
-        ElectLock lock(*this);
-        if (!lock.held()) return Outcome::busy;
-        readRecord(0);
-        return Outcome::done;
-    }
-    // The header is written whole under the exclusive header lock; a shared
-    // hold for the read keeps us from seeing it half-written.
+    // The header is written whole under the write lock; a shared hold for
+    // the read keeps us from seeing it half-written.
     platform::RangeLock shared =
-        platform::RangeLock::wait(file_, electRecordOffset(0), electRecordSize,
+        platform::RangeLock::wait(file_, electRecordOffset(maxElectRecord + 1), 1,
                                   platform::LockKind::shared, options_.lockWait);
     if (shared.result().status == platform::LockStatus::busy) return Outcome::busy;
     if (!shared.held()) throw ElectLockError(shared.result().error);
@@ -185,7 +179,11 @@ void ElectFile::releaseRecord(std::uint16_t n) noexcept {
 }
 
 ElectLock::ElectLock(ElectFile& file) : file_(file) {
-    switch (file_.holdRecord(0, file_.options_.lockWait)) {
+    const bool outermost = file_.findHeld(0) == nullptr;
+    platform::LockStatus status = file_.holdRecord(0, platform::WaitPolicy::noWait());
+    const bool waited = outermost && status == platform::LockStatus::busy;
+    if (waited) status = file_.holdRecord(0, file_.options_.lockWait);
+    switch (status) {
     case platform::LockStatus::acquired:
         break;
     case platform::LockStatus::busy:
@@ -197,6 +195,7 @@ ElectLock::ElectLock(ElectFile& file) : file_(file) {
         held_ = true;
         return;
     }
+    file_.waitedForLock_ = waited;
     try {
         held_ = file_.beginChange();
     } catch (...) {
@@ -208,8 +207,19 @@ ElectLock::ElectLock(ElectFile& file) : file_(file) {
 
 ElectLock::~ElectLock() {
     if (!held_) return;
-    if (file_.findHeld(0)->depth == 1) file_.endChange();
+    if (file_.findHeld(0)->depth == 1) {
+        file_.flushUncommitted();
+        file_.endChange();
+    }
     file_.releaseRecord(0);
+}
+
+void ElectLock::commit() {
+    if (!held_ || file_.findHeld(0)->depth > 1) return;
+    held_ = false;
+    file_.endChange();
+    file_.releaseRecord(0);
+    file_.makeDurable();
 }
 
 RecordLock ElectFile::tryVisitLock(std::uint16_t n, const platform::WaitPolicy& policy) {

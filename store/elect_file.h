@@ -10,11 +10,14 @@
 // is always: the issue's own record, then the header, then a neighbour.
 //
 // Changes: whatever is written under the header lock is kept in memory (and
-// read back from there) until flush() commits it: the whole change is
-// appended to the log beside the file and flushed, then written into the
-// file without a flush of its own (elect_journal.cpp says why). A change abandoned before flush(),
-// by an error or a refusal, leaves the file untouched. Whoever takes the header lock next first
-// puts right a change that a workstation's death cut short.
+// read back from there) until flush() appends it to the log beside the
+// file. The guard's commit() lets the lock go and flushes the log, once for
+// the changes of every workstation that wrote meanwhile; only then do they
+// go into the file, without a flush of their own (elect_journal.cpp says
+// why). Under the header lock, a change in the log that the file does not
+// hold yet is read from the log. A change abandoned before flush(), by an error
+// or a refusal, leaves the file untouched. Whoever takes the header lock
+// next first puts right a change that a workstation's death cut short.
 //
 // Values: callers hand over and get back whole records (the issue to link,
 // the issue whose entries are walked, the issue as a change left it).
@@ -158,13 +161,14 @@ class ElectFile {
     // history by the flush that commits it: the count and its record land
     // together or not at all. Needs ElectLock held.
     void storeNewCategory(std::uint16_t n, const std::string& name);
-    // Commits what was written since the header lock was taken, with its
-    // history record: log, flush, data file, history (and, when the log is
-    // full, a checkpoint first, which flushes the history too). On return it
-    // survives a crash or a power loss; when it throws, none of it is in the
-    // file nor comes back (or, if even undoing failed, the next holder of
-    // the header lock completes it). Needs ElectLock held.
-    // Throws ElectWriteError, ElectReadError.
+    // Appends what was written since the header lock was taken, with its
+    // history record, to the log (when the log is full, a checkpoint first,
+    // which flushes the log, the file and the history); the outermost
+    // guard's commit() makes it. Once committed it survives a crash or a
+    // power loss; when this or the commit throws, it never comes back (or,
+    // if even taking it back failed, a later holder of the header lock
+    // completes it). Needs ElectLock held. Throws ElectWriteError,
+    // ElectReadError.
     void flush();
 
     // A record number for a new issue or extension: the oldest settled issue's
@@ -237,6 +241,7 @@ class ElectFile {
     friend class ElectLock;
     friend class RecordLock;
     friend void leaveOutHistory(ElectFile& file) noexcept;
+    friend void shareEveryFlush(ElectFile& file) noexcept;
 
     // Counted holds of record ranges by this handle: OFD locks do not nest,
     // so a second hold of a range must not take it again nor its release
@@ -281,6 +286,48 @@ class ElectFile {
     // false when the journal's lock stayed busy.
     bool beginChange();
     void endChange() noexcept;
+    // The after image of record n in the last change of the log that the
+    // file does not hold yet, if any writes it.
+    const ElectRecordBuffer* loggedRecord(std::uint16_t n) const noexcept;
+    // Undoes a change reported failed while the header lock is held.
+    // Never throws.
+    void takeBack(const JournalImage& image) noexcept;
+    // Every change in the log the file lacks, flushed and written into it.
+    // Needs the header lock. Throws platform::FileError, ElectWriteError.
+    void completeLeftChanges();
+    // Writes into the file every change not yet marked as in it whose log
+    // record flushed covers, with its history record, under the write lock,
+    // and marks it. Needs the flush lock (or the header lock, with nothing
+    // in flight): only its holder writes changes into the file. Unless known
+    // (the log read under the header lock), the marks are read first.
+    // Throws platform::FileError, ElectWriteError.
+    void applyDurable(const LogMark& flushed, bool known);
+    std::vector<std::uint64_t> recordedTags(const HistoryTail& tail, std::size_t from);
+    // The flush lock and the write lock, held; ElectWriteError when one
+    // stayed busy or failed.
+    platform::RangeLock takeFlushLock() const;
+    platform::RangeLock takeWriteLock() const;
+    // The first header lock's recovery: the log flushed, and every change
+    // in it written into the file and the history. Throws
+    // platform::FileError, ElectWriteError.
+    void recoverEverything();
+    // Retires the full log: flushed, written into the file and the history,
+    // both flushed, and started afresh. Throws platform::FileError,
+    // ElectWriteError.
+    void checkpointNow();
+    // The log's flush of the change flush() wrote, after the header lock is
+    // let go (none when another workstation's flush covered it already),
+    // then every change flushed written into the file. Throws
+    // ElectWriteError when it cannot be made sure.
+    void makeDurable();
+    // Makes it sure under the header lock after a flush that failed: the log
+    // from the change on written again and flushed; when that fails too, the
+    // change is taken out of the log if nothing is built on it yet. Throws
+    // ElectWriteError.
+    void makeDurableAgain(const LogMark& mine, int error);
+    // A change flush() wrote that no guard committed (an inner guard's,
+    // whose outermost ends without a commit): flushed under the lock.
+    void flushUncommitted() noexcept;
     JournalImage pendingChange();
     const IssueRecord& readIssue(std::uint16_t n, std::uint16_t lastRecord);
     // admitEdit on fresh changed into changed, with the votes fresh's
@@ -309,9 +356,12 @@ class ElectFile {
     std::map<std::uint16_t, ElectRecordBuffer> pending_; // the change under way
     std::map<std::uint16_t, ElectRecordBuffer> seen_;    // read under this header lock
     Recovery lastRecovery_ = Recovery::none;
+    std::optional<LogMark> unflushed_; // appended by flush(), not yet flushed
     HistoryFile history_;
     int historyError_ = 0;        // errno when the history could not be opened
     bool historyLeftOut_ = false; // by the votes bench alone (internal/history_left_out.h)
+    bool neverAlone_ = false;     // by tests alone (internal/shared_flush.h)
+    bool waitedForLock_ = false;  // the header lock was busy when asked for
     std::optional<HistoryEvent> event_;
     std::uint16_t historyActor_ = historyNoAccount;
     std::vector<HeldRecord> held_;
@@ -321,15 +371,21 @@ class ElectFile {
 
 // The header lock: taken on construction (a bounded wait; not held when it
 // stayed busy, ElectLockError when the call fails), released when the
-// outermost guard of this file ends. Guards nest.
+// outermost guard of this file ends or commits. Guards nest.
 class ElectLock {
   public:
     explicit ElectLock(ElectFile& file);
+    // A change flushed but not committed is made under the lock first.
     ~ElectLock();
     ElectLock(const ElectLock&) = delete;
     ElectLock& operator=(const ElectLock&) = delete;
 
     bool held() const noexcept { return held_; }
+    // The outermost guard lets the header lock go and then makes the change
+    // flush() appended: on return it survives a crash or a power loss. An
+    // inner guard leaves that to the outermost. Throws ElectWriteError (the
+    // change is then reported failed).
+    void commit();
 
   private:
     ElectFile& file_;

@@ -8,34 +8,49 @@
 //   good; killed after a settled issue is marked but before it is unlinked, it
 //   stays in a category list. So a change is made in memory first (the
 //   records it writes are kept, and read back, until it is committed), then
-//   appended to the log whole and flushed: that flush is the commit point.
-//   Its records go into the data file at once, under the same header lock,
-//   so that every reader after the lock's release sees them, but they are
-//   not flushed there: after a power loss the log has them.
+//   appended to the log whole, and flushed: that flush is the commit point.
+//   Nothing of a change goes into the data file before its flush (a page
+//   the kernel writes back early must never hold half a change whose log
+//   record a power loss takes away), and then it goes in without a flush
+//   of its own: after a power loss the log has it.
+// - A workstation alone at the header lock flushes under it and writes its
+//   change into the file at once. With others' changes in flight it lets
+//   the header lock go first: while one workstation flushes the log (under
+//   the log's flush lock), the others append their changes, and the next
+//   flush makes all of them durable at once; its workstation then writes
+//   every change it flushed into the file, in order. Until then a holder of
+//   the header lock reads such a change from the log, over the file. Each
+//   change's applied field says it is in the file; they go in in order, so
+//   a change marked means every one before it is in too.
 // - A checkpoint, when the log is full, flushes the data file and only then
 //   starts the log afresh under a new salt, flushed too. Every change's
 //   checksum covers the salt (through the chain of checksums, each seeded
 //   with the one before), so changes of an older generation left past the
 //   end are never taken for this one's.
-// - Whoever takes the header lock first in a process re-applies every whole
-//   change after the last checkpoint, in order, unless the data file holds
-//   them all already: after-images, so applying one twice is harmless. Later
-//   holders need only look at the last change, which its writer marks as
-//   applied once the data file holds it; a writer that died before that
-//   leaves it unmarked, and the next holder completes it.
+// - Whoever takes the header lock first in a process flushes the log and
+//   re-applies every whole change after the last checkpoint (each record's
+//   last image), unless the data file holds them all already: after-images,
+//   so applying one twice is harmless. A writer that died before its change
+//   went into the file leaves it unmarked; the next flush takes it along.
 // - Every record is kept twice, before and after. The after images complete
 //   a change; the before images are there for two cases: a change that
-//   cannot be completed because the file cannot grow (a full disk) is undone
-//   and the file cut back, and a log is used only when it fits the data file
+//   cannot be completed under the header lock because the file cannot grow
+//   (a full disk) is undone and the file cut back (a change in the log that
+//   another workstation may have been told is made is never undone: it
+//   waits until there is room), and a log is used only when it fits the data file
 //   as it is now: every byte the changes write must hold a value from before
 //   or after them, and the length must lie between. A log left from an
 //   earlier life of the file (restored from a backup, say) fails that, and
 //   is started afresh instead of written over the data. Device and inode
 //   numbers are not used for this: clients of a network share may disagree
 //   about them, and a restore by copying keeps them.
-// - A change reported failed never comes back: when its data writes fail it
-//   is undone in the data file, that is flushed, and the change is retracted
-//   from the log, flushed, before the failure is reported.
+// - A change reported failed never comes back: when its data writes fail
+//   under the header lock it is undone in the data file, that is flushed,
+//   and the change is retracted from the log, flushed, before the failure
+//   is reported; a flush that fails after the lock went is made again (the
+//   log's bytes written anew first), and only a disk that fails that too
+//   leaves the change in the log, reported failed: later changes may hold
+//   it already.
 // - The log has a lock of its own, held (under the header lock) while it is
 //   read or written: a network file system revalidates its cache of a file
 //   when a lock on that file is taken, not when one on another file is.
@@ -46,8 +61,10 @@
 // - Each handle keeps the log as it last read or wrote it, and the next
 //   header lock reads only the log's header, its last change's header and
 //   what follows: checking the whole log again at every change would cost
-//   more than its flush. Within one salt a change's bytes never change but
-//   for its applied mark and a retraction (which clears its header), and
+//   more than its flush (and from the first change not yet known to be in
+//   the file, whose applied field may have been set since). Within one salt
+//   a change's bytes never change but for its applied field and a
+//   retraction (which clears its header), and
 //   the salt of a checkpoint never comes back, so when both headers stand
 //   the rest stands too; else, and after any write of the handle that
 //   failed, the whole log is read.
@@ -78,6 +95,9 @@ constexpr std::array<char, 8> magic = {'B', 'L', 'J', 'R', 'N', 'L', '0', '2'};
 constexpr std::uint64_t maxDataSize = electRecordOffset(maxElectRecord + 1);
 constexpr std::uint64_t hashBasis = 0xcbf29ce484222325ULL;
 constexpr std::size_t appliedAt = 4;
+constexpr std::size_t markSize = 32;
+constexpr std::uint64_t writtenMarkAt = maxJournalBytes;
+constexpr std::uint64_t flushedMarkAt = maxJournalBytes + markSize;
 
 void put16(std::byte* at, std::uint16_t value) {
     at[0] = static_cast<std::byte>(value & 0xFF);
@@ -196,6 +216,22 @@ bool decodeChange(std::span<const std::byte> bytes, std::uint64_t chain, Journal
     return true;
 }
 
+// A mark past the log's area: salt, end, their hash, zero.
+std::array<std::byte, markSize> encodeMark(const LogMark& mark) {
+    std::array<std::byte, markSize> bytes{};
+    put64(&bytes[0], mark.salt);
+    put64(&bytes[8], mark.end);
+    put64(&bytes[16], logHash(std::span(bytes).first(16), hashBasis));
+    return bytes;
+}
+
+std::optional<LogMark> decodeMark(std::span<const std::byte> bytes) {
+    if (bytes.size() < markSize || get(&bytes[16], 8) != logHash(bytes.first(16), hashBasis) ||
+        get(&bytes[24], 8) != 0)
+        return std::nullopt;
+    return LogMark{get(&bytes[0], 8), 0, get(&bytes[8], 8)};
+}
+
 // A salt for a log with no usable header: never one an earlier generation
 // of some other log had, as far as chance allows.
 std::uint64_t freshSalt() {
@@ -222,6 +258,27 @@ imagesByRecord(std::span<const JournalImage> changes) {
     return images;
 }
 
+// One change that writes every record these changes write with its last
+// image, growing the file from size.
+JournalImage lastImages(std::span<const JournalImage> changes, std::uint64_t size) {
+    JournalImage net;
+    net.sizeBefore = size;
+    net.sizeAfter = size;
+    std::map<std::uint16_t, const ElectRecordBuffer*> last;
+    for (const JournalImage& image : changes) {
+        net.sizeAfter = std::max(net.sizeAfter, image.sizeAfter);
+        for (const JournalRecord& r : image.records)
+            last[r.record] = &r.after;
+    }
+    for (const auto& [record, after] : last) {
+        JournalRecord r;
+        r.record = record;
+        r.after = *after;
+        net.records.push_back(r);
+    }
+    return net;
+}
+
 // Appends the change at the start of bytes, which lie at log.end, to log
 // when it is whole and follows log's last.
 bool takeChange(JournalLog& log, std::span<const std::byte> bytes) {
@@ -230,8 +287,10 @@ bool takeChange(JournalLog& log, std::span<const std::byte> bytes) {
     log.lastAt = log.end;
     log.lastApplied = get(&bytes[appliedAt], 4) == 1;
     log.chain = get(&bytes[24], 8);
+    image.at = log.end;
     log.end += changeBytes(image);
     log.changes.push_back(std::move(image));
+    if (log.lastApplied) log.applied = log.changes.size();
     return true;
 }
 
@@ -306,6 +365,7 @@ JournalLog withLastChangeOnly(const JournalLog& log) {
     last.salt = log.salt;
     if (!log.changes.empty()) last.changes.push_back(log.changes.back());
     last.lastApplied = log.lastApplied;
+    last.applied = log.lastApplied ? last.changes.size() : 0;
     last.lastAt = log.lastAt;
     last.end = log.end;
     last.chain = log.chain;
@@ -314,6 +374,10 @@ JournalLog withLastChangeOnly(const JournalLog& log) {
 }
 
 } // namespace
+
+std::uint64_t changeEnd(const JournalImage& image) {
+    return image.at + changeBytes(image);
+}
 
 std::string journalPathFor(const std::string& dataPath) {
     constexpr std::string_view data = ".dat";
@@ -489,7 +553,10 @@ void ElectJournal::refresh(JournalLog& log) const {
     // salt never comes back, so an older generation's bytes left in place
     // are never taken for this one's.
     const bool fresh = log.changes.empty();
-    const std::uint64_t start = fresh ? 0 : log.lastAt;
+    // From the first change not known to be in the data file: another
+    // workstation may have written it in since.
+    const std::uint64_t start =
+        fresh ? 0 : log.changes[std::min(log.applied, log.changes.size() - 1)].at;
     LogTail tail(file_, start, log.end + changeHeaderSize + LogTail::readAhead);
     bool stands = false;
     if (fresh) {
@@ -499,7 +566,17 @@ void ElectJournal::refresh(JournalLog& log) const {
         const std::span<const std::byte> last = tail.from(log.lastAt, changeHeaderSize);
         stands = lastChangeStands(last, log) && file_.readAt(0, header) == header.size() &&
                  isHeaderOf(header, log.salt);
-        if (stands) log.lastApplied = get(&last[appliedAt], 4) == 1;
+        if (stands) {
+            for (std::size_t i = log.changes.size(); i-- > log.applied;) {
+                const std::span<const std::byte> head =
+                    tail.from(log.changes[i].at, changeHeaderSize);
+                if (head.size() == changeHeaderSize && get(&head[appliedAt], 4) == 1) {
+                    log.applied = i + 1;
+                    break;
+                }
+            }
+            log.lastApplied = log.applied == log.changes.size();
+        }
     }
     if (!stands) {
         log = read();
@@ -532,7 +609,7 @@ bool ElectJournal::hasRoom(const JournalLog& log, const JournalImage& image) noe
     return !log.damaged && end + changeBytes(image) <= maxJournalBytes;
 }
 
-void ElectJournal::append(JournalLog& log, const JournalImage& image) {
+LogMark ElectJournal::append(JournalLog& log, const JournalImage& image, bool markWritten) {
     std::vector<std::byte> bytes;
     if (log.end == 0) {
         // The first change of a log never written: its header goes with it,
@@ -552,22 +629,97 @@ void ElectJournal::append(JournalLog& log, const JournalImage& image) {
     log.end += change.size();
     log.chain = chainOf(change);
     log.changes.push_back(image);
+    log.changes.back().at = log.lastAt;
     log.known = false; // until the change is written whole
     file_.writeAt(at, bytes);
-    file_.flush();
     log.known = true;
+    const LogMark mark{log.salt, log.lastAt, log.end};
+    if (markWritten) writeMark(writtenMarkAt, mark);
+    return mark;
 }
 
-void ElectJournal::markApplied(JournalLog& log) noexcept {
+bool ElectJournal::markApplied(JournalLog& log, std::size_t index) noexcept {
     std::array<std::byte, 4> one{};
     put32(one.data(), 1);
     try {
-        file_.writeAt(log.lastAt + appliedAt, one);
-        log.lastApplied = true;
+        file_.writeAt(log.changes.at(index).at + appliedAt, one);
+        log.applied = std::max(log.applied, index + 1);
+        if (index + 1 == log.changes.size()) log.lastApplied = true;
     } catch (const platform::FileError&) {
-        // Unmarked, the change is completed once more by the next holder,
+        // Unmarked, the change is completed once more by a later holder,
         // which writes what is there.
         log.known = false;
+        return false;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    return true;
+}
+
+platform::RangeLock ElectJournal::flushLock(const platform::WaitPolicy& wait) const {
+    return platform::RangeLock::wait(file_, 1, 1, platform::LockKind::exclusive, wait);
+}
+
+LogMarks ElectJournal::readMarks() const {
+    std::array<std::byte, 2 * markSize> bytes{};
+    const std::span<const std::byte> got(bytes.data(), file_.readAt(writtenMarkAt, bytes));
+    const auto mark = [&](std::size_t i) {
+        return got.size() >= (i + 1) * markSize ? decodeMark(got.subspan(i * markSize, markSize))
+                                                : std::nullopt;
+    };
+    return LogMarks{mark(0), mark(1)};
+}
+
+void ElectJournal::readApplied(JournalLog& log) const {
+    if (log.applied >= log.changes.size()) return;
+    const std::uint64_t from = log.changes[log.applied].at;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(log.end - from));
+    bytes.resize(file_.readAt(from, bytes));
+    for (std::size_t i = log.changes.size(); i-- > log.applied;) {
+        const std::uint64_t at = log.changes[i].at - from + appliedAt;
+        if (at + 4 <= bytes.size() && get(&bytes[at], 4) == 1) {
+            log.applied = i + 1;
+            break;
+        }
+    }
+    if (log.applied == log.changes.size()) log.lastApplied = true;
+}
+
+bool covers(const std::optional<LogMark>& mark, const LogMark& change) noexcept {
+    return mark && mark->salt == change.salt && mark->end >= change.end;
+}
+
+std::optional<std::uint64_t> ElectJournal::saltNow() const {
+    std::array<std::byte, journalHeaderSize> header{};
+    if (file_.readAt(0, header) != header.size()) return std::nullopt;
+    const JournalLog log = decodeJournal(header);
+    if (log.damaged || log.end == 0) return std::nullopt;
+    return log.salt;
+}
+
+void ElectJournal::flushLog() {
+    file_.flush();
+}
+
+void ElectJournal::noteFlushed(const LogMark& mark) noexcept {
+    writeMark(flushedMarkAt, mark);
+}
+
+void ElectJournal::rewriteFrom(const JournalLog& log, std::uint64_t from) {
+    if (from < log.end) {
+        std::vector<std::byte> bytes(static_cast<std::size_t>(log.end - from));
+        if (file_.readAt(from, bytes) != bytes.size())
+            throw platform::FileError("the log is shorter than it was", EIO);
+        file_.writeAt(from, bytes);
+    }
+    file_.flush();
+}
+
+void ElectJournal::writeMark(std::uint64_t offset, const LogMark& mark) noexcept {
+    try {
+        file_.writeAt(offset, encodeMark(mark));
+    } catch (const platform::FileError&) {
+        // A mark not written only costs a later flush that was not needed.
     }
 }
 
@@ -605,40 +757,26 @@ void checkpoint(platform::SharedFile& data, ElectJournal& journal, JournalLog& l
 }
 
 Recovery recoverChanges(platform::SharedFile& data, ElectJournal& journal, JournalLog& log,
-                        bool everything) {
-    if (log.damaged) {
-        journal.reset(log);
+                        const std::function<void()>& flushCompanions) {
+    const auto retire = [&] {
+        if (flushCompanions) flushCompanions();
+        checkpoint(data, journal, log);
         return Recovery::ignored;
-    }
-    if (log.changes.empty() || (!everything && log.lastApplied)) return Recovery::none;
-    const std::span<const JournalImage> changes =
-        everything ? std::span<const JournalImage>(log.changes)
-                   : std::span<const JournalImage>(&log.changes.back(), 1);
+    };
+    if (log.damaged) return retire();
+    if (log.changes.empty()) return Recovery::none;
     const DataReader read = [&](std::uint64_t offset, std::span<std::byte> buffer) {
         return data.readAt(offset, buffer);
     };
     const std::uint64_t size = data.size();
-    if (!journalFitsData(changes, size, read)) {
-        journal.reset(log);
-        return Recovery::ignored;
-    }
-    if (dataHoldsChanges(changes, size, read)) {
-        if (!log.lastApplied) journal.markApplied(log);
-        return Recovery::none;
-    }
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        try {
-            completeChange(data, changes[i]);
-        } catch (const platform::FileError&) {
-            // Only the last can be one that never reached the data file, and
-            // so one the file may lack room for.
-            if (i + 1 != changes.size() || log.lastApplied) throw;
-            undoChange(data, changes[i]);
-            journal.retract(log);
-            return Recovery::undone;
-        }
-    }
-    journal.markApplied(log);
+    if (!journalFitsData(log.changes, size, read)) return retire();
+    if (dataHoldsChanges(log.changes, size, read)) return Recovery::none;
+    // A change in the log is never undone here: its workstation may have
+    // been told it is made. One the file has no room for stays in the log,
+    // and every later change waits behind it. Each record gets its last
+    // image only, so that a recovery cut short never leaves an older image
+    // over a newer one the file held.
+    completeChange(data, lastImages(log.changes, size));
     return Recovery::completed;
 }
 

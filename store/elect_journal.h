@@ -34,13 +34,29 @@
 //     32 + 692 * recordCount | historyLength | the change's history event
 //                  |     |   (history_event.h: minute to body)
 //
-// The log is only read and written under the elect header lock (and its own
-// lock, byte 0 of the log, so that a network client sees the latest log
-// once it holds it).
+//   past the log's area, at maxJournalBytes, two marks, each a hint that
+//   recovery never needs:
+//     offset | size | field
+//          0 |    8 | salt      the written mark: where the last change
+//          8 |    8 | end       appended while others were in flight ends
+//         16 |    8 | checksum  the log's hash of bytes 0 to 15
+//         24 |    8 | reserved  zero
+//         32 |   32 | the flushed mark, laid out the same: every change of
+//            |      | that salt that ends by then has been flushed
+//
+// The log's changes are only appended under the elect header lock (and its
+// own lock, byte 0 of the log, so that a network client sees the latest log
+// once it holds it); the written mark too. A change goes into the data file
+// (and its applied field is set) under the header lock by a workstation
+// alone, else under the flush lock, byte 1 of the log, which one
+// workstation holds while it flushes the log for every change written
+// before it and then writes them into the data file; the flushed mark is
+// written under it too.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,6 +79,22 @@ inline constexpr std::size_t maxJournalHistory = 686;
 // and the log's own) come once in some hundreds of votes.
 inline constexpr std::size_t maxJournalBytes = 256 * 1024;
 
+// Where a change ends in the log, and in which generation of it.
+struct LogMark {
+    std::uint64_t salt = 0;
+    std::uint64_t at = 0;  // where the change begins
+    std::uint64_t end = 0; // where it ends
+};
+
+// The marks past the log's area, each absent when not whole.
+struct LogMarks {
+    std::optional<LogMark> written;
+    std::optional<LogMark> flushed;
+};
+
+// True when mark is of change's salt and reaches past its end.
+bool covers(const std::optional<LogMark>& mark, const LogMark& change) noexcept;
+
 // One record a change writes: what it held before and what it holds after.
 struct JournalRecord {
     std::uint16_t record = 0;
@@ -76,7 +108,11 @@ struct JournalImage {
     std::uint64_t sizeAfter = 0;
     std::vector<JournalRecord> records; // distinct record numbers
     std::vector<std::byte> history;     // the change's history event, encoded; or none
+    std::uint64_t at = 0;               // where it lies in the log, once read or appended
 };
+
+// Where a change read or appended ends in the log.
+std::uint64_t changeEnd(const JournalImage& image);
 
 // The log as read: its header and every whole change after it, in order,
 // up to the first that is not whole (or not of this generation).
@@ -84,7 +120,10 @@ struct JournalLog {
     bool damaged = false; // a header that is neither absent nor whole
     std::uint64_t salt = 0;
     std::vector<JournalImage> changes;
-    bool lastApplied = true;  // the last change is marked as in the data file
+    bool lastApplied = true; // the last change is marked as in the data file
+    // The changes at the start marked as in the data file: changes go into
+    // it in order, so a change marked means every one before it is in too.
+    std::size_t applied = 0;
     std::uint64_t lastAt = 0; // where the last change begins
     std::uint64_t end = 0;    // where the next change goes (0: no header yet)
     std::uint64_t chain = 0;  // the seed of the next change's checksum
@@ -163,11 +202,38 @@ class ElectJournal {
     bool looksLive(const JournalLog& last) const noexcept;
     // True when the change fits after the log's last one.
     static bool hasRoom(const JournalLog& log, const JournalImage& image) noexcept;
-    // Appends the change and flushes: the change is made. Throws
+    // Appends the change, and the written mark after it unless told not to
+    // (by the holder of the flush lock), without a flush: it is made once
+    // the log is flushed (flushLog). Answers where it lies. Throws
     // platform::FileError (the change may then be in the log: retract it).
-    void append(JournalLog& log, const JournalImage& image);
-    // Marks the last change as in the data file; no flush. Never throws.
-    void markApplied(JournalLog& log) noexcept;
+    LogMark append(JournalLog& log, const JournalImage& image, bool markWritten = true);
+    // Marks change `index` of the log as in the data file; no flush. False
+    // when the mark could not be written (the change is then completed
+    // again later). Never throws.
+    bool markApplied(JournalLog& log, std::size_t index) noexcept;
+    // Brings log.applied up to the marks as they stand (another
+    // workstation may have written changes into the file since). Needs the
+    // flush lock. Throws platform::FileError.
+    void readApplied(JournalLog& log) const;
+
+    // The flush lock: held while the log is flushed for every change
+    // written before, so that the workstations waiting meanwhile need one
+    // flush between them. Needs no other lock.
+    platform::RangeLock flushLock(const platform::WaitPolicy& wait) const;
+    // The marks as they stand. Throws platform::FileError.
+    LogMarks readMarks() const;
+    // The salt of the log's header as it stands, or none when it is not
+    // whole. Throws platform::FileError.
+    std::optional<std::uint64_t> saltNow() const;
+    // Flushes the log. Throws platform::FileError.
+    void flushLog();
+    // Notes that every change of mark's salt ending by mark.end is flushed.
+    // Needs the flush lock. Never throws: the mark is a hint.
+    void noteFlushed(const LogMark& mark) noexcept;
+    // Writes the log's bytes from `from` to its end again and flushes them:
+    // after a failed flush, what the failed writes held is written anew.
+    // Needs the header lock. Throws platform::FileError.
+    void rewriteFrom(const JournalLog& log, std::uint64_t from);
     // Takes back the change append began, and flushes: a change reported
     // failed never comes back. Throws platform::FileError.
     void retract(JournalLog& log);
@@ -179,6 +245,7 @@ class ElectJournal {
   private:
     // Writes zeros from the log's end to maxJournalBytes; no flush.
     void fillOut();
+    void writeMark(std::uint64_t offset, const LogMark& mark) noexcept;
 
     platform::SharedFile file_;
 };
@@ -187,22 +254,24 @@ class ElectJournal {
 enum class Recovery {
     none,      // the data file held every change already
     completed, // changes cut short (or lost with the data file's cache) were re-applied
-    undone,    // the last could not be completed (no room to grow) and was undone
     ignored,   // a log not whole, or not this file's: left out and started afresh
 };
 
-// Puts right what the log holds and the data file lacks, before anything
-// else is done under a newly taken header lock: every change since the last
-// checkpoint when everything is set (the first header lock of a process:
-// the data file's unflushed writes may have been lost with a machine), else
-// a last change not marked as applied. Needs the header lock and the log's
-// lock held. Throws platform::FileError when that cannot be done (the log
-// stays for the next holder).
+// Puts right what the log holds and the data file lacks, at the first
+// header lock a process takes (the data file's unflushed writes may have
+// been lost with a machine since the last checkpoint), once the log is
+// flushed: every change since the last checkpoint is written into the data
+// file unless it holds them all already. A log it cannot use is retired as
+// by a checkpoint, whose companions (flushCompanions: the history) are
+// flushed first: a workstation that waits for a flush of its change is
+// told by the new salt that the change is durable. Needs the header lock
+// and the log's lock held. Throws platform::FileError when that cannot be
+// done (the log stays for the next holder).
 Recovery recoverChanges(platform::SharedFile& data, ElectJournal& journal, JournalLog& log,
-                        bool everything);
+                        const std::function<void()>& flushCompanions);
 
-// Flushes the data file, then starts the log afresh. Throws
-// platform::FileError.
+// Flushes the data file, then starts the log afresh: every change of the
+// old salt is durable in the data file. Throws platform::FileError.
 void checkpoint(platform::SharedFile& data, ElectJournal& journal, JournalLog& log);
 
 } // namespace store

@@ -124,6 +124,7 @@ ElectChange ElectFile::linkNewIssue(const IssueRecord& draft, RecordLock* author
     noteEvent(HistoryKind::issueCreated, issue.author,
               encodeSubjectChanges(SubjectChanges{n, issueFieldsCreated(issue)}));
     flush();
+    lock.commit();
     return ElectChange{Outcome::done, n, activeCount, issue};
 }
 
@@ -208,6 +209,7 @@ ElectChange ElectFile::settleIssue(std::uint16_t n, std::uint16_t verdict,
     noteEvent(HistoryKind::issueSettled, issue.referee,
               encodeSubjectChanges(SubjectChanges{n, std::move(settled)}));
     flush();
+    lock.commit();
     return ElectChange{Outcome::done, n, header.activeCount, issue};
 }
 

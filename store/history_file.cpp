@@ -26,7 +26,7 @@ std::uint32_t get32(std::span<const std::byte> in) {
 }
 
 HistoryTail tailAfter(const HistoryEntry& entry, std::uint64_t end) {
-    return HistoryTail{end, entry.sequence + 1, entry.hash};
+    return HistoryTail{end, entry.sequence + 1, entry.hash, entry.event.tag};
 }
 
 } // namespace
@@ -118,7 +118,7 @@ void HistoryFile::append(HistoryTail& tail, const HistoryEvent& event) {
     const std::vector<std::byte> record = encodeRecord(event, tail.nextSequence, tail.last);
     file_.writeAt(tail.end, record);
     // The record's hash lies before its closing length.
-    HistoryTail next{tail.end + record.size(), tail.nextSequence + 1, {}};
+    HistoryTail next{tail.end + record.size(), tail.nextSequence + 1, {}, event.tag};
     std::copy_n(record.end() - static_cast<std::ptrdiff_t>(historyTailSize), next.last.size(),
                 next.last.begin());
     tail = next;

@@ -25,6 +25,7 @@ struct HistoryTail {
     std::uint64_t end = 0;
     std::uint32_t nextSequence = 0;
     HistoryHash last{};
+    std::uint64_t lastTag = 0; // the last record's change tag (0: none)
     bool empty() const noexcept { return end == 0; }
 };
 

@@ -50,8 +50,6 @@ const char* recoveryText(store::Recovery recovery) {
         return "no change was cut short";
     case store::Recovery::completed:
         return "a change cut short was completed";
-    case store::Recovery::undone:
-        return "a change cut short could not be completed and was undone";
     case store::Recovery::ignored:
         return "a log with a damaged header, or not this file's, was started afresh";
     }

@@ -246,15 +246,21 @@ class Worker {
         known_.push_back(issue);
     }
 
-    // The first issues of category 0's or 1's list, read under the header
-    // lock, become the front of what this worker knows: all workers meet
-    // there, so these issues take many entries from many processes.
+    // The first issues of category 0's or 1's list become the front of what
+    // this worker knows: all workers meet there, so these issues take many
+    // entries from many processes. They are read from the file once the
+    // header lock has been taken (which writes into the file what others
+    // made meanwhile): under the lock a change not yet made shows too.
     void discover() {
         std::vector<KnownIssue> found;
         {
-            store::ElectLock lock(elect_);
-            if (busy(lock.held() ? store::Outcome::done : store::Outcome::busy)) return;
-            const store::ElectHeader header = elect_.readElectHeader().value();
+            {
+                store::ElectLock lock(elect_);
+                if (busy(lock.held() ? store::Outcome::done : store::Outcome::busy)) return;
+            }
+            const std::optional<store::ElectHeader> read = elect_.readElectHeader();
+            if (busy(read ? store::Outcome::done : store::Outcome::busy)) return;
+            const store::ElectHeader header = *read;
             const std::uint16_t c =
                 static_cast<std::uint16_t>(below(std::min<int>(2, elect_.categoryCount())));
             std::uint16_t n = header.listHead[c];

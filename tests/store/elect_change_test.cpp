@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/internal/shared_flush.h"
 #include "tests/store/elect_file_fixture.h"
 
 namespace {
@@ -43,49 +44,58 @@ class OrderSysCalls : public platform::SysCalls {
     int journal = -1, history = -1, elect = -1;
 };
 
-// What a user is told is done is in the log, flushed, before any of it
-// reaches the data file, and it is all in the data file before another
-// workstation may change the file again; the data file needs no flush of
-// its own.
+// A change is in the log before any of it goes into the data file, and in
+// the log flushed first: alone, all under one hold of the header lock; with
+// other workstations' changes in flight, the log is flushed once the lock
+// is let go (their changes written meanwhile share the flush), and only
+// then is the change written into the file. Either way before the user is
+// told it is done; the data file needs no flush of its own.
 TEST(ElectFileFlush, EveryChangeIsFlushedToTheLogBeforeItsDataIsWritten) {
-    DataDir dir;
-    OrderSysCalls sys;
-    ElectFile elect;
-    elect.openElectFile(dir.electPath(), {&sys});
-    store::CategoriesFile cats;
-    store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), 0, {&sys});
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    } const cases[] = {
-        {"category", [&] { cats.appendCategory(elect, texts, "Roads"); }},
-        {"new issue", [&] { newIssue(elect, 0); }},
-        {"second issue", [&] { newIssue(elect, 0); }},
-        {"eight votes",
-         [&] {
-             for (std::uint16_t a = 0; a < 8; ++a)
-                 elect.addVoterEntry(1, 1, a);
-         }},
-        {"vote opening an extension", [&] { elect.addVoterEntry(1, 1, 8); }},
-        {"edit",
-         [&] {
-             elect.updateIssue(1, [](store::IssueRecord& i) { store::setIssueText(i, "New"); });
-         }},
-        {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        sys.log.clear();
-        c.change();
-        ASSERT_EQ(sys.log.back(), 'u') << sys.log;
-        EXPECT_EQ(sys.log.find('f'), std::string::npos) << sys.log;
-        // One change under each hold of the header lock.
-        for (std::size_t from = 0, to; (to = sys.log.find('u', from)) != std::string::npos;
-             from = to + 1) {
-            const std::string held = sys.log.substr(from, to - from);
-            const std::size_t firstWrite = held.find('w'), commit = held.find('F');
-            ASSERT_NE(firstWrite, std::string::npos) << sys.log;
-            EXPECT_TRUE(commit != std::string::npos && commit < firstWrite) << sys.log;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "changes in flight" : "alone");
+        DataDir dir;
+        OrderSysCalls sys;
+        ElectFile elect;
+        if (shared) store::shareEveryFlush(elect);
+        elect.openElectFile(dir.electPath(), {&sys});
+        store::CategoriesFile cats;
+        store::CategoryTexts texts = cats.loadCategories(dir.catsPath(), 0, {&sys});
+        struct Case {
+            const char* what;
+            std::function<void()> change;
+        } const cases[] = {
+            {"category", [&] { cats.appendCategory(elect, texts, "Roads"); }},
+            {"new issue", [&] { newIssue(elect, 0); }},
+            {"second issue", [&] { newIssue(elect, 0); }},
+            {"vote", [&] { elect.addVoterEntry(1, 1, 0); }},
+            {"vote opening an extension",
+             [&] {
+                 for (std::uint16_t a = 1; a < 8; ++a)
+                     elect.addVoterEntry(1, 1, a);
+                 sys.log.clear();
+                 elect.addVoterEntry(1, 1, 8);
+             }},
+            {"edit",
+             [&] {
+                 elect.updateIssue(1, [](store::IssueRecord& i) { store::setIssueText(i, "New"); });
+             }},
+            {"settlement", [&] { elect.settleIssue(1, store::verdictAyes, 1); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            sys.log.clear();
+            c.change();
+            const std::string& log = sys.log;
+            const std::size_t released = log.find('u'), flushed = log.find('F'),
+                              written = log.find('w');
+            ASSERT_NE(released, std::string::npos) << log;
+            EXPECT_EQ(log.find('u', released + 1), std::string::npos) << "one hold: " << log;
+            EXPECT_LT(log.find('j'), flushed) << log;
+            EXPECT_TRUE(flushed != std::string::npos && written != std::string::npos &&
+                        flushed < written)
+                << log;
+            EXPECT_EQ(shared ? flushed > released : written < released, true) << log;
+            EXPECT_EQ(log.find('f'), std::string::npos) << log;
         }
     }
 }

@@ -38,6 +38,7 @@
 #include "platform/faulty_sys_calls.h"
 #include "store/elect_check.h"
 #include "store/history_file.h"
+#include "store/internal/shared_flush.h"
 
 namespace {
 
@@ -76,9 +77,15 @@ class CrashDir {
     std::string path_;
 };
 
+// Whether the changes cut short take the way of a change made while other
+// workstations' changes are in flight (the header lock let go before the
+// log's flush).
+bool sharedFlushes = false;
+
 // One workstation's open files.
 struct Workstation {
     Workstation(const CrashDir& dir, platform::SysCalls& sys) {
+        if (sharedFlushes) store::shareEveryFlush(elect);
         const store::FileOptions options{&sys, shortWait()};
         elect.openElectFile(dir.file("bl_elects.dat"), options);
         texts = cats.loadCategories(dir.file("bl_cats.dat"), elect.categoryCount(), options);
@@ -572,10 +579,16 @@ TEST(ElectCrash, EveryChangeCutShortAtAnyWriteOrFlushLeavesTheFilesBeforeOrAfter
             allocating.push_back(&op);
     }
     Tally tally;
-    crashEveryPoint(growing, all, tally);
-    crashEveryPoint(reusing, allocating, tally);
-    // A checkpoint first: the data file's flush, the log's reset and its flush.
-    crashEveryPoint(full, checkpointing, tally);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "changes in flight" : "alone");
+        sharedFlushes = shared;
+        crashEveryPoint(growing, all, tally);
+        crashEveryPoint(reusing, allocating, tally);
+        // A checkpoint first: the log's flush, the data file's, the log's
+        // reset and its flush.
+        crashEveryPoint(full, checkpointing, tally);
+    }
+    sharedFlushes = false;
     std::printf("crash points tried: %ld, power losses after them: %ld; unsound: %ld; neither "
                 "before nor after: %ld; reported done but missing: %ld; reported failed but "
                 "back: %ld; later changes failing: %ld; history not matching: %ld\n",

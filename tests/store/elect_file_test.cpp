@@ -108,8 +108,9 @@ TEST_F(ElectFileTest, ABusyHeaderAbandonsEveryChangeBeforeWriting) {
     EXPECT_EQ(elect.addVoterEntry(n, 1, 1).status, busy);
     EXPECT_EQ(elect.settleIssue(n, 1, 1).status, busy);
     EXPECT_EQ(elect.updateIssue(n, {}).status, busy);
-    // A lockless read of the header waits for the writer's hold, too.
-    EXPECT_FALSE(elect.readElectHeader().has_value());
+    // A lockless read of the header does not wait for a change that is only
+    // being logged: the file is written under a lock of its own.
+    EXPECT_TRUE(elect.readElectHeader().has_value());
     EXPECT_EQ(store::outcomeText(busy),
               "Another workstation is changing the elect file. Please try again.");
     EXPECT_EQ(bytes(), before);
@@ -327,13 +328,16 @@ TEST(ElectFileFailures, IoErrorsBecomeTheFailureBoxesWithExitCodeThree) {
     EXPECT_NO_THROW(store::ElectLock{other});
 }
 
-// A lock manager that has run out of locks (ENOLCK) for everything but the
+// A lock manager that has run out of locks (ENOLCK) for every record but the
 // header, which is already held.
 class NoNeighbourLocks : public platform::SysCalls {
   public:
     bool refuse = false;
     int fcntlLock(int fd, int command, struct flock* lock) override {
-        if (refuse && lock->l_type != F_UNLCK && lock->l_start != platform::lockOffsetBase)
+        const auto start = static_cast<std::uint64_t>(lock->l_start);
+        const std::uint64_t records = store::electRecordOffset(store::maxElectRecord + 1);
+        if (refuse && lock->l_type != F_UNLCK && start > platform::lockOffsetBase &&
+            start < platform::lockOffsetBase + records)
             return errno = ENOLCK, -1;
         return SysCalls::fcntlLock(fd, command, lock);
     }

@@ -249,15 +249,17 @@ TEST_F(ElectJournalRecovery, TheNextHeaderLockCompletesAChangeCutShortAndMarksIt
         store::checkDataFiles(store::readDataFiles(dir.electPath(), dir.catsPath())).notes.empty());
 }
 
-TEST_F(ElectJournalRecovery, AWorkstationReadingTheHeaderSeesTheChangeCompleted) {
-    ElectFile reader; // open since before the crash
+// A workstation open since before the crash: its next header lock flushes
+// the change the dead writer left (no one else is flushing it) and
+// completes it.
+TEST_F(ElectJournalRecovery, AWorkstationOpenSinceBeforeTheCrashCompletesTheChangeAtItsNextLock) {
+    ElectFile reader;
     reader.openElectFile(dir.electPath());
     writeJournal(image);
     cutAfterHeader();
-    const std::optional<store::ElectHeader> header = reader.readElectHeader();
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->activeCount, 2);
-    EXPECT_EQ(reader.lastRecovery(), Recovery::completed);
+    EXPECT_NE(readBytes(dir.electPath()), after);
+    EXPECT_EQ(reader.recoverElectFile(dir.electPath()), Recovery::completed);
+    EXPECT_EQ(reader.readElectHeader().value().activeCount, 2);
     EXPECT_EQ(readBytes(dir.electPath()), after);
 }
 
@@ -329,22 +331,28 @@ TEST_F(ElectJournalRecovery, ALogNotWholeOlderOrNotThisFilesWritesNothing) {
     }
 }
 
-TEST_F(ElectJournalRecovery, AChangeThatCannotGrowTheFileIsUndoneAndTheFileCutBack) {
+// A change in the log may have been reported made: it is never undone by
+// another workstation, and one the file has no room for stays in the log
+// until there is room.
+TEST_F(ElectJournalRecovery, AChangeThatCannotGrowTheFileStaysInTheLogUntilItFits) {
     writeJournal(image);
     cutAfterHeader();
-    // Every write fails from the first on (the disk is full): the first is
-    // the growth, and the undo needs no room.
+    // Every write past the header fails (the disk is full).
     struct NoRoom : platform::SysCalls {
         ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
             if (offset >= static_cast<off_t>(2 * store::electRecordSize)) return errno = ENOSPC, -1;
             return SysCalls::pwrite(fd, buf, count, offset);
         }
     } sys;
+    {
+        ElectFile full;
+        EXPECT_THROW(full.openElectFile(dir.electPath(), {&sys}), store::ElectWriteError);
+    }
+    EXPECT_EQ(journal().changes.size(), 1u);
     ElectFile next;
-    next.openElectFile(dir.electPath(), {&sys});
-    EXPECT_EQ(next.lastRecovery(), Recovery::undone);
-    EXPECT_EQ(readBytes(dir.electPath()), before);
-    EXPECT_TRUE(journal().changes.empty());
+    next.openElectFile(dir.electPath());
+    EXPECT_EQ(next.lastRecovery(), Recovery::completed);
+    EXPECT_TRUE(next.readElectHeader().has_value());
 }
 
 // Two handles on one log: whatever the other did between two of its holds,
@@ -362,7 +370,7 @@ class ElectJournalRefresh : public ::testing::Test {
         // into the log that a checkpoint and one change end before its last.
         for (std::uint8_t v = 1; v <= 3; ++v)
             mine.append(myLog, change(v));
-        mine.markApplied(myLog);
+        mine.markApplied(myLog, myLog.changes.size() - 1);
         other.refresh(otherLog);
     }
     std::string path() const { return dir.file("bl_elects.jnl"); }
@@ -419,7 +427,7 @@ TEST_F(ElectJournalRefresh, ReadingOnlyTheNewTailFindsWhatAWholeReadFinds) {
         {"two changes, the last not yet applied",
          [&] {
              other.append(otherLog, change(4));
-             other.markApplied(otherLog);
+             other.markApplied(otherLog, otherLog.changes.size() - 1);
              other.append(otherLog, change(5));
          },
          5, true},
@@ -427,7 +435,7 @@ TEST_F(ElectJournalRefresh, ReadingOnlyTheNewTailFindsWhatAWholeReadFinds) {
          [&] {
              other.reset(otherLog);
              other.append(otherLog, change(6));
-             other.markApplied(otherLog);
+             other.markApplied(otherLog, otherLog.changes.size() - 1);
              ASSERT_LT(otherLog.end, myLog.lastAt);
          },
          1, false},
@@ -444,7 +452,7 @@ TEST_F(ElectJournalRefresh, ReadingOnlyTheNewTailFindsWhatAWholeReadFinds) {
              other.refresh(otherLog);
              other.retract(otherLog);
              other.append(otherLog, change(5));
-             other.markApplied(otherLog);
+             other.markApplied(otherLog, otherLog.changes.size() - 1);
          },
          4, false},
         {"its last change, not applied, taken back",
