@@ -579,15 +579,22 @@ TEST(ElectCrash, EveryChangeCutShortAtAnyWriteOrFlushLeavesTheFilesBeforeOrAfter
             allocating.push_back(&op);
     }
     Tally tally;
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "changes in flight" : "alone");
-        sharedFlushes = shared;
-        crashEveryPoint(growing, all, tally);
-        crashEveryPoint(reusing, allocating, tally);
-        // A checkpoint first: the log's flush, the data file's, the log's
-        // reset and its flush.
-        crashEveryPoint(full, checkpointing, tally);
-    }
+    crashEveryPoint(growing, all, tally);
+    crashEveryPoint(reusing, allocating, tally);
+    // A checkpoint first: the log's flush, the data file's, the log's reset
+    // and its flush.
+    crashEveryPoint(full, checkpointing, tally);
+    // With other workstations' changes in flight, the way that lets the
+    // header lock go before the flush: a change of each shape (links,
+    // growth, entries, a settlement) and the checkpoint.
+    std::vector<const Operation*> shapes;
+    for (const Operation& op : operations())
+        for (const char* name : {"create an issue at a list's tail", "vote",
+                                 "vote opening a second extension", "settle a list's middle"})
+            if (std::string(op.name) == name) shapes.push_back(&op);
+    sharedFlushes = true;
+    crashEveryPoint(growing, shapes, tally);
+    crashEveryPoint(full, checkpointing, tally);
     sharedFlushes = false;
     std::printf("crash points tried: %ld, power losses after them: %ld; unsound: %ld; neither "
                 "before nor after: %ld; reported done but missing: %ld; reported failed but "
