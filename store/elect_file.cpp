@@ -77,8 +77,9 @@ std::optional<ElectHeader> ElectFile::readElectHeader() {
 
 std::optional<ElectHeader> ElectFile::peekElectHeader() {
     if (!file_.isOpen() || holdsHeader()) return std::nullopt;
+    // Under the write lock, shared, as readHeaderRecord reads it.
     platform::RangeLock shared =
-        platform::RangeLock::wait(file_, electRecordOffset(0), electRecordSize,
+        platform::RangeLock::wait(file_, electRecordOffset(maxElectRecord + 1), 1,
                                   platform::LockKind::shared, platform::WaitPolicy::noWait());
     if (shared.result().status == platform::LockStatus::busy) return std::nullopt;
     if (!shared.held()) throw ElectLockError(shared.result().error);
