@@ -128,11 +128,7 @@ void ElectFile::recoverEverything() {
     }
     const platform::RangeLock turn = takeFlushLock();
     const platform::RangeLock writing = takeWriteLock();
-    const LogMark all{log_.salt, 0, log_.end};
-    if (!log_.changes.empty() && !covers(journal_.readMarks().flushed, all)) {
-        journal_.flushLog();
-        journal_.noteFlushed(all);
-    }
+    flushWholeLog();
     lastRecovery_ = recoverChanges(file_, journal_, log_, [this] {
         if (history_.isOpen()) history_.flush();
     });
@@ -140,6 +136,16 @@ void ElectFile::recoverEverything() {
     if (lastRecovery_ != Recovery::ignored) restoreHistory(lastRecovery_);
     if (!log_.changes.empty() && !log_.lastApplied)
         journal_.markApplied(log_, log_.changes.size() - 1);
+}
+
+LogMark ElectFile::flushWholeLog() {
+    const LogMark all{log_.salt, 0, log_.end};
+    // A change in the file was flushed before it went in.
+    if (log_.applied < log_.changes.size() && !covers(journal_.readMarks().flushed, all)) {
+        journal_.flushLog();
+        journal_.noteFlushed(all);
+    }
+    return all;
 }
 
 platform::RangeLock ElectFile::takeFlushLock() const {
@@ -161,13 +167,8 @@ void ElectFile::endChange() noexcept {
 void ElectFile::completeLeftChanges() {
     if (log_.applied == log_.changes.size()) return;
     const platform::RangeLock turn = takeFlushLock();
-    const LogMarks marks = journal_.readMarks();
-    const LogMark all{log_.salt, 0, log_.end};
-    if (!covers(marks.flushed, all)) {
-        journal_.flushLog();
-        journal_.noteFlushed(all);
-    }
-    applyDurable(all, false);
+    journal_.readApplied(log_);
+    applyDurable(flushWholeLog(), true);
     lastRecovery_ = Recovery::completed;
 }
 
@@ -425,12 +426,8 @@ void ElectFile::takeBack(const JournalImage& image) noexcept {
 // to the disk, before the log forgets them.
 void ElectFile::checkpointNow() {
     const platform::RangeLock turn = takeFlushLock();
-    // A change in the file was flushed before it went in.
     journal_.readApplied(log_);
-    const LogMark all{log_.salt, 0, log_.end};
-    if (log_.applied < log_.changes.size() && !covers(journal_.readMarks().flushed, all))
-        journal_.flushLog();
-    applyDurable(all, true);
+    applyDurable(flushWholeLog(), true);
     if (history_.isOpen()) history_.flush();
     checkpoint(file_, journal_, log_);
     journal_.noteFlushed(LogMark{log_.salt, 0, log_.end});
@@ -514,10 +511,7 @@ void ElectFile::flushUncommitted() noexcept {
     unflushed_.reset();
     try {
         const platform::RangeLock turn = takeFlushLock();
-        journal_.flushLog();
-        const LogMark all{log_.salt, 0, log_.end};
-        journal_.noteFlushed(all);
-        applyDurable(all, true);
+        applyDurable(flushWholeLog(), true);
     } catch (const StoreError&) {
         // No one to tell: the log keeps the change for a later holder.
     } catch (const platform::FileError&) {

@@ -307,6 +307,11 @@ class ElectFile {
     // stayed busy or failed.
     platform::RangeLock takeFlushLock() const;
     platform::RangeLock takeWriteLock() const;
+    // Flushes the log unless every change in it is in the file or the
+    // flushed mark covers it, and notes that mark; answers the mark of the
+    // whole log. Needs the header lock and the flush lock. Throws
+    // platform::FileError.
+    LogMark flushWholeLog();
     // The first header lock's recovery: the log flushed, and every change
     // in it written into the file and the history. Throws
     // platform::FileError, ElectWriteError.

@@ -359,20 +359,6 @@ bool lastChangeStands(std::span<const std::byte> bytes, const JournalLog& log) {
 }
 
 // log with its last change only: all that ElectJournal::refresh looks at.
-JournalLog withLastChangeOnly(const JournalLog& log) {
-    JournalLog last;
-    last.damaged = log.damaged;
-    last.salt = log.salt;
-    if (!log.changes.empty()) last.changes.push_back(log.changes.back());
-    last.lastApplied = log.lastApplied;
-    last.applied = log.lastApplied ? last.changes.size() : 0;
-    last.lastAt = log.lastAt;
-    last.end = log.end;
-    last.chain = log.chain;
-    last.known = log.known;
-    return last;
-}
-
 } // namespace
 
 std::uint64_t changeEnd(const JournalImage& image) {
@@ -589,19 +575,6 @@ void ElectJournal::refresh(JournalLog& log) const {
         if (!takeChange(log, next)) break;
     }
     log.known = true;
-}
-
-bool ElectJournal::looksLive(const JournalLog& last) const noexcept {
-    if (!file_.isOpen()) return false;
-    try {
-        JournalLog log = withLastChangeOnly(last);
-        refresh(log);
-        return !log.damaged && !log.lastApplied;
-    } catch (const platform::FileError&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
 }
 
 bool ElectJournal::hasRoom(const JournalLog& log, const JournalImage& image) noexcept {

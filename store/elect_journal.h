@@ -196,10 +196,6 @@ class ElectJournal {
     // follows are read; else the whole log. Needs the log's lock. Throws
     // platform::FileError (log is then no longer known).
     void refresh(JournalLog& log) const;
-    // A look without the lock: the last change is not marked as in the data
-    // file (its writer died before it got there). last is the log as this
-    // handle last knew it, which spares reading what it holds. Never throws.
-    bool looksLive(const JournalLog& last) const noexcept;
     // True when the change fits after the log's last one.
     static bool hasRoom(const JournalLog& log, const JournalImage& image) noexcept;
     // Appends the change, and the written mark after it unless told not to

@@ -94,7 +94,10 @@ TEST(ElectFileFlush, EveryChangeIsFlushedToTheLogBeforeItsDataIsWritten) {
             EXPECT_TRUE(flushed != std::string::npos && written != std::string::npos &&
                         flushed < written)
                 << log;
-            EXPECT_EQ(shared ? flushed > released : written < released, true) << log;
+            if (shared)
+                EXPECT_GT(flushed, released) << "flushed once the lock went: " << log;
+            else
+                EXPECT_LT(written, released) << "all under the lock: " << log;
             EXPECT_EQ(log.find('f'), std::string::npos) << log;
         }
     }

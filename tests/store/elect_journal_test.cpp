@@ -401,6 +401,7 @@ class ElectJournalRefresh : public ::testing::Test {
         EXPECT_EQ(got.lastAt, whole.lastAt);
         EXPECT_EQ(got.chain, whole.chain);
         EXPECT_EQ(got.lastApplied, whole.lastApplied);
+        EXPECT_EQ(got.applied, whole.applied);
         ASSERT_EQ(got.changes.size(), whole.changes.size());
         for (std::size_t i = 0; i < got.changes.size(); ++i) {
             ASSERT_EQ(got.changes[i].records.size(), whole.changes[i].records.size());
@@ -468,8 +469,8 @@ TEST_F(ElectJournalRefresh, ReadingOnlyTheNewTailFindsWhatAWholeReadFinds) {
         SCOPED_TRACE(c.what);
         SetUp();
         c.meanwhile();
-        EXPECT_EQ(mine.looksLive(myLog), c.live);
         mine.refresh(myLog);
+        EXPECT_EQ(!myLog.lastApplied, c.live);
         const store::JournalLog whole = mine.read();
         expectSame(myLog, whole);
         EXPECT_EQ(whole.changes.size(), c.changes);
