@@ -201,10 +201,13 @@ void ElectFile::applyDurable(const LogMark& flushed, bool known) {
         }
         // Marked change by change, so that a holder after a death here
         // writes again at most the change that was under way; and none
-        // after one whose mark failed, which a later holder writes again:
-        // a change marked means every one before it is in the file, and a
-        // change unmarked that none after it is.
-        if (!journal_.markApplied(log_, i)) return;
+        // after one whose mark failed twice, which a later holder writes
+        // again: a change marked means every one before it is in the file,
+        // and a change unmarked that none after it is. (A holder whose log
+        // ends earlier writes the first unmarked change again, outside the
+        // header lock: over a later change's records it would put older
+        // images, were that later change in the file.)
+        if (!journal_.markApplied(log_, i) && !journal_.markApplied(log_, i)) return;
     }
 }
 
@@ -428,6 +431,9 @@ void ElectFile::checkpointNow() {
     const platform::RangeLock turn = takeFlushLock();
     journal_.readApplied(log_);
     applyDurable(flushWholeLog(), true);
+    // The log forgets every change it retires: a change whose mark failed
+    // stopped the writing, and what came after is not in the file.
+    if (log_.applied < log_.changes.size()) throw ElectWriteError(EIO);
     if (history_.isOpen()) history_.flush();
     checkpoint(file_, journal_, log_);
     journal_.noteFlushed(LogMark{log_.salt, 0, log_.end});
@@ -436,41 +442,50 @@ void ElectFile::checkpointNow() {
 void ElectFile::makeDurable() {
     if (!unflushed_) return;
     const LogMark mine = *std::exchange(unflushed_, std::nullopt);
-    // While one workstation flushes, the changes written meanwhile wait here,
-    // and the first of them to go on flushes for them all and writes them
-    // into the file. A flush lock that stays busy or fails costs only a
-    // flush of our own (the marks are hints, and every value written to
-    // them is true), and the change goes into the file with a later one.
-    const platform::RangeLock turn = journal_.flushLock(options_.lockWait);
-    LogMarks marks;
-    LogMark flushed = mine;
-    try {
-        // A checkpoint since flushed the log, wrote the change into the file
-        // and flushed that too.
-        if (const std::optional<std::uint64_t> salt = journal_.saltNow();
-            salt && *salt != mine.salt)
-            return;
-        marks = journal_.readMarks();
-        if (covers(marks.flushed, mine)) {
-            flushed = *marks.flushed;
-        } else {
-            journal_.flushLog();
-            // Every change the written mark covers was written before the flush.
-            if (covers(marks.written, mine)) flushed = *marks.written;
-            journal_.noteFlushed(flushed);
+    int failed = 0;
+    {
+        // While one workstation flushes, the changes written meanwhile wait
+        // here, and the first of them to go on flushes for them all and
+        // writes them into the file. A flush lock that stays busy or fails
+        // costs only a flush of our own (the marks are hints, and every
+        // value written to them is true), and the change goes into the file
+        // with a later one.
+        const platform::RangeLock turn = journal_.flushLock(options_.lockWait);
+        LogMark flushed = mine;
+        try {
+            // A checkpoint since flushed the log, wrote the change into the
+            // file and flushed that too.
+            if (const std::optional<std::uint64_t> salt = journal_.saltNow();
+                salt && *salt != mine.salt)
+                return;
+            const LogMarks marks = journal_.readMarks();
+            if (covers(marks.flushed, mine)) {
+                flushed = *marks.flushed;
+            } else {
+                journal_.flushLog();
+                // Every change the written mark covers was written before the flush.
+                if (covers(marks.written, mine)) flushed = *marks.written;
+                journal_.noteFlushed(flushed);
+            }
+        } catch (const platform::FileError& e) {
+            failed = e.error();
         }
-    } catch (const platform::FileError& e) {
-        makeDurableAgain(mine, e.error());
-        return;
+        if (!failed) {
+            // Made. Into the file at once, so that readers without the
+            // header lock (this workstation's next among them) find it.
+            if (turn.held()) applyFlushed(flushed, false);
+            return;
+        }
     }
-    if (!turn.held()) return;
-    // Made. Into the file at once, so that readers without the header lock
-    // (this workstation's next among them) find it. When that fails twice
-    // the disk is taken for dead, and the change reported failed: a dead
-    // disk cannot take back what it never let us undo.
+    // The flush lock goes first: a holder of the header lock may be waiting
+    // for it (a checkpoint, a recovery), and each would wait for the other.
+    makeDurableAgain(mine, failed);
+}
+
+void ElectFile::applyFlushed(const LogMark& flushed, bool known) {
     for (int attempt = 0;; ++attempt) {
         try {
-            applyDurable(flushed, false);
+            applyDurable(flushed, known && attempt == 0);
             return;
         } catch (const platform::FileError& e) {
             if (attempt > 0) throw ElectWriteError(e.error());
@@ -488,22 +503,18 @@ void ElectFile::makeDurableAgain(const LogMark& mine, int error) {
     // The pages whose writing failed may count as written now: written
     // anew, they go to the disk with this flush.
     const platform::RangeLock turn = takeFlushLock();
+    LogMark all;
     try {
         journal_.rewriteFrom(log_, mine.at);
-        const LogMark all{log_.salt, 0, log_.end};
+        all = LogMark{log_.salt, 0, log_.end};
         journal_.noteFlushed(all);
-        try {
-            applyDurable(all, true);
-        } catch (const StoreError&) {
-        } catch (const platform::FileError&) {
-        }
-        return;
     } catch (const platform::FileError&) {
+        // The change stays in the log, unflushed: later changes may hold it
+        // in their records already, and a change taken out of the log could
+        // leave the flushed mark covering whatever is written in its place.
+        throw ElectWriteError(error);
     }
-    // The change stays in the log, unflushed: later changes may hold it in
-    // their records already, and a change taken out of the log could leave
-    // the flushed mark covering whatever is written in its place.
-    throw ElectWriteError(error);
+    applyFlushed(all, true);
 }
 
 void ElectFile::flushUncommitted() noexcept {

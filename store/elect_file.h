@@ -326,10 +326,14 @@ class ElectFile {
     // ElectWriteError when it cannot be made sure.
     void makeDurable();
     // Makes it sure under the header lock after a flush that failed: the log
-    // from the change on written again and flushed; when that fails too, the
-    // change is taken out of the log if nothing is built on it yet. Throws
-    // ElectWriteError.
+    // from the change on written again and flushed, then written into the
+    // file; when the flush fails too, the change stays in the log, reported
+    // failed (later changes may build on it). Throws ElectWriteError.
     void makeDurableAgain(const LogMark& mine, int error);
+    // applyDurable, tried once more when it fails; when that fails too the
+    // disk is taken for dead, and the change reported failed (a dead disk
+    // cannot take back what it never let us undo). Throws ElectWriteError.
+    void applyFlushed(const LogMark& flushed, bool known);
     // A change flush() wrote that no guard committed (an inner guard's,
     // whose outermost ends without a commit): flushed under the lock.
     void flushUncommitted() noexcept;

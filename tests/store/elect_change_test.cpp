@@ -7,6 +7,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "store/elect_journal.h"
 
 #include "store/internal/shared_flush.h"
 #include "tests/store/elect_file_fixture.h"
@@ -100,6 +103,93 @@ TEST(ElectFileFlush, EveryChangeIsFlushedToTheLogBeforeItsDataIsWritten) {
                 EXPECT_LT(written, released) << "all under the lock: " << log;
             EXPECT_EQ(log.find('f'), std::string::npos) << log;
         }
+    }
+}
+
+// The log's flush lock refused (X's calls), or the next applied marks
+// refused (C's calls): an applied mark is the log's only 4-byte write.
+class RefusingSysCalls : public platform::SysCalls {
+  public:
+    bool refuseFlushLock = false;
+    int refuseMarks = 0;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        if (fd == journal && count == 4 && refuseMarks > 0) return --refuseMarks, errno = EIO, -1;
+        return SysCalls::pwrite(fd, buf, count, offset);
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (refuseFlushLock && fd == journal && lock->l_type == F_WRLCK &&
+            lock->l_start == static_cast<off_t>(platform::lockOffsetBase + 1))
+            return errno = EIO, -1;
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+    int journal = -1;
+};
+
+// Two changes flushed and not yet in the file (their workstation found the
+// flush lock failing), then a checkpoint whose first applied mark fails:
+// tried again, it holds, and both changes go into the file before the log
+// that held them is retired. A mark that fails twice stops the writing,
+// and the checkpoint too: the change that needed it is reported failed,
+// and the log keeps the rest for the next holder.
+TEST(ElectFileFlush, ACheckpointRetiresOnlyChangesInTheFile) {
+    for (const int refused : {1, 2}) {
+        SCOPED_TRACE(std::to_string(refused) + " marks refused");
+        DataDir dir;
+        ElectFile w;
+        w.openElectFile(dir.electPath());
+        makeCategories(w, dir, 1);
+        for (std::uint16_t expected = 1; expected <= 3; ++expected)
+            ASSERT_EQ(newIssue(w, 0), expected);
+        const auto edit = [](ElectFile& elect, std::uint16_t n, const std::string& text) {
+            return elect
+                .updateIssue(n,
+                             [&](store::IssueRecord& issue) { store::setIssueText(issue, text); })
+                .done();
+        };
+        const auto room = [&] {
+            store::ElectJournal journal;
+            journal.openReadOnly(store::journalPathFor(dir.electPath()),
+                                 platform::SysCalls::real());
+            store::JournalLog log;
+            journal.refresh(log);
+            return std::pair{store::maxJournalBytes - log.end, log.end - log.lastAt};
+        };
+        // Edits of one size, until two more fit and a third does not.
+        for (int i = 0;; ++i) {
+            ASSERT_TRUE(edit(w, 1, "Fill " + std::to_string(i % 10)));
+            const auto [left, size] = room();
+            if (left < 3 * size) break;
+        }
+        const std::string filled = store::issueText(w.readElectRecord(1));
+        RefusingSysCalls xSys, cSys;
+        ElectFile x, c;
+        x.openElectFile(dir.electPath(), {&xSys});
+        c.openElectFile(dir.electPath(), {&cSys});
+        store::shareEveryFlush(x);
+        xSys.refuseFlushLock = true;
+        ASSERT_TRUE(edit(x, 2, "Fill X"));
+        ASSERT_TRUE(edit(x, 3, "Fill Y"));
+        cSys.refuseMarks = refused;
+        bool made = false;
+        try {
+            made = edit(c, 1, "Fill C");
+        } catch (const store::ElectWriteError&) {
+        }
+        EXPECT_EQ(cSys.refuseMarks, 0) << "the marks were refused";
+        EXPECT_EQ(made, refused == 1);
+        EXPECT_EQ(room().first > store::maxJournalBytes / 2, made)
+            << "a checkpoint retired the log";
+        ElectFile later;
+        later.openElectFile(dir.electPath());
+        const std::pair<std::uint16_t, std::string> expected[] = {
+            {1, made ? "Fill C" : filled}, {2, "Fill X"}, {3, "Fill Y"}};
+        for (const auto& [n, text] : expected)
+            EXPECT_EQ(store::issueText(later.readElectRecord(n)), text) << "issue " << n;
     }
 }
 
