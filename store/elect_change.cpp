@@ -175,12 +175,13 @@ void ElectFile::completeLeftChanges() {
 // Writes into the file, in order, every change the file lacks whose log
 // record is flushed, with its history record unless the history holds it
 // already (its writer died after the history, before the applied mark).
-void ElectFile::applyDurable(const LogMark& flushed, bool known) {
+std::uint64_t ElectFile::applyDurable(const LogMark& flushed, bool known) {
     if (!known) journal_.readApplied(log_);
     const std::size_t first = log_.applied;
+    std::uint64_t inFile = first == 0 ? 0 : changeEnd(log_.changes[first - 1]);
     if (first == log_.changes.size() ||
         !covers(flushed, LogMark{log_.salt, 0, changeEnd(log_.changes[first])}))
-        return;
+        return inFile;
     // A lock of the data file while it is written, so that a network client
     // sends the writes to the server when it lets the lock go.
     const platform::RangeLock writing = takeWriteLock();
@@ -199,6 +200,7 @@ void ElectFile::applyDurable(const LogMark& flushed, bool known) {
             if (std::find(recorded.begin(), recorded.end(), event->tag) == recorded.end())
                 history_.append(tail, *event);
         }
+        inFile = changeEnd(image);
         // Marked change by change, so that a holder after a death here
         // writes again at most the change that was under way; and none
         // after one whose mark failed twice, which a later holder writes
@@ -207,8 +209,9 @@ void ElectFile::applyDurable(const LogMark& flushed, bool known) {
         // ends earlier writes the first unmarked change again, outside the
         // header lock: over a later change's records it would put older
         // images, were that later change in the file.)
-        if (!journal_.markApplied(log_, i) && !journal_.markApplied(log_, i)) return;
+        if (!journal_.markApplied(log_, i) && !journal_.markApplied(log_, i)) break;
     }
+    return inFile;
 }
 
 // The tags of the log's changes from `from` on that the history's last
@@ -430,10 +433,9 @@ void ElectFile::takeBack(const JournalImage& image) noexcept {
 void ElectFile::checkpointNow() {
     const platform::RangeLock turn = takeFlushLock();
     journal_.readApplied(log_);
-    applyDurable(flushWholeLog(), true);
-    // The log forgets every change it retires: a change whose mark failed
-    // stopped the writing, and what came after is not in the file.
-    if (log_.applied < log_.changes.size()) throw ElectWriteError(EIO);
+    // The log forgets every change it retires: a mark that could not be
+    // written stops the writing, and what comes after it is not in the file.
+    if (applyDurable(flushWholeLog(), true) < log_.end) throw ElectWriteError(EIO);
     if (history_.isOpen()) history_.flush();
     checkpoint(file_, journal_, log_);
     journal_.noteFlushed(LogMark{log_.salt, 0, log_.end});
@@ -473,7 +475,7 @@ void ElectFile::makeDurable() {
         if (!failed) {
             // Made. Into the file at once, so that readers without the
             // header lock (this workstation's next among them) find it.
-            if (turn.held()) applyFlushed(flushed, false);
+            if (turn.held()) applyFlushed(flushed, mine);
             return;
         }
     }
@@ -482,11 +484,11 @@ void ElectFile::makeDurable() {
     makeDurableAgain(mine, failed);
 }
 
-void ElectFile::applyFlushed(const LogMark& flushed, bool known) {
+void ElectFile::applyFlushed(const LogMark& flushed, const LogMark& mine) {
     for (int attempt = 0;; ++attempt) {
         try {
-            applyDurable(flushed, known && attempt == 0);
-            return;
+            if (applyDurable(flushed, false) >= mine.end) return;
+            if (attempt > 0) throw ElectWriteError(EIO); // stopped by a mark before it
         } catch (const platform::FileError& e) {
             if (attempt > 0) throw ElectWriteError(e.error());
         } catch (const ElectWriteError&) {
@@ -514,7 +516,9 @@ void ElectFile::makeDurableAgain(const LogMark& mine, int error) {
         // leave the flushed mark covering whatever is written in its place.
         throw ElectWriteError(error);
     }
-    applyFlushed(all, true);
+    // Marks read anew: another holder of the flush lock may have written
+    // changes in since the log was read.
+    applyFlushed(all, mine);
 }
 
 void ElectFile::flushUncommitted() noexcept {

@@ -300,8 +300,10 @@ class ElectFile {
     // and marks it. Needs the flush lock (or the header lock, with nothing
     // in flight): only its holder writes changes into the file. Unless known
     // (the log read under the header lock), the marks are read first.
+    // Answers where the changes in the file end in the log: short of
+    // flushed when a mark that could not be written stopped the writing.
     // Throws platform::FileError, ElectWriteError.
-    void applyDurable(const LogMark& flushed, bool known);
+    std::uint64_t applyDurable(const LogMark& flushed, bool known);
     std::vector<std::uint64_t> recordedTags(const HistoryTail& tail, std::size_t from);
     // The flush lock and the write lock, held; ElectWriteError when one
     // stayed busy or failed.
@@ -330,10 +332,12 @@ class ElectFile {
     // file; when the flush fails too, the change stays in the log, reported
     // failed (later changes may build on it). Throws ElectWriteError.
     void makeDurableAgain(const LogMark& mine, int error);
-    // applyDurable, tried once more when it fails; when that fails too the
-    // disk is taken for dead, and the change reported failed (a dead disk
-    // cannot take back what it never let us undo). Throws ElectWriteError.
-    void applyFlushed(const LogMark& flushed, bool known);
+    // applyDurable with the marks read first, until the change mine is in
+    // the file: tried once more when it fails or stops short; when that
+    // fails too the disk is taken for dead, and the change reported failed
+    // (a dead disk cannot take back what it never let us undo). Needs the
+    // flush lock. Throws ElectWriteError.
+    void applyFlushed(const LogMark& flushed, const LogMark& mine);
     // A change flush() wrote that no guard committed (an inner guard's,
     // whose outermost ends without a commit): flushed under the lock.
     void flushUncommitted() noexcept;
