@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "store/elect_journal.h"
@@ -191,6 +194,102 @@ TEST(ElectFileFlush, ACheckpointRetiresOnlyChangesInTheFile) {
         for (const auto& [n, text] : expected)
             EXPECT_EQ(store::issueText(later.readElectRecord(n)), text) << "issue " << n;
     }
+}
+
+// The log's first flush fails once armed; first, it lets `during` run.
+class FailingFlushSysCalls : public platform::SysCalls {
+  public:
+    std::function<void()> during;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    int fdatasync(int fd) override {
+        if (fd != journal || !during) return SysCalls::fdatasync(fd);
+        std::exchange(during, nullptr)();
+        return errno = EIO, -1;
+    }
+    int journal = -1;
+};
+
+// Announces each wait for the log's flush lock.
+class FlushLockWatch : public platform::SysCalls {
+  public:
+    std::promise<void> waiting;
+    bool told = false;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = SysCalls::open(path, flags, mode);
+        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (fd == journal && lock->l_type == F_WRLCK &&
+            lock->l_start == static_cast<off_t>(platform::lockOffsetBase + 1) &&
+            !std::exchange(told, true))
+            waiting.set_value();
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+    int journal = -1;
+};
+
+// A's log flush fails after the header lock went, while B, holding the
+// header lock, waits for the flush lock for its checkpoint. A makes its
+// flush again under the header lock, but lets the flush lock go first:
+// else each would wait for the other until its wait ran out.
+TEST(ElectFileFlush, AFlushMadeAgainNeverWaitsForTheHeaderLockHoldingTheFlushLock) {
+    DataDir dir;
+    ElectFile w;
+    w.openElectFile(dir.electPath());
+    makeCategories(w, dir, 1);
+    for (std::uint16_t expected = 1; expected <= 3; ++expected)
+        ASSERT_EQ(newIssue(w, 0), expected);
+    const auto edit = [](ElectFile& elect, std::uint16_t n, const std::string& text) {
+        return elect
+            .updateIssue(n, [&](store::IssueRecord& issue) { store::setIssueText(issue, text); })
+            .done();
+    };
+    // Edits of one size, until one more fits and a second does not.
+    for (int i = 0;; ++i) {
+        ASSERT_TRUE(edit(w, 1, "Fill " + std::to_string(i % 10)));
+        store::ElectJournal journal;
+        journal.openReadOnly(store::journalPathFor(dir.electPath()), platform::SysCalls::real());
+        store::JournalLog log;
+        journal.refresh(log);
+        if (store::maxJournalBytes - log.end < 2 * (log.end - log.lastAt)) break;
+    }
+    using std::chrono::milliseconds;
+    const platform::WaitPolicy wait{milliseconds{1000}, milliseconds{1}, milliseconds{20}};
+    FailingFlushSysCalls aSys;
+    FlushLockWatch bSys;
+    ElectFile a, b;
+    a.openElectFile(dir.electPath(), {&aSys, wait});
+    b.openElectFile(dir.electPath(), {&bSys, wait});
+    store::shareEveryFlush(a);
+    std::thread other;
+    bool bMade = false;
+    aSys.during = [&] {
+        other = std::thread([&] {
+            try {
+                bMade = edit(b, 3, "Fill B");
+            } catch (const store::ElectWriteError&) {
+            }
+        });
+        bSys.waiting.get_future().wait();
+        std::this_thread::sleep_for(milliseconds{20}); // into its wait
+    };
+    bool aMade = false;
+    try {
+        aMade = edit(a, 2, "Fill A");
+    } catch (const store::ElectWriteError&) {
+    }
+    if (other.joinable()) other.join();
+    EXPECT_TRUE(aMade);
+    EXPECT_TRUE(bMade);
+    ElectFile later;
+    later.openElectFile(dir.electPath());
+    EXPECT_EQ(store::issueText(later.readElectRecord(2)), aMade ? "Fill A" : "Question");
+    EXPECT_EQ(store::issueText(later.readElectRecord(3)), bMade ? "Fill B" : "Question");
 }
 
 // Counts the reads of each record of the data file (not the journal's).
