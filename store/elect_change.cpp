@@ -435,7 +435,8 @@ void ElectFile::checkpointNow() {
     journal_.readApplied(log_);
     // The log forgets every change it retires: a mark that could not be
     // written stops the writing, and what comes after it is not in the file.
-    if (applyDurable(flushWholeLog(), true) < log_.end) throw ElectWriteError(EIO);
+    const std::uint64_t logged = log_.changes.empty() ? 0 : changeEnd(log_.changes.back());
+    if (applyDurable(flushWholeLog(), true) < logged) throw ElectWriteError(EIO);
     if (history_.isOpen()) history_.flush();
     checkpoint(file_, journal_, log_);
     journal_.noteFlushed(LogMark{log_.salt, 0, log_.end});
