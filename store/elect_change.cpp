@@ -138,6 +138,13 @@ void ElectFile::recoverEverything() {
         journal_.markApplied(log_, log_.changes.size() - 1);
 }
 
+std::uint64_t ElectFile::applyWholeLog() {
+    // A holder of the flush lock may have written changes in since the log
+    // was read under the header lock.
+    journal_.readApplied(log_);
+    return applyDurable(flushWholeLog(), true);
+}
+
 LogMark ElectFile::flushWholeLog() {
     const LogMark all{log_.salt, 0, log_.end};
     // A change in the file was flushed before it went in.
@@ -167,8 +174,7 @@ void ElectFile::endChange() noexcept {
 void ElectFile::completeLeftChanges() {
     if (log_.applied == log_.changes.size()) return;
     const platform::RangeLock turn = takeFlushLock();
-    journal_.readApplied(log_);
-    applyDurable(flushWholeLog(), true);
+    applyWholeLog();
     lastRecovery_ = Recovery::completed;
 }
 
@@ -432,11 +438,11 @@ void ElectFile::takeBack(const JournalImage& image) noexcept {
 // to the disk, before the log forgets them.
 void ElectFile::checkpointNow() {
     const platform::RangeLock turn = takeFlushLock();
-    journal_.readApplied(log_);
     // The log forgets every change it retires: a mark that could not be
     // written stops the writing, and what comes after it is not in the file.
-    const std::uint64_t logged = log_.changes.empty() ? 0 : changeEnd(log_.changes.back());
-    if (applyDurable(flushWholeLog(), true) < logged) throw ElectWriteError(EIO);
+    const std::uint64_t inFile = applyWholeLog();
+    if (!log_.changes.empty() && inFile < changeEnd(log_.changes.back()))
+        throw ElectWriteError(EIO);
     if (history_.isOpen()) history_.flush();
     checkpoint(file_, journal_, log_);
     journal_.noteFlushed(LogMark{log_.salt, 0, log_.end});
@@ -527,7 +533,7 @@ void ElectFile::flushUncommitted() noexcept {
     unflushed_.reset();
     try {
         const platform::RangeLock turn = takeFlushLock();
-        applyDurable(flushWholeLog(), true);
+        applyWholeLog();
     } catch (const StoreError&) {
         // No one to tell: the log keeps the change for a later holder.
     } catch (const platform::FileError&) {

@@ -314,6 +314,11 @@ class ElectFile {
     // whole log. Needs the header lock and the flush lock. Throws
     // platform::FileError.
     LogMark flushWholeLog();
+    // The marks read, the log flushed (flushWholeLog) and every change in it
+    // written into the file; answers where the changes in the file end (see
+    // applyDurable). Needs the header lock and the flush lock. Throws
+    // platform::FileError, ElectWriteError.
+    std::uint64_t applyWholeLog();
     // The first header lock's recovery: the log flushed, and every change
     // in it written into the file and the history. Throws
     // platform::FileError, ElectWriteError.
