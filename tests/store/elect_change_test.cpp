@@ -22,14 +22,28 @@ namespace {
 using namespace elect_test;
 using store::ElectFile;
 
-// Records the writes (w), flushes (f) and header releases (u) of the elect
-// file, and its log's writes (j) and flushes (F).
-class OrderSysCalls : public platform::SysCalls {
+// The real calls, knowing the log's descriptor.
+class LogSysCalls : public platform::SysCalls {
   public:
-    std::string log;
     int open(const char* path, int flags, mode_t mode) override {
         const int fd = SysCalls::open(path, flags, mode);
         if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        return fd;
+    }
+    bool isFlushLock(int fd, const struct flock* lock) const {
+        return fd == journal && lock->l_type == F_WRLCK &&
+               lock->l_start == static_cast<off_t>(platform::lockOffsetBase + 1);
+    }
+    int journal = -1;
+};
+
+// Records the writes (w), flushes (f) and header releases (u) of the elect
+// file, and its log's writes (j) and flushes (F).
+class OrderSysCalls : public LogSysCalls {
+  public:
+    std::string log;
+    int open(const char* path, int flags, mode_t mode) override {
+        const int fd = LogSysCalls::open(path, flags, mode);
         if (fd >= 0 && std::string_view(path).ends_with("bl_elects.dat")) elect = fd;
         return fd;
     }
@@ -47,7 +61,7 @@ class OrderSysCalls : public platform::SysCalls {
             log += 'u';
         return SysCalls::fcntlLock(fd, command, lock);
     }
-    int journal = -1, history = -1, elect = -1;
+    int elect = -1;
 };
 
 // A change is in the log before any of it goes into the data file, and in
@@ -111,27 +125,53 @@ TEST(ElectFileFlush, EveryChangeIsFlushedToTheLogBeforeItsDataIsWritten) {
 
 // The log's flush lock refused (X's calls), or the next applied marks
 // refused (C's calls): an applied mark is the log's only 4-byte write.
-class RefusingSysCalls : public platform::SysCalls {
+class RefusingSysCalls : public LogSysCalls {
   public:
     bool refuseFlushLock = false;
     int refuseMarks = 0;
-    int open(const char* path, int flags, mode_t mode) override {
-        const int fd = SysCalls::open(path, flags, mode);
-        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
-        return fd;
-    }
     ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
         if (fd == journal && count == 4 && refuseMarks > 0) return --refuseMarks, errno = EIO, -1;
         return SysCalls::pwrite(fd, buf, count, offset);
     }
     int fcntlLock(int fd, int command, struct flock* lock) override {
-        if (refuseFlushLock && fd == journal && lock->l_type == F_WRLCK &&
-            lock->l_start == static_cast<off_t>(platform::lockOffsetBase + 1))
-            return errno = EIO, -1;
+        if (refuseFlushLock && isFlushLock(fd, lock)) return errno = EIO, -1;
         return SysCalls::fcntlLock(fd, command, lock);
     }
-    int journal = -1;
 };
+
+// Sets issue n's text: made, or failed (reported, or thrown).
+bool editText(ElectFile& elect, std::uint16_t n, const std::string& text) {
+    try {
+        return elect
+            .updateIssue(n, [&](store::IssueRecord& issue) { store::setIssueText(issue, text); })
+            .done();
+    } catch (const store::ElectWriteError&) {
+        return false;
+    }
+}
+
+// The room left in dir's log, and the size of its last change.
+std::pair<std::uint64_t, std::uint64_t> logRoom(const DataDir& dir) {
+    store::ElectJournal journal;
+    journal.openReadOnly(store::journalPathFor(dir.electPath()), platform::SysCalls::real());
+    store::JournalLog log;
+    journal.refresh(log);
+    return {store::maxJournalBytes - log.end, log.end - log.lastAt};
+}
+
+// Issues 1 to 3 in one category, then edits of issue 1, all of one size,
+// until `more` further edits fit in the log and one more does not.
+void fillLogLeaving(ElectFile& w, const DataDir& dir, int more) {
+    w.openElectFile(dir.electPath());
+    makeCategories(w, dir, 1);
+    for (std::uint16_t expected = 1; expected <= 3; ++expected)
+        ASSERT_EQ(newIssue(w, 0), expected);
+    for (int i = 0;; ++i) {
+        ASSERT_TRUE(editText(w, 1, "Fill " + std::to_string(i % 10)));
+        const auto [left, size] = logRoom(dir);
+        if (left < static_cast<std::uint64_t>(more + 1) * size) return;
+    }
+}
 
 // Two changes flushed and not yet in the file (their workstation found the
 // flush lock failing), then a checkpoint whose first applied mark fails:
@@ -144,30 +184,7 @@ TEST(ElectFileFlush, ACheckpointRetiresOnlyChangesInTheFile) {
         SCOPED_TRACE(std::to_string(refused) + " marks refused");
         DataDir dir;
         ElectFile w;
-        w.openElectFile(dir.electPath());
-        makeCategories(w, dir, 1);
-        for (std::uint16_t expected = 1; expected <= 3; ++expected)
-            ASSERT_EQ(newIssue(w, 0), expected);
-        const auto edit = [](ElectFile& elect, std::uint16_t n, const std::string& text) {
-            return elect
-                .updateIssue(n,
-                             [&](store::IssueRecord& issue) { store::setIssueText(issue, text); })
-                .done();
-        };
-        const auto room = [&] {
-            store::ElectJournal journal;
-            journal.openReadOnly(store::journalPathFor(dir.electPath()),
-                                 platform::SysCalls::real());
-            store::JournalLog log;
-            journal.refresh(log);
-            return std::pair{store::maxJournalBytes - log.end, log.end - log.lastAt};
-        };
-        // Edits of one size, until two more fit and a third does not.
-        for (int i = 0;; ++i) {
-            ASSERT_TRUE(edit(w, 1, "Fill " + std::to_string(i % 10)));
-            const auto [left, size] = room();
-            if (left < 3 * size) break;
-        }
+        ASSERT_NO_FATAL_FAILURE(fillLogLeaving(w, dir, 2));
         const std::string filled = store::issueText(w.readElectRecord(1));
         RefusingSysCalls xSys, cSys;
         ElectFile x, c;
@@ -175,17 +192,13 @@ TEST(ElectFileFlush, ACheckpointRetiresOnlyChangesInTheFile) {
         c.openElectFile(dir.electPath(), {&cSys});
         store::shareEveryFlush(x);
         xSys.refuseFlushLock = true;
-        ASSERT_TRUE(edit(x, 2, "Fill X"));
-        ASSERT_TRUE(edit(x, 3, "Fill Y"));
+        ASSERT_TRUE(editText(x, 2, "Fill X"));
+        ASSERT_TRUE(editText(x, 3, "Fill Y"));
         cSys.refuseMarks = refused;
-        bool made = false;
-        try {
-            made = edit(c, 1, "Fill C");
-        } catch (const store::ElectWriteError&) {
-        }
+        const bool made = editText(c, 1, "Fill C");
         EXPECT_EQ(cSys.refuseMarks, 0) << "the marks were refused";
         EXPECT_EQ(made, refused == 1);
-        EXPECT_EQ(room().first > store::maxJournalBytes / 2, made)
+        EXPECT_EQ(logRoom(dir).first > store::maxJournalBytes / 2, made)
             << "a checkpoint retired the log";
         ElectFile later;
         later.openElectFile(dir.electPath());
@@ -197,40 +210,25 @@ TEST(ElectFileFlush, ACheckpointRetiresOnlyChangesInTheFile) {
 }
 
 // The log's first flush fails once armed; first, it lets `during` run.
-class FailingFlushSysCalls : public platform::SysCalls {
+class FailingFlushSysCalls : public LogSysCalls {
   public:
     std::function<void()> during;
-    int open(const char* path, int flags, mode_t mode) override {
-        const int fd = SysCalls::open(path, flags, mode);
-        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
-        return fd;
-    }
     int fdatasync(int fd) override {
         if (fd != journal || !during) return SysCalls::fdatasync(fd);
         std::exchange(during, nullptr)();
         return errno = EIO, -1;
     }
-    int journal = -1;
 };
 
-// Announces each wait for the log's flush lock.
-class FlushLockWatch : public platform::SysCalls {
+// Announces the first wait for the log's flush lock.
+class FlushLockWatch : public LogSysCalls {
   public:
     std::promise<void> waiting;
     bool told = false;
-    int open(const char* path, int flags, mode_t mode) override {
-        const int fd = SysCalls::open(path, flags, mode);
-        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
-        return fd;
-    }
     int fcntlLock(int fd, int command, struct flock* lock) override {
-        if (fd == journal && lock->l_type == F_WRLCK &&
-            lock->l_start == static_cast<off_t>(platform::lockOffsetBase + 1) &&
-            !std::exchange(told, true))
-            waiting.set_value();
+        if (isFlushLock(fd, lock) && !std::exchange(told, true)) waiting.set_value();
         return SysCalls::fcntlLock(fd, command, lock);
     }
-    int journal = -1;
 };
 
 // A's log flush fails after the header lock went, while B, holding the
@@ -240,24 +238,7 @@ class FlushLockWatch : public platform::SysCalls {
 TEST(ElectFileFlush, AFlushMadeAgainNeverWaitsForTheHeaderLockHoldingTheFlushLock) {
     DataDir dir;
     ElectFile w;
-    w.openElectFile(dir.electPath());
-    makeCategories(w, dir, 1);
-    for (std::uint16_t expected = 1; expected <= 3; ++expected)
-        ASSERT_EQ(newIssue(w, 0), expected);
-    const auto edit = [](ElectFile& elect, std::uint16_t n, const std::string& text) {
-        return elect
-            .updateIssue(n, [&](store::IssueRecord& issue) { store::setIssueText(issue, text); })
-            .done();
-    };
-    // Edits of one size, until one more fits and a second does not.
-    for (int i = 0;; ++i) {
-        ASSERT_TRUE(edit(w, 1, "Fill " + std::to_string(i % 10)));
-        store::ElectJournal journal;
-        journal.openReadOnly(store::journalPathFor(dir.electPath()), platform::SysCalls::real());
-        store::JournalLog log;
-        journal.refresh(log);
-        if (store::maxJournalBytes - log.end < 2 * (log.end - log.lastAt)) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(fillLogLeaving(w, dir, 1));
     using std::chrono::milliseconds;
     const platform::WaitPolicy wait{milliseconds{1000}, milliseconds{1}, milliseconds{20}};
     FailingFlushSysCalls aSys;
@@ -269,20 +250,11 @@ TEST(ElectFileFlush, AFlushMadeAgainNeverWaitsForTheHeaderLockHoldingTheFlushLoc
     std::thread other;
     bool bMade = false;
     aSys.during = [&] {
-        other = std::thread([&] {
-            try {
-                bMade = edit(b, 3, "Fill B");
-            } catch (const store::ElectWriteError&) {
-            }
-        });
+        other = std::thread([&] { bMade = editText(b, 3, "Fill B"); });
         bSys.waiting.get_future().wait();
         std::this_thread::sleep_for(milliseconds{20}); // into its wait
     };
-    bool aMade = false;
-    try {
-        aMade = edit(a, 2, "Fill A");
-    } catch (const store::ElectWriteError&) {
-    }
+    const bool aMade = editText(a, 2, "Fill A");
     if (other.joinable()) other.join();
     EXPECT_TRUE(aMade);
     EXPECT_TRUE(bMade);
@@ -293,12 +265,11 @@ TEST(ElectFileFlush, AFlushMadeAgainNeverWaitsForTheHeaderLockHoldingTheFlushLoc
 }
 
 // Counts the reads of each record of the data file (not the journal's).
-class ReadCountSysCalls : public platform::SysCalls {
+class ReadCountSysCalls : public LogSysCalls {
   public:
     std::map<off_t, int> reads;
     int open(const char* path, int flags, mode_t mode) override {
-        const int fd = SysCalls::open(path, flags, mode);
-        if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        const int fd = LogSysCalls::open(path, flags, mode);
         if (fd >= 0 && std::string_view(path).ends_with("bl_history.dat")) history = fd;
         return fd;
     }
@@ -306,7 +277,7 @@ class ReadCountSysCalls : public platform::SysCalls {
         if (fd != journal && fd != history) ++reads[offset];
         return SysCalls::pread(fd, buf, count, offset);
     }
-    int journal = -1, history = -1, elect = -1;
+    int history = -1;
 };
 
 // On a network share every read is a round trip to the server: a vote reads
