@@ -134,8 +134,11 @@ void ElectFile::recoverEverything() {
     });
     replayedLog_ = true;
     if (lastRecovery_ != Recovery::ignored) restoreHistory(lastRecovery_);
-    if (!log_.changes.empty() && !log_.lastApplied)
-        journal_.markApplied(log_, log_.changes.size() - 1);
+    // Each change marked, not the last alone: a workstation whose change was
+    // in flight, its log ending there, takes its change unmarked for one the
+    // file lacks, and would write it again over later changes' records.
+    for (std::size_t i = log_.applied; i < log_.changes.size(); ++i)
+        if (!journal_.markApplied(log_, i) && !journal_.markApplied(log_, i)) break;
 }
 
 std::uint64_t ElectFile::applyWholeLog() {

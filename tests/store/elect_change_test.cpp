@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "store/elect_journal.h"
+#include "store/history_check.h"
 
 #include "store/internal/shared_flush.h"
 #include "tests/store/elect_file_fixture.h"
@@ -262,6 +263,57 @@ TEST(ElectFileFlush, AFlushMadeAgainNeverWaitsForTheHeaderLockHoldingTheFlushLoc
     later.openElectFile(dir.electPath());
     EXPECT_EQ(store::issueText(later.readElectRecord(2)), aMade ? "Fill A" : "Question");
     EXPECT_EQ(store::issueText(later.readElectRecord(3)), bMade ? "Fill B" : "Question");
+}
+
+// Lets `during` run at the first ask for the log's flush lock once armed.
+class FlushLockHook : public LogSysCalls {
+  public:
+    std::function<void()> during;
+    int fcntlLock(int fd, int command, struct flock* lock) override {
+        if (during && isFlushLock(fd, lock)) std::exchange(during, nullptr)();
+        return SysCalls::fcntlLock(fd, command, lock);
+    }
+};
+
+// X's change and then Z's are in flight (X's on its way to the flush lock,
+// Z's left for a later change) when Y takes its first header lock: Y writes
+// both into the file, edits X's issue and is alone. X, whose log ends at
+// its own change, must find it marked as in the file: else it writes it
+// again, over Y's later edit of the same record, and records it twice.
+TEST(ElectFileFlush, ChangesInFlightAtAFirstLockAreMarkedEachAsInTheFile) {
+    DataDir dir;
+    ElectFile w;
+    w.openElectFile(dir.electPath());
+    makeCategories(w, dir, 1);
+    for (std::uint16_t expected = 1; expected <= 3; ++expected)
+        ASSERT_EQ(newIssue(w, 0), expected);
+    FlushLockHook xSys;
+    RefusingSysCalls zSys;
+    ElectFile x, y, z;
+    x.openElectFile(dir.electPath(), {&xSys});
+    z.openElectFile(dir.electPath(), {&zSys});
+    store::shareEveryFlush(x);
+    store::shareEveryFlush(z);
+    ASSERT_TRUE(editText(x, 1, "First X")); // the first locks of X and Z
+    ASSERT_TRUE(editText(z, 1, "First Z"));
+    zSys.refuseFlushLock = true;
+    bool zMade = false, yMade = false;
+    xSys.during = [&] {
+        zMade = editText(z, 3, "Fill Z");
+        y.openElectFile(dir.electPath());
+        yMade = editText(y, 2, "Fill Y");
+    };
+    EXPECT_TRUE(editText(x, 2, "Fill X"));
+    EXPECT_TRUE(zMade);
+    EXPECT_TRUE(yMade);
+    EXPECT_EQ(store::issueText(y.readElectRecord(2)), "Fill Y");
+    EXPECT_EQ(store::issueText(y.readElectRecord(3)), "Fill Z");
+    std::map<std::uint64_t, int> recorded;
+    for (const store::HistoryEntry& entry :
+         store::readHistoryFile(dir.file("bl_history.dat")).entries)
+        if (entry.event.tag != 0) ++recorded[entry.event.tag];
+    for (const auto& [tag, count] : recorded)
+        EXPECT_EQ(count, 1) << "the history records change " << tag << " " << count << " times";
 }
 
 // Counts the reads of each record of the data file (not the journal's).
