@@ -81,6 +81,25 @@ TEST(ElectStress, TwoTaggedRunsAtOnceEndSoundEach) {
     EXPECT_EQ(run({BLCHECK_BIN, dir.path()}).status, 0);
 }
 
+// Eight workstations start at once on a new directory, round after round:
+// each one's first header lock finds others' changes in flight, which it
+// writes into the file for them. Every round must end sound, its history
+// included (no change recorded twice).
+TEST(ElectStress, EightWorkstationsStartingAtOnceEndSoundRoundAfterRound) {
+    for (int round = 0; round < 200; ++round) {
+        ScratchDir dir;
+        auto first = std::async(std::launch::async, [&] {
+            return run({ELECT_STRESS_BIN, "--tag", "C", dir.path(), "4", "2"});
+        });
+        const ProgramRun second = run({ELECT_STRESS_BIN, "--tag", "D", dir.path(), "4", "2"});
+        const ProgramRun one = first.get();
+        ASSERT_EQ(one.status, 0) << one.output;
+        ASSERT_EQ(second.status, 0) << second.output;
+        const ProgramRun check = run({BLCHECK_BIN, dir.path()});
+        ASSERT_EQ(check.status, 0) << "round " << round << ": " << check.output;
+    }
+}
+
 TEST(Blcheck, ADamagedFileGivesOneLinePerFaultAndStatusOne) {
     ScratchDir dir;
     ASSERT_EQ(run({ELECT_STRESS_BIN, dir.path(), "2", "50"}).status, 0);
