@@ -10,6 +10,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
@@ -52,6 +53,18 @@ ProgramRun run(const std::vector<std::string>& command) {
     return result;
 }
 
+// Two tagged stress runs in dir at once, as on two clients of a share.
+std::pair<ProgramRun, ProgramRun> runTwoAtOnce(const ScratchDir& dir,
+                                               std::pair<const char*, const char*> tags,
+                                               const char* processes, const char* operations) {
+    const auto stress = [&](const char* tag) {
+        return run({ELECT_STRESS_BIN, "--tag", tag, dir.path(), processes, operations});
+    };
+    auto first = std::async(std::launch::async, stress, tags.first);
+    const ProgramRun second = stress(tags.second);
+    return {first.get(), second};
+}
+
 TEST(ElectStress, ASmallRunEndsSoundAndBlcheckAgrees) {
     ScratchDir dir;
     const ProgramRun stress = run({ELECT_STRESS_BIN, dir.path(), "4", "300"});
@@ -68,11 +81,7 @@ TEST(ElectStress, ASmallRunEndsSoundAndBlcheckAgrees) {
 // checks its own work only, and neither mistakes the other's for damage.
 TEST(ElectStress, TwoTaggedRunsAtOnceEndSoundEach) {
     ScratchDir dir;
-    auto first = std::async(std::launch::async, [&] {
-        return run({ELECT_STRESS_BIN, "--tag", "A", dir.path(), "3", "200"});
-    });
-    const ProgramRun second = run({ELECT_STRESS_BIN, "--tag", "B", dir.path(), "3", "200"});
-    const ProgramRun one = first.get();
+    const auto [one, second] = runTwoAtOnce(dir, {"A", "B"}, "3", "200");
     EXPECT_EQ(one.status, 0) << one.output;
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_NE(one.output.find("elect_stress A: 3 processes"), std::string::npos) << one.output;
@@ -88,11 +97,7 @@ TEST(ElectStress, TwoTaggedRunsAtOnceEndSoundEach) {
 TEST(ElectStress, EightWorkstationsStartingAtOnceEndSoundRoundAfterRound) {
     for (int round = 0; round < 200; ++round) {
         ScratchDir dir;
-        auto first = std::async(std::launch::async, [&] {
-            return run({ELECT_STRESS_BIN, "--tag", "C", dir.path(), "4", "2"});
-        });
-        const ProgramRun second = run({ELECT_STRESS_BIN, "--tag", "D", dir.path(), "4", "2"});
-        const ProgramRun one = first.get();
+        const auto [one, second] = runTwoAtOnce(dir, {"C", "D"}, "4", "2");
         ASSERT_EQ(one.status, 0) << one.output;
         ASSERT_EQ(second.status, 0) << second.output;
         const ProgramRun check = run({BLCHECK_BIN, dir.path()});
