@@ -138,7 +138,11 @@ void ElectFile::recoverEverything() {
     // in flight, its log ending there, takes its change unmarked for one the
     // file lacks, and would write it again over later changes' records.
     for (std::size_t i = log_.applied; i < log_.changes.size(); ++i)
-        if (!journal_.markApplied(log_, i) && !journal_.markApplied(log_, i)) break;
+        if (!markInFile(i)) break;
+}
+
+bool ElectFile::markInFile(std::size_t i) noexcept {
+    return journal_.markApplied(log_, i) || journal_.markApplied(log_, i);
 }
 
 std::uint64_t ElectFile::applyWholeLog() {
@@ -218,7 +222,7 @@ std::uint64_t ElectFile::applyDurable(const LogMark& flushed, bool known) {
         // ends earlier writes the first unmarked change again, outside the
         // header lock: over a later change's records it would put older
         // images, were that later change in the file.)
-        if (!journal_.markApplied(log_, i) && !journal_.markApplied(log_, i)) break;
+        if (!markInFile(i)) break;
     }
     return inFile;
 }

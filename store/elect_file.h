@@ -305,6 +305,10 @@ class ElectFile {
     // Throws platform::FileError, ElectWriteError.
     std::uint64_t applyDurable(const LogMark& flushed, bool known);
     std::vector<std::uint64_t> recordedTags(const HistoryTail& tail, std::size_t from);
+    // Marks the log's change i as in the file, tried twice; false when both
+    // failed. Whoever writes changes into the file marks each, in log order,
+    // and stops at one this refuses.
+    bool markInFile(std::size_t i) noexcept;
     // The flush lock and the write lock, held; ElectWriteError when one
     // stayed busy or failed.
     platform::RangeLock takeFlushLock() const;

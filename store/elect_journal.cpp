@@ -358,7 +358,6 @@ bool lastChangeStands(std::span<const std::byte> bytes, const JournalLog& log) {
            get(&bytes[16], 8) == last.sizeAfter && get(&bytes[24], 8) == log.chain;
 }
 
-// log with its last change only: all that ElectJournal::refresh looks at.
 } // namespace
 
 std::uint64_t changeEnd(const JournalImage& image) {
