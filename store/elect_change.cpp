@@ -137,12 +137,17 @@ void ElectFile::recoverEverything() {
     // Each change marked, not the last alone: a workstation whose change was
     // in flight, its log ending there, takes its change unmarked for one the
     // file lacks, and would write it again over later changes' records.
-    for (std::size_t i = log_.applied; i < log_.changes.size(); ++i)
-        if (!markInFile(i)) break;
+    markChangesBefore(log_.changes.size());
 }
 
 bool ElectFile::markInFile(std::size_t i) noexcept {
     return journal_.markApplied(log_, i) || journal_.markApplied(log_, i);
+}
+
+bool ElectFile::markChangesBefore(std::size_t end) noexcept {
+    for (std::size_t i = log_.applied; i < end; ++i)
+        if (!markInFile(i)) return false;
+    return true;
 }
 
 std::uint64_t ElectFile::applyWholeLog() {
@@ -308,11 +313,13 @@ platform::RangeLock ElectFile::lockHistory(HistoryTail& tail, bool hadData) {
 void ElectFile::restoreHistory(Recovery recovery) {
     if (!history_.isOpen()) return;
     std::vector<HistoryEvent> logged;
+    std::vector<std::size_t> loggedAt; // the change of each event
     std::uint64_t loggedBytes = 0;
-    for (const JournalImage& image : log_.changes) {
-        if (std::optional<HistoryEvent> event = decodeEvent(image.history)) {
+    for (std::size_t i = 0; i < log_.changes.size(); ++i) {
+        if (std::optional<HistoryEvent> event = decodeEvent(log_.changes[i].history)) {
             loggedBytes += historyMinRecord + event->body.size();
             logged.push_back(*event);
+            loggedAt.push_back(i);
         }
     }
     if (logged.empty() && recovery == Recovery::none) return;
@@ -356,8 +363,15 @@ void ElectFile::restoreHistory(Recovery recovery) {
         }
     }
     if (present == logged.size() && recovery == Recovery::none) return;
-    for (std::size_t i = present; i < logged.size(); ++i)
+    // Every change before an event is marked as in the file (it is) before
+    // the event goes in, as the flush lock's holder does it: a workstation
+    // whose log ends at its own change, unmarked, then finds no later
+    // change's event in the history, should this stop half-way, and records
+    // its change once.
+    for (std::size_t i = present; i < logged.size(); ++i) {
+        if (!markChangesBefore(loggedAt[i])) break;
         history_.append(tail, logged[i]);
+    }
     if (recovery != Recovery::none) {
         HistoryEvent event;
         event.minute = historyMinuteNow();

@@ -309,6 +309,9 @@ class ElectFile {
     // failed. Whoever writes changes into the file marks each, in log order,
     // and stops at one this refuses.
     bool markInFile(std::size_t i) noexcept;
+    // Marks every unmarked change before the log's change end, in order, as
+    // in the file (markInFile); false when one stopped it.
+    bool markChangesBefore(std::size_t end) noexcept;
     // The flush lock and the write lock, held; ElectWriteError when one
     // stayed busy or failed.
     platform::RangeLock takeFlushLock() const;
@@ -365,7 +368,8 @@ class ElectFile {
     platform::RangeLock lockHistory(HistoryTail& tail, bool hadData);
     // The history records of the log's changes that the history lacks (a
     // writer that died between the two), re-appended, and the recovery
-    // itself recorded.
+    // itself recorded; each change before a re-appended record marked as in
+    // the file first. Needs the file to hold every change of the log.
     void restoreHistory(Recovery recovery);
 
     platform::SharedFile file_;

@@ -23,12 +23,13 @@ namespace {
 using namespace elect_test;
 using store::ElectFile;
 
-// The real calls, knowing the log's descriptor.
+// The real calls, knowing the descriptors of the log and the history.
 class LogSysCalls : public platform::SysCalls {
   public:
     int open(const char* path, int flags, mode_t mode) override {
         const int fd = SysCalls::open(path, flags, mode);
         if (fd >= 0 && std::string_view(path).ends_with(".jnl")) journal = fd;
+        if (fd >= 0 && std::string_view(path).ends_with("bl_history.dat")) history = fd;
         return fd;
     }
     bool isFlushLock(int fd, const struct flock* lock) const {
@@ -36,6 +37,7 @@ class LogSysCalls : public platform::SysCalls {
                lock->l_start == static_cast<off_t>(platform::lockOffsetBase + 1);
     }
     int journal = -1;
+    int history = -1;
 };
 
 // Records the writes (w), flushes (f) and header releases (u) of the elect
@@ -275,61 +277,140 @@ class FlushLockHook : public LogSysCalls {
     }
 };
 
-// X's change and then Z's are in flight (X's on its way to the flush lock,
-// Z's left for a later change) when Y takes its first header lock: Y writes
-// both into the file, edits X's issue and is alone. X, whose log ends at
-// its own change, must find it marked as in the file: else it writes it
-// again, over Y's later edit of the same record, and records it twice.
-TEST(ElectFileFlush, ChangesInFlightAtAFirstLockAreMarkedEachAsInTheFile) {
+// Issues 1 to 3, and two workstations whose first locks are taken: X stops
+// at its first ask for the flush lock once armed, Z's flush lock is refused.
+struct TwoInFlight {
     DataDir dir;
-    ElectFile w;
-    w.openElectFile(dir.electPath());
-    makeCategories(w, dir, 1);
-    for (std::uint16_t expected = 1; expected <= 3; ++expected)
-        ASSERT_EQ(newIssue(w, 0), expected);
     FlushLockHook xSys;
     RefusingSysCalls zSys;
-    ElectFile x, y, z;
-    x.openElectFile(dir.electPath(), {&xSys});
-    z.openElectFile(dir.electPath(), {&zSys});
-    store::shareEveryFlush(x);
-    store::shareEveryFlush(z);
-    ASSERT_TRUE(editText(x, 1, "First X")); // the first locks of X and Z
-    ASSERT_TRUE(editText(z, 1, "First Z"));
-    zSys.refuseFlushLock = true;
-    bool zMade = false, yMade = false;
-    xSys.during = [&] {
-        zMade = editText(z, 3, "Fill Z");
-        y.openElectFile(dir.electPath());
+    ElectFile x, z;
+    bool zMade = false;
+
+    void open() {
+        ElectFile w;
+        w.openElectFile(dir.electPath());
+        makeCategories(w, dir, 1);
+        for (std::uint16_t expected = 1; expected <= 3; ++expected)
+            ASSERT_EQ(newIssue(w, 0), expected);
+        x.openElectFile(dir.electPath(), {&xSys});
+        z.openElectFile(dir.electPath(), {&zSys});
+        store::shareEveryFlush(x);
+        store::shareEveryFlush(z);
+        ASSERT_TRUE(editText(x, 1, "First X"));
+        ASSERT_TRUE(editText(z, 1, "First Z"));
+        zSys.refuseFlushLock = true;
+    }
+    // X's edit of issue 2 is in flight on its way to the flush lock, and
+    // Z's of issue 3 after it, left for a later change; then `meanwhile`.
+    bool editBoth(const std::function<void()>& meanwhile) {
+        xSys.during = [&] {
+            zMade = editText(z, 3, "Fill Z");
+            meanwhile();
+        };
+        return editText(x, 2, "Fill X");
+    }
+    // Each change's event the history holds, and how often.
+    std::map<std::uint64_t, int> recorded() const {
+        std::map<std::uint64_t, int> counts;
+        for (const store::HistoryEntry& entry :
+             store::readHistoryFile(dir.file("bl_history.dat")).entries)
+            if (entry.event.tag != 0) ++counts[entry.event.tag];
+        return counts;
+    }
+};
+
+void expectEachRecordedOnce(const std::map<std::uint64_t, int>& recorded) {
+    for (const auto& [tag, count] : recorded)
+        EXPECT_EQ(count, 1) << "the history records change " << tag << " " << count << " times";
+}
+
+// Y takes its first header lock with X's and Z's changes in flight: Y
+// writes both into the file, edits X's issue and is alone. X, whose log
+// ends at its own change, must find it marked as in the file: else it
+// writes it again, over Y's later edit of the same record, and records it
+// twice.
+TEST(ElectFileFlush, ChangesInFlightAtAFirstLockAreMarkedEachAsInTheFile) {
+    TwoInFlight w;
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ElectFile y;
+    bool yMade = false;
+    EXPECT_TRUE(w.editBoth([&] {
+        y.openElectFile(w.dir.electPath());
         yMade = editText(y, 2, "Fill Y");
-    };
-    EXPECT_TRUE(editText(x, 2, "Fill X"));
-    EXPECT_TRUE(zMade);
+    }));
+    EXPECT_TRUE(w.zMade);
     EXPECT_TRUE(yMade);
     EXPECT_EQ(store::issueText(y.readElectRecord(2)), "Fill Y");
     EXPECT_EQ(store::issueText(y.readElectRecord(3)), "Fill Z");
-    std::map<std::uint64_t, int> recorded;
-    for (const store::HistoryEntry& entry :
-         store::readHistoryFile(dir.file("bl_history.dat")).entries)
-        if (entry.event.tag != 0) ++recorded[entry.event.tag];
-    for (const auto& [tag, count] : recorded)
-        EXPECT_EQ(count, 1) << "the history records change " << tag << " " << count << " times";
+    expectEachRecordedOnce(w.recorded());
+}
+
+// Fails once the history's n-th write (0: none), or its first flush.
+class HistoryFaultSysCalls : public LogSysCalls {
+  public:
+    int failWrite = 0;
+    bool failFlush = false;
+    ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset) override {
+        if (fd == history && failWrite > 0 && --failWrite == 0) return errno = EIO, -1;
+        return SysCalls::pwrite(fd, buf, count, offset);
+    }
+    int fdatasync(int fd) override {
+        if (fd == history && std::exchange(failFlush, false)) return errno = EIO, -1;
+        return SysCalls::fdatasync(fd);
+    }
+};
+
+// Y's first lock writes X's and Z's changes into the file, then stops at a
+// write or the flush of the history: X's event, Z's, the recovery's record
+// or the flush. X finds its change marked, or writes it in with its event;
+// either way each event is recorded once, and a later first lock records
+// what is missing.
+TEST(ElectFileFlush, ARecoveryStoppedInTheHistoryLeavesEachEventRecordedOnce) {
+    const struct {
+        const char* what;
+        int write;
+        bool flush;
+    } cases[] = {{"X's event", 1, false},
+                 {"Z's event", 2, false},
+                 {"the recovery's record", 3, false},
+                 {"the flush", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoInFlight w;
+        ASSERT_NO_FATAL_FAILURE(w.open());
+        HistoryFaultSysCalls ySys;
+        ySys.failWrite = c.write;
+        ySys.failFlush = c.flush;
+        ElectFile y;
+        bool yFailed = false;
+        EXPECT_TRUE(w.editBoth([&] {
+            try {
+                y.openElectFile(w.dir.electPath(), {&ySys});
+            } catch (const store::ElectWriteError&) {
+                yFailed = true;
+            }
+        }));
+        EXPECT_TRUE(w.zMade);
+        EXPECT_TRUE(yFailed) << "the history did not fail";
+        expectEachRecordedOnce(w.recorded());
+        ElectFile later;
+        later.openElectFile(w.dir.electPath());
+        EXPECT_EQ(store::issueText(later.readElectRecord(2)), "Fill X");
+        EXPECT_EQ(store::issueText(later.readElectRecord(3)), "Fill Z");
+        const std::map<std::uint64_t, int> recorded = w.recorded();
+        expectEachRecordedOnce(recorded);
+        EXPECT_EQ(recorded.size(), 8u) << "a category, 3 issues and 4 edits";
+    }
 }
 
 // Counts the reads of each record of the data file (not the journal's).
 class ReadCountSysCalls : public LogSysCalls {
   public:
     std::map<off_t, int> reads;
-    int open(const char* path, int flags, mode_t mode) override {
-        const int fd = LogSysCalls::open(path, flags, mode);
-        if (fd >= 0 && std::string_view(path).ends_with("bl_history.dat")) history = fd;
-        return fd;
-    }
     ssize_t pread(int fd, void* buf, std::size_t count, off_t offset) override {
         if (fd != journal && fd != history) ++reads[offset];
         return SysCalls::pread(fd, buf, count, offset);
     }
-    int history = -1;
 };
 
 // On a network share every read is a round trip to the server: a vote reads
